@@ -1,0 +1,30 @@
+#include <unistd.h>
+
+#include "console.h"
+#include "dialogue.h"
+#include "texts.h"
+
+int main() {
+    text_in in = in_from_fd(0);
+    text_out out = out_to_fd(1, isatty(1) != 0);
+    measurements m = run_dialogue(in, out);
+    flush(out);
+
+    int status = out.failed ? 1 : 0;
+    if (m.no_memory_for > 0) {
+        text_out err = out_to_fd(2, false);
+        put(err, texts::no_memory_head);
+        put_int(err, m.no_memory_for);
+        put(err, texts::no_memory_tail);
+        flush(err);
+        release(err);
+        status = 1;
+    } else {
+        wait_for_key();
+    }
+
+    release(m);
+    release(out);
+    release(in);
+    return status;
+}

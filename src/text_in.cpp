@@ -1,0 +1,282 @@
+#include "text_in.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <system_error>
+
+namespace {
+
+constexpr std::size_t first_capacity = 256 * 1024;
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads more bytes behind the unconsumed ones, moving those to the front and
+// growing the buffer when it is full. Returns false when nothing more came.
+bool fill(text_in& in) {
+    if (in.at_eof) {
+        return false;
+    }
+    if (in.pos > 0) {
+        std::memmove(in.data, in.data + in.pos, in.end - in.pos);
+        in.end -= in.pos;
+        in.pos = 0;
+    }
+    if (in.end == in.cap) {
+        std::size_t cap = in.cap * 2;
+        auto* grown = static_cast<char*>(std::realloc(in.data, cap));
+        if (grown == nullptr) {
+            // A token longer than the memory at hand: it is cut here.
+            in.at_eof = true;
+            return false;
+        }
+        in.data = grown;
+        in.cap = cap;
+    }
+    for (;;) {
+        const auto want = std::min<std::size_t>(in.cap - in.end, 1u << 30);
+        const auto got = ::read(in.fd, in.data + in.end, static_cast<unsigned>(want));
+        if (got > 0) {
+            in.end += static_cast<std::size_t>(got);
+            return true;
+        }
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        in.at_eof = true;
+        return false;
+    }
+}
+
+// Skips white space; false when the input ends first.
+bool skip_space(text_in& in) {
+    for (;;) {
+        while (in.pos < in.end) {
+            if (!is_space(in.data[in.pos])) {
+                return true;
+            }
+            ++in.pos;
+        }
+        if (!fill(in)) {
+            return false;
+        }
+    }
+}
+
+std::size_t scan_count(const char* p, const char* e, bool final) {
+    const char* i = p;
+    if (i < e && (*i == '+' || *i == '-')) {
+        ++i;
+    }
+    while (i < e && is_digit(*i)) {
+        ++i;
+    }
+    if (i == e && !final) {
+        return scan_more;
+    }
+    const bool has_digit = i > p && is_digit(i[-1]);
+    return has_digit ? static_cast<std::size_t>(i - p) : 0;
+}
+
+// Runs scan over the unconsumed bytes, reading more until it can decide.
+template <typename Scan>
+std::size_t scan_buffered(text_in& in, Scan scan) {
+    for (;;) {
+        const std::size_t n = scan(in.data + in.pos, in.data + in.end, in.at_eof);
+        if (n != scan_more) {
+            return n;
+        }
+        fill(in);  // when nothing more comes, at_eof is set and the next scan decides
+    }
+}
+
+// Saturating decimal exponent of the first significant digit of a number
+// whose mantissa is [p, e) (no sign) and whose exponent part is exp.
+long long magnitude(const char* p, const char* e, long long exp) {
+    constexpr long long cap = 1'000'000'000'000LL;
+    long long int_digits = 0;
+    long long lead_zeros = 0;
+    const char* i = p;
+    while (i < e && *i == '0') {
+        ++i;
+    }
+    while (i < e && is_digit(*i)) {
+        int_digits = std::min(int_digits + 1, cap);
+        ++i;
+    }
+    if (int_digits > 0) {
+        return exp + int_digits - 1;
+    }
+    if (i < e && *i == '.') {
+        ++i;
+        while (i < e && *i == '0') {
+            lead_zeros = std::min(lead_zeros + 1, cap);
+            ++i;
+        }
+    }
+    return exp - lead_zeros - 1;
+}
+
+}  // namespace
+
+text_in in_from_fd(int fd) {
+    text_in in{};
+    in.data = static_cast<char*>(std::malloc(first_capacity));
+    in.cap = in.data != nullptr ? first_capacity : 0;
+    in.fd = fd;
+    in.at_eof = in.data == nullptr;
+    return in;
+}
+
+text_in in_from_memory(const char* bytes, std::size_t size) {
+    text_in in{};
+    in.data = static_cast<char*>(std::malloc(size > 0 ? size : 1));
+    if (in.data != nullptr) {
+        std::memcpy(in.data, bytes, size);
+        in.end = size;
+        in.cap = size;
+    }
+    in.fd = -1;
+    in.at_eof = true;
+    return in;
+}
+
+void release(text_in& in) {
+    std::free(in.data);
+    in = text_in{};
+}
+
+std::size_t scan_value(const char* p, const char* e, bool final) {
+    const char* i = p;
+    if (i < e && (*i == '+' || *i == '-')) {
+        ++i;
+    }
+    std::size_t digits = 0;
+    while (i < e && is_digit(*i)) {
+        ++i;
+        ++digits;
+    }
+    if (i < e && *i == '.') {
+        ++i;
+        while (i < e && is_digit(*i)) {
+            ++i;
+            ++digits;
+        }
+    }
+    if (i == e && !final) {
+        return scan_more;
+    }
+    if (digits == 0) {
+        return 0;
+    }
+    const char* mantissa_end = i;
+    if (i < e && (*i == 'e' || *i == 'E')) {
+        ++i;
+        if (i < e && (*i == '+' || *i == '-')) {
+            ++i;
+        }
+        const char* exp_digits = i;
+        while (i < e && is_digit(*i)) {
+            ++i;
+        }
+        if (i == e && !final) {
+            return scan_more;
+        }
+        if (i == exp_digits) {
+            i = mantissa_end;  // "1e" or "1e+": the number is "1"
+        }
+    }
+    return static_cast<std::size_t>(i - p);
+}
+
+double value_from_chars(const char* p, const char* e) {
+    const bool negative = *p == '-';
+    if (*p == '+' || *p == '-') {
+        ++p;
+    }
+    double value = 0.0;
+    if (std::from_chars(p, e, value, std::chars_format::general).ec == std::errc::result_out_of_range) {
+        // Beyond the double range: an infinity, or below half the smallest
+        // subnormal: a zero. Which of the two follows from the magnitude.
+        const char* mantissa_end = p;
+        while (mantissa_end < e && *mantissa_end != 'e' && *mantissa_end != 'E') {
+            ++mantissa_end;
+        }
+        long long exp = 0;
+        if (mantissa_end < e) {
+            const char* d = mantissa_end + 1;
+            const bool exp_negative = *d == '-';
+            if (*d == '+' || *d == '-') {
+                ++d;
+            }
+            for (; d < e; ++d) {
+                exp = std::min(exp * 10 + (*d - '0'), 1'000'000'000'000LL);
+            }
+            exp = exp_negative ? -exp : exp;
+        }
+        value = magnitude(p, mantissa_end, exp) >= 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    }
+    return negative ? -value : value;
+}
+
+read_outcome read_count(text_in& in, std::int32_t& count) {
+    if (!skip_space(in)) {
+        return read_outcome::end;
+    }
+    const std::size_t n = scan_buffered(in, scan_count);
+    if (n == 0) {
+        return read_outcome::not_number;
+    }
+    const char* p = in.data + in.pos;
+    const char* e = p + n;
+    if (*p == '+') {
+        ++p;
+    }
+    std::int32_t parsed = 0;
+    if (std::from_chars(p, e, parsed).ec != std::errc{}) {
+        return read_outcome::not_number;  // outside the 32-bit range
+    }
+    count = parsed;
+    in.pos += n;
+    return read_outcome::number;
+}
+
+read_outcome read_value(text_in& in, double& value) {
+    if (!skip_space(in)) {
+        return read_outcome::end;
+    }
+    const std::size_t n = scan_buffered(in, scan_value);
+    if (n == 0) {
+        return read_outcome::not_number;
+    }
+    value = value_from_chars(in.data + in.pos, in.data + in.pos + n);
+    in.pos += n;
+    return read_outcome::number;
+}
+
+void discard_line(text_in& in) {
+    for (;;) {
+        const auto* lf = static_cast<const char*>(std::memchr(in.data + in.pos, '\n', in.end - in.pos));
+        if (lf != nullptr) {
+            in.pos = static_cast<std::size_t>(lf - in.data) + 1;
+            return;
+        }
+        in.pos = in.end;
+        if (!fill(in)) {
+            return;
+        }
+    }
+}
+
+void take_char(text_in& in) {
+    if (in.pos < in.end || fill(in)) {
+        ++in.pos;
+    }
+}

@@ -1,0 +1,50 @@
+// Standard input, read through one buffer: white space, the count, the values.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct text_in {
+    char* data;  // bytes [pos, end) are read but not yet consumed
+    std::size_t pos;
+    std::size_t end;
+    std::size_t cap;
+    int fd;       // -1: data already holds the whole input
+    bool at_eof;  // nothing more will come
+};
+
+enum class read_outcome {
+    number,      // a number was read and consumed
+    not_number,  // the input does not begin with a number; nothing was consumed
+    end,         // no input left
+};
+
+text_in in_from_fd(int fd);
+text_in in_from_memory(const char* bytes, std::size_t size);
+void release(text_in& in);
+
+// The count: leading white space (space, \t, \n, \v, \f, \r) is skipped, then an
+// optional sign and decimal digits that fit in 32 bits signed.
+read_outcome read_count(text_in& in, std::int32_t& count);
+
+// A value: leading white space is skipped, then the longest prefix of the form
+// [+-] digits [. digits] [(e|E) [+-] digits], with at least one mantissa digit,
+// converted to the nearest double (overflow gives an infinity, underflow a zero
+// or a subnormal). Words for infinity or not-a-number and hexadecimal numbers
+// are not numbers.
+read_outcome read_value(text_in& in, double& value);
+
+// Drops the rest of the current line, its line feed included.
+void discard_line(text_in& in);
+
+// Drops one byte, if there is one.
+void take_char(text_in& in);
+
+// Length of the longest prefix of [p, e) that is a value (0: none). When the
+// bytes stop before that is decided and more may follow (!final), returns
+// scan_more instead.
+inline constexpr std::size_t scan_more = static_cast<std::size_t>(-1);
+std::size_t scan_value(const char* p, const char* e, bool final);
+
+// Converts bytes that scan_value accepted in full.
+double value_from_chars(const char* p, const char* e);

@@ -1,0 +1,113 @@
+#include "text_out.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t buffer_capacity = 256 * 1024;
+
+void write_all(text_out& out, const char* p, std::size_t n) {
+    while (n > 0 && !out.failed) {
+        const auto chunk = n < (1u << 30) ? n : (1u << 30);
+        const auto done = ::write(out.fd, p, static_cast<unsigned>(chunk));
+        if (done > 0) {
+            p += done;
+            n -= static_cast<std::size_t>(done);
+        } else if (!(done < 0 && errno == EINTR)) {
+            out.failed = true;
+        }
+    }
+}
+
+// Room for n more bytes in memory mode; false when it cannot be had.
+bool grow(text_out& out, std::size_t n) {
+    std::size_t cap = out.cap > 0 ? out.cap : 4096;
+    while (cap - out.len < n) {
+        cap *= 2;
+    }
+    auto* grown = static_cast<char*>(std::realloc(out.data, cap));
+    if (grown == nullptr) {
+        return false;
+    }
+    out.data = grown;
+    out.cap = cap;
+    return true;
+}
+
+}  // namespace
+
+text_out out_to_fd(int fd, bool immediate) {
+    text_out out{};
+    out.data = static_cast<char*>(std::malloc(buffer_capacity));
+    out.cap = out.data != nullptr ? buffer_capacity : 0;
+    out.fd = fd;
+    out.immediate = immediate;
+    return out;
+}
+
+text_out out_to_memory() {
+    text_out out{};
+    out.fd = -1;
+    return out;
+}
+
+void release(text_out& out) {
+    std::free(out.data);
+    out = text_out{};
+}
+
+void put(text_out& out, std::string_view text) {
+    if (out.cap - out.len < text.size()) {
+        if (out.fd < 0) {
+            if (!grow(out, text.size())) {
+                out.failed = true;
+                return;
+            }
+        } else {
+            flush(out);
+            if (out.cap < text.size()) {
+                write_all(out, text.data(), text.size());
+                return;
+            }
+        }
+    }
+    std::memcpy(out.data + out.len, text.data(), text.size());
+    out.len += text.size();
+}
+
+void put_int(text_out& out, std::int32_t k) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, k).ptr;
+    put(out, {digits, static_cast<std::size_t>(end - digits)});
+}
+
+void put_double(text_out& out, double v) {
+    if (std::isnan(v)) {
+        put(out, std::signbit(v) ? "-nan" : "nan");
+    } else if (std::isinf(v)) {
+        put(out, v < 0 ? "-inf" : "inf");
+    } else {
+        char digits[400];  // the largest double has 309 integer digits
+        const auto end = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed, 6).ptr;
+        put(out, {digits, static_cast<std::size_t>(end - digits)});
+    }
+}
+
+void show(text_out& out) {
+    if (out.immediate) {
+        flush(out);
+    }
+}
+
+void flush(text_out& out) {
+    if (out.fd >= 0) {
+        write_all(out, out.data, out.len);
+        out.len = 0;
+    }
+}

@@ -1,0 +1,31 @@
+// Standard output, written through one buffer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+struct text_out {
+    char* data;  // bytes [0, len) are not yet written
+    std::size_t len;
+    std::size_t cap;
+    int fd;          // -1: everything stays in data, which grows
+    bool immediate;  // a terminal: show() writes the buffer out
+    bool failed;     // a write failed; later output is dropped
+};
+
+text_out out_to_fd(int fd, bool immediate);
+text_out out_to_memory();
+void release(text_out& out);
+
+void put(text_out& out, std::string_view text);
+// k in plain decimal, as "%d" writes it.
+void put_int(text_out& out, std::int32_t k);
+// As "%lf" writes it: fixed point with six decimals, correctly rounded (ties to
+// even), and nan, -nan, inf, -inf for the special values.
+void put_double(text_out& out, double v);
+
+// Makes what was put so far visible when writing to a terminal.
+void show(text_out& out);
+// Writes out everything that was put.
+void flush(text_out& out);

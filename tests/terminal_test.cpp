@@ -1,0 +1,201 @@
+// The console wait at a real pseudo-terminal: the program holds at its exit
+// prompt until one key, takes every byte of that key, echoes nothing and
+// leaves the terminal mode as it found it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace {
+
+const std::string exit_prompt =  // 按任意键退出程序……
+    "\xb0\xb4\xc8\xce\xd2\xe2\xbc\xfc\xcd\xcb\xb3\xf6\xb3\xcc\xd0\xf2\xa1\xad\xa1\xad";
+
+bool same_mode(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// In the child, at the new terminal: runs the program (standard input from
+// the terminal, or from stdin_file), then reports its exit status, whether
+// the terminal mode came back unchanged, and how many bytes it left unread.
+[[noreturn]] void run_and_report(const char* program, const char* stdin_file) {
+    termios before{};
+    tcgetattr(0, &before);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (stdin_file != nullptr) {
+            const int fd = open(stdin_file, O_RDONLY);
+            dup2(fd, 0);
+            close(fd);
+        }
+        execl(program, program, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    termios after{};
+    tcgetattr(0, &after);
+    const bool mode_same = same_mode(before, after);
+
+    termios peek = after;
+    peek.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    peek.c_cc[VMIN] = 0;
+    peek.c_cc[VTIME] = 3;  // 0.3 s
+    tcsetattr(0, TCSANOW, &peek);
+    char left[64];
+    const ssize_t n = read(0, left, sizeof left);
+    tcsetattr(0, TCSANOW, &after);
+
+    char report[128];
+    const int length = std::snprintf(report, sizeof report, "\nREPORT status=%d mode=%s left=%zd\n",
+                                     WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
+                                     mode_same ? "same" : "changed", n < 0 ? 0 : n);
+    (void)!write(1, report, static_cast<std::size_t>(length));
+    _exit(0);
+}
+
+struct terminal_run {
+    int master = -1;
+    pid_t pid = -1;
+    std::string seen;  // everything the terminal showed so far
+
+    // Reads what the terminal shows until `needle` appears or time runs out.
+    bool read_until(const std::string& needle, int timeout_ms) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        while (seen.find(needle) == std::string::npos) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                return false;
+            }
+            pollfd p{master, POLLIN, 0};
+            if (poll(&p, 1, static_cast<int>(left.count())) <= 0) {
+                continue;
+            }
+            char buffer[4096];
+            const ssize_t got = read(master, buffer, sizeof buffer);
+            if (got <= 0) {
+                return seen.find(needle) != std::string::npos;
+            }
+            seen.append(buffer, static_cast<std::size_t>(got));
+        }
+        return true;
+    }
+
+    void type(const std::string& keys) { ASSERT_EQ(write(master, keys.data(), keys.size()), ssize_t(keys.size())); }
+
+    ~terminal_run() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (master >= 0) {
+            close(master);
+        }
+    }
+};
+
+void start(terminal_run& run, const char* stdin_file = nullptr) {
+    const char* program = std::getenv("TYPEA");
+    ASSERT_NE(program, nullptr) << "TYPEA names no program";
+    run.pid = forkpty(&run.master, nullptr, nullptr, nullptr);
+    ASSERT_GE(run.pid, 0);
+    if (run.pid == 0) {
+        run_and_report(program, stdin_file);
+    }
+}
+
+// Types the dialogue at the terminal and waits for the exit prompt; then
+// checks the program still waits a while later.
+void reach_the_wait(terminal_run& run, bool type_dialogue = true) {
+    if (type_dialogue) {
+        ASSERT_TRUE(run.read_until("\xa3\xba", 5000)) << run.seen;  // the count prompt's colon
+        run.type("2\n2\n4\n");
+    }
+    ASSERT_TRUE(run.read_until(exit_prompt, 5000)) << run.seen;
+    EXPECT_FALSE(run.read_until("REPORT", 300)) << "ended without a key";
+}
+
+std::string report_after(terminal_run& run, const std::string& key) {
+    const std::size_t shown = run.seen.size();
+    run.type(key);
+    EXPECT_TRUE(run.read_until("left=", 5000)) << run.seen;
+    run.read_until("\n", 1000);
+    const std::size_t at = run.seen.find("REPORT", shown);
+    // Nothing but the report's own line feed between the prompt and the report: no echo.
+    EXPECT_EQ(run.seen.substr(shown, at - shown), "\r\n");
+    return run.seen.substr(at);
+}
+
+TEST(Terminal, CtrlCIsAKeyAndTheExitStatusIsZero) {
+    terminal_run run;
+    start(run);
+    reach_the_wait(run);
+    EXPECT_EQ(report_after(run, "\x03"), "REPORT status=0 mode=same left=0\r\n");
+    EXPECT_NE(run.seen.find("3.000000"), std::string::npos);
+}
+
+TEST(Terminal, EveryByteOfOneKeyIsTaken) {
+    const struct {
+        const char* name;
+        std::string first;
+        std::string rest;  // arrives a moment later
+    } keys[] = {
+        {"printable key", "q", ""},
+        {"enter", "\r", ""},
+        {"cursor up", "\x1b[A", ""},
+        {"F5", "\x1b[15~", ""},
+        {"F1 as ESC O P", "\x1bOP", ""},
+        {"shift+F12 arriving in two parts", "\x1b[24", ";2~"},
+        {"escape alone", "\x1b", ""},
+        {"UTF-8 character from an input method", "\xe4\xb8\xad", ""},
+        {"UTF-8 character arriving in two parts", "\xe4", "\xb8\xad"},
+        {"GBK character", "\xd6\xd0", ""},
+    };
+    for (const auto& key : keys) {
+        SCOPED_TRACE(key.name);
+        terminal_run run;
+        start(run);
+        reach_the_wait(run);
+        const std::size_t shown = run.seen.size();
+        run.type(key.first);
+        if (!key.rest.empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            run.type(key.rest);
+        }
+        ASSERT_TRUE(run.read_until("left=", 5000)) << run.seen;
+        run.read_until("\n", 1000);
+        const std::size_t at = run.seen.find("REPORT", shown);
+        EXPECT_EQ(run.seen.substr(shown, at - shown), "\r\n") << "echoed";
+        EXPECT_EQ(run.seen.substr(at), "REPORT status=0 mode=same left=0\r\n");
+    }
+}
+
+TEST(Terminal, WaitsAtTheTerminalWithInputFromAFile) {
+    char path[] = "/tmp/typea-input-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const std::string input = "3\n1 2 3\n";
+    ASSERT_EQ(write(fd, input.data(), input.size()), ssize_t(input.size()));
+    close(fd);
+
+    terminal_run run;
+    start(run, path);
+    reach_the_wait(run, false);
+    EXPECT_NE(run.seen.find("0.577350"), std::string::npos);
+    EXPECT_EQ(report_after(run, "x"), "REPORT status=0 mode=same left=0\r\n");
+    unlink(path);
+}
+
+}  // namespace

@@ -1,0 +1,235 @@
+// The real program through pipes, with no terminal: every byte it writes, for
+// the ordinary dialogue, its edge cases and input it cannot read.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The texts, pinned to their GBK bytes.
+const std::string count_prompt =  // 请输入重复测量次数：
+    "\xc7\xeb\xca\xe4\xc8\xeb\xd6\xd8\xb8\xb4\xb2\xe2\xc1\xbf\xb4\xce\xca\xfd\xa3\xba";
+const std::string value_head = "\xc7\xeb\xca\xe4\xc8\xeb\xb5\xda";                      // 请输入第
+const std::string value_tail = "\xb4\xce\xb2\xe2\xc1\xbf\xca\xfd\xbe\xdd\xa3\xba\x20";  // 次测量数据：+space
+const std::string mean_head =  // \n\n该数据的平均值为：
+    "\n\n\xb8\xc3\xca\xfd\xbe\xdd\xb5\xc4\xc6\xbd\xbe\xf9\xd6\xb5\xce\xaa\xa3\xba";
+const std::string uncertainty_head =  // 该数据的A类（贝塞尔）不确定度为：
+    "\xb8\xc3\xca\xfd\xbe\xdd\xb5\xc4\x41\xc0\xe0\xa3\xa8\xb1\xb4\xc8\xfb\xb6\xfb\xa3\xa9\xb2\xbb\xc8\xb7\xb6\xa8\xb6"
+    "\xc8\xce\xaa\xa3\xba";
+const std::string exit_prompt =  // \n\n按任意键退出程序……
+    "\n\n\xb0\xb4\xc8\xce\xd2\xe2\xbc\xfc\xcd\xcb\xb3\xf6\xb3\xcc\xd0\xf2\xa1\xad\xa1\xad";
+const std::string no_memory_head =  // 内存不足，无法保存第
+    "\xc4\xda\xb4\xe6\xb2\xbb\xd7\xe3\xa3\xac\xce\xde\xb7\xa8\xb1\xa3\xb4\xe6\xb5\xda";
+const std::string no_memory_tail =  // 次测量数据，程序退出。\n
+    "\xb4\xce\xb2\xe2\xc1\xbf\xca\xfd\xbe\xdd\xa3\xac\xb3\xcc\xd0\xf2\xcd\xcb\xb3\xf6\xa1\xa3\n";
+
+std::string value_prompt(int k) { return value_head + std::to_string(k) + value_tail; }
+
+std::string prompts(std::vector<int> numbers) {
+    std::string text;
+    for (int k : numbers) {
+        text += value_prompt(k);
+    }
+    return text;
+}
+
+std::string results(const std::string& mean, const std::string& uncertainty) {
+    return mean_head + mean + "\n" + uncertainty_head + uncertainty + "\n\n" + exit_prompt;
+}
+
+// "%lf" of the hardware's 0 / 0 (x86 sets its sign bit).
+std::string zero_by_zero() {
+    volatile double zero = 0.0;
+    return std::bit_cast<std::uint64_t>(zero / zero) >> 63 ? "-nan" : "nan";
+}
+
+struct run_result {
+    std::string out;
+    std::string err;
+    int status = -1;
+};
+
+// Runs the program in a session of its own (so without a controlling
+// terminal), feeding input through a pipe and collecting both outputs.
+run_result run_program(const std::string& input, rlim_t address_space = RLIM_INFINITY) {
+    const char* program = std::getenv("TYPEA");
+    run_result result;
+    if (program == nullptr) {
+        ADD_FAILURE() << "TYPEA names no program";
+        return result;
+    }
+    int in_pipe[2], out_pipe[2], err_pipe[2];
+    if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) {
+        ADD_FAILURE() << "pipe";
+        return result;
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setsid();
+        dup2(in_pipe[0], 0);
+        dup2(out_pipe[1], 1);
+        dup2(err_pipe[1], 2);
+        for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) {
+            close(fd);
+        }
+        if (address_space != RLIM_INFINITY) {
+            const rlimit limit{address_space, address_space};
+            setrlimit(RLIMIT_AS, &limit);
+        }
+        execl(program, program, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(in_pipe[0]);
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+    signal(SIGPIPE, SIG_IGN);
+
+    std::size_t written = 0;
+    int to_child = in_pipe[1];
+    if (input.empty()) {
+        close(to_child);
+        to_child = -1;
+    }
+    if (to_child >= 0) {
+        fcntl(to_child, F_SETFL, O_NONBLOCK);
+    }
+    fcntl(out_pipe[0], F_SETFL, O_NONBLOCK);
+    fcntl(err_pipe[0], F_SETFL, O_NONBLOCK);
+    int open_outputs = 2;
+    while (open_outputs > 0) {
+        pollfd fds[3] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}, {to_child, POLLOUT, 0}};
+        if (poll(fds, to_child >= 0 ? 3 : 2, -1) < 0 && errno != EINTR) {
+            break;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0) {
+                continue;
+            }
+            char buffer[65536];
+            const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+            if (got > 0) {
+                (i == 0 ? result.out : result.err).append(buffer, static_cast<std::size_t>(got));
+            } else if (got == 0 || errno != EAGAIN) {
+                close(fds[i].fd);
+                (i == 0 ? out_pipe[0] : err_pipe[0]) = -1;
+                --open_outputs;
+            }
+        }
+        if (to_child >= 0 && fds[2].revents != 0) {
+            const ssize_t done = write(to_child, input.data() + written, input.size() - written);
+            if (done > 0) {
+                written += static_cast<std::size_t>(done);
+            }
+            if ((done < 0 && errno != EAGAIN) || written == input.size()) {
+                close(to_child);
+                to_child = -1;
+            }
+        }
+    }
+    if (to_child >= 0) {
+        close(to_child);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+struct transcript_case {
+    const char* name;
+    std::string input;
+    std::string output;
+};
+
+TEST(Transcript, Dialogues) {
+    const std::string nan = zero_by_zero();
+    const std::vector<transcript_case> cases = {
+        {"two values typed one per line", "2\n2\n4\n",
+         count_prompt + "\n" + prompts({1, 2}) + results("3.000000", "1.000000")},
+        {"all values on the first value line", "3\n1 2 3\n",
+         count_prompt + "\n" + prompts({1, 2, 3}) + results("2.000000", "0.577350")},
+        {"surplus after the last value", "1\n5 6 7\n", count_prompt + "\n" + prompts({1}) + results("5.000000", nan)},
+        {"count zero", "0\n", count_prompt + "\n" + results(nan, nan)},
+        {"negative count", "-3\n", count_prompt + "\n" + results("-0.000000", "0.000000")},
+        {"smallest count", "-2147483648\n", count_prompt + "\n" + results("-0.000000", "-0.000000")},
+        {"carriage returns and tabs are white space", "2\r\n\t2\r\n\v\f4\r\n",
+         count_prompt + "\n" + prompts({1, 2}) + results("3.000000", "1.000000")},
+        {"large values and tiny ones", "3\n1e300 -1e300 1e-320\n",
+         count_prompt + "\n" + prompts({1, 2, 3}) + results("0.000000", "inf")},
+        {"a value beyond the double range", "2\n1e400\n1\n",
+         count_prompt + "\n" + prompts({1, 2}) + results("inf", nan)},
+        {"an unreadable value is asked for again", "3\n1\nabc\n2\n3\n",
+         count_prompt + "\n" + prompts({1, 2, 2, 3}) + results("2.000000", "0.577350")},
+        {"the rest of the bad line goes too", "2\n1 x 9 9\n3\n",
+         count_prompt + "\n" + prompts({1, 2, 2}) + results("2.000000", "1.000000")},
+        {"a lone sign or point is not a number", "2\n-\n.\n+.e\n2\n4\n",
+         count_prompt + "\n" + prompts({1, 1, 1, 1, 2}) + results("3.000000", "1.000000")},
+        {"words and hexadecimal are not numbers", "2\ninf\nnan\n0x10\n4\n",
+         count_prompt + "\n" + prompts({1, 1, 1, 2, 2}) + results("2.000000", "2.000000")},
+        {"1e is 1, then e is unreadable", "2\n1e\n5\n",
+         count_prompt + "\n" + prompts({1, 2, 2}) + results("3.000000", "2.000000")},
+        {"an unreadable count is asked for again", "two\n\n  +2\n2 4\n",
+         count_prompt + count_prompt + "\n" + prompts({1, 2}) + results("3.000000", "1.000000")},
+        {"a count beyond 32 bits is unreadable", "2147483648\n1\n7\n",
+         count_prompt + count_prompt + "\n" + prompts({1}) + results("7.000000", nan)},
+        {"no input at all", "", count_prompt + "\n" + results(nan, nan)},
+        {"input ends at a bad count", "x", count_prompt + count_prompt + "\n" + results(nan, nan)},
+        {"input ends before a value", "3\n1\n", count_prompt + "\n" + prompts({1, 2}) + results("nan", "nan")},
+        {"input ends in a bad value", "3\n1\nx", count_prompt + "\n" + prompts({1, 2, 2}) + results("nan", "nan")},
+        {"a huge count with a few values", "2000000000\n1\n2\n3\n",
+         count_prompt + "\n" + prompts({1, 2, 3, 4}) + results("nan", "nan")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const run_result r = run_program(c.input);
+        EXPECT_EQ(r.out, c.output);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, 0);
+    }
+}
+
+TEST(Transcript, ManyValues) {
+    // 100000 values 1..100000: mean 50000.5 and u = sqrt((n + 1) / 12), all exact enough to print alike.
+    std::string input = "100000\n";
+    std::string expected = count_prompt + "\n";
+    for (int k = 1; k <= 100000; ++k) {
+        input += std::to_string(k) + "\n";
+        expected += value_prompt(k);
+    }
+    expected += results("50000.500000", "91.287549");
+    const run_result r = run_program(input);
+    EXPECT_TRUE(r.out == expected) << "output of " << r.out.size() << " bytes differs";
+    EXPECT_EQ(r.status, 0);
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+TEST(Transcript, NoMemoryForAValue) {
+    // Room for a few million values at most: the block cannot grow further.
+    std::string input = "100000000\n";
+    for (int k = 0; k < 6'000'000; ++k) {
+        input += "1\n";
+    }
+    const run_result r = run_program(input, 48u << 20);
+    EXPECT_EQ(r.status, 1);
+    ASSERT_GT(r.err.size(), no_memory_head.size() + no_memory_tail.size());
+    EXPECT_EQ(r.err.substr(0, no_memory_head.size()), no_memory_head);
+    EXPECT_EQ(r.err.substr(r.err.size() - no_memory_tail.size()), no_memory_tail);
+    const std::string k =
+        r.err.substr(no_memory_head.size(), r.err.size() - no_memory_head.size() - no_memory_tail.size());
+    // The dialogue stopped right after asking for that value.
+    EXPECT_EQ(r.out.substr(r.out.size() - value_prompt(std::stoi(k)).size()), value_prompt(std::stoi(k)));
+}
+#endif
+
+}  // namespace
