@@ -1,10 +1,19 @@
 #include <unistd.h>
 
+#if defined(_WIN32) && defined(__i386__)
+#include <float.h>
+#endif
+
 #include "console.h"
 #include "dialogue.h"
 #include "texts.h"
 
 int main() {
+#if defined(_WIN32) && defined(__i386__)
+    // Our arithmetic is SSE2; library code built for plain i686 may still use
+    // the x87 unit. Round it to double precision too, not to 64-bit extended.
+    _controlfp(_PC_53, _MCW_PC);
+#endif
     text_in in = in_from_fd(0);
     text_out out = out_to_fd(1, isatty(1) != 0);
     measurements m = run_dialogue(in, out);

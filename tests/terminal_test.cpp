@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -16,10 +17,32 @@
 #include <string>
 #include <thread>
 
+#include "program_under_test.h"
+
 namespace {
 
-const std::string exit_prompt =  // 按任意键退出程序……
-    "\xb0\xb4\xc8\xce\xd2\xe2\xbc\xfc\xcd\xcb\xb3\xf6\xb3\xcc\xd0\xf2\xa1\xad\xa1\xad";
+// Text as the terminal shows it. Wine's console takes the program's bytes in
+// its default code page (1252) and writes them to the terminal as UTF-8.
+std::string shown(const std::string& gbk) {
+    if (!under_wine) {
+        return gbk;
+    }
+    std::string utf8;
+    for (char byte : gbk) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (c < 0x80) {
+            utf8 += static_cast<char>(c);
+        } else {
+            utf8 += static_cast<char>(0xc0 | (c >> 6));
+            utf8 += static_cast<char>(0x80 | (c & 0x3f));
+        }
+    }
+    return utf8;
+}
+
+const std::string exit_prompt = shown(  // 按任意键退出程序……
+    "\xb0\xb4\xc8\xce\xd2\xe2\xbc\xfc\xcd\xcb\xb3\xf6\xb3\xcc\xd0\xf2\xa1\xad\xa1\xad");
+const std::string count_prompt_end = shown("\xa3\xba");  // the full-width colon
 
 bool same_mode(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
@@ -29,7 +52,7 @@ bool same_mode(const termios& a, const termios& b) {
 // In the child, at the new terminal: runs the program (standard input from
 // the terminal, or from stdin_file), then reports its exit status, whether
 // the terminal mode came back unchanged, and how many bytes it left unread.
-[[noreturn]] void run_and_report(const char* program, const char* stdin_file) {
+[[noreturn]] void run_and_report(const char* stdin_file) {
     termios before{};
     tcgetattr(0, &before);
     const pid_t pid = fork();
@@ -39,9 +62,16 @@ bool same_mode(const termios& a, const termios& b) {
             dup2(fd, 0);
             close(fd);
         }
-        execl(program, program, static_cast<char*>(nullptr));
+        if (tested_runner != nullptr) {
+            execl(tested_runner, tested_runner, tested_program, static_cast<char*>(nullptr));
+        } else {
+            execl(tested_program, tested_program, static_cast<char*>(nullptr));
+        }
         _exit(127);
     }
+    // Only the program is to see a Ctrl+C: Wine's console passes it on to
+    // the whole process group.
+    signal(SIGINT, SIG_IGN);
     int status = 0;
     waitpid(pid, &status, 0);
     termios after{};
@@ -70,10 +100,23 @@ struct terminal_run {
     pid_t pid = -1;
     std::string seen;  // everything the terminal showed so far
 
-    // Reads what the terminal shows until `needle` appears or time runs out.
-    bool read_until(const std::string& needle, int timeout_ms) {
+    // Whether `needle` shows at least `times` times.
+    bool shows(const std::string& needle, std::size_t times) const {
+        std::size_t at = 0;
+        for (std::size_t found = 0; found < times; ++found, at += needle.size()) {
+            at = seen.find(needle, at);
+            if (at == std::string::npos) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Reads what the terminal shows until `needle` appears (`times` times) or
+    // time runs out.
+    bool read_until(const std::string& needle, int timeout_ms, std::size_t times = 1) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-        while (seen.find(needle) == std::string::npos) {
+        while (!shows(needle, times)) {
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) {
@@ -86,11 +129,24 @@ struct terminal_run {
             char buffer[4096];
             const ssize_t got = read(master, buffer, sizeof buffer);
             if (got <= 0) {
-                return seen.find(needle) != std::string::npos;
+                return shows(needle, times);
             }
             seen.append(buffer, static_cast<std::size_t>(got));
         }
         return true;
+    }
+
+    // Waits until the terminal is out of line mode (Wine's console switches
+    // it when the program first reads).
+    bool wait_for_raw_mode(int timeout_ms) const {
+        for (int waited = 0; waited < timeout_ms; waited += 10) {
+            termios mode{};
+            if (tcgetattr(master, &mode) == 0 && (mode.c_lflag & ICANON) == 0) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
     }
 
     void type(const std::string& keys) { ASSERT_EQ(write(master, keys.data(), keys.size()), ssize_t(keys.size())); }
@@ -107,12 +163,10 @@ struct terminal_run {
 };
 
 void start(terminal_run& run, const char* stdin_file = nullptr) {
-    const char* program = std::getenv("TYPEA");
-    ASSERT_NE(program, nullptr) << "TYPEA names no program";
     run.pid = forkpty(&run.master, nullptr, nullptr, nullptr);
     ASSERT_GE(run.pid, 0);
     if (run.pid == 0) {
-        run_and_report(program, stdin_file);
+        run_and_report(stdin_file);
     }
 }
 
@@ -120,11 +174,22 @@ void start(terminal_run& run, const char* stdin_file = nullptr) {
 // checks the program still waits a while later.
 void reach_the_wait(terminal_run& run, bool type_dialogue = true) {
     if (type_dialogue) {
-        ASSERT_TRUE(run.read_until("\xa3\xba", 5000)) << run.seen;  // the count prompt's colon
-        run.type("2\n2\n4\n");
+        // Each answer once its prompt shows, as a person types: Wine's console
+        // puts the terminal in its own mode only as the program starts.
+        std::size_t prompts_seen = 0;
+        for (const char* answer : {"2\r", "2\r", "4\r"}) {  // Enter sends a carriage return
+            ASSERT_TRUE(run.read_until(count_prompt_end, 30000, ++prompts_seen)) << run.seen;
+            if (under_wine) {
+                ASSERT_TRUE(run.wait_for_raw_mode(10000));
+            }
+            run.type(answer);
+        }
     }
-    ASSERT_TRUE(run.read_until(exit_prompt, 5000)) << run.seen;
+    ASSERT_TRUE(run.read_until(exit_prompt, 30000)) << run.seen;
     EXPECT_FALSE(run.read_until("REPORT", 300)) << "ended without a key";
+    if (under_wine) {
+        ASSERT_TRUE(run.wait_for_raw_mode(10000));
+    }
 }
 
 std::string report_after(terminal_run& run, const std::string& key) {
@@ -151,19 +216,25 @@ TEST(Terminal, EveryByteOfOneKeyIsTaken) {
         const char* name;
         std::string first;
         std::string rest;  // arrives a moment later
+        // Under Wine its console, not the program, splits the terminal's bytes
+        // into keys; it takes a lone or split escape sequence as separate keys.
+        bool under_wine_too = true;
     } keys[] = {
         {"printable key", "q", ""},
         {"enter", "\r", ""},
         {"cursor up", "\x1b[A", ""},
         {"F5", "\x1b[15~", ""},
         {"F1 as ESC O P", "\x1bOP", ""},
-        {"shift+F12 arriving in two parts", "\x1b[24", ";2~"},
-        {"escape alone", "\x1b", ""},
+        {"shift+F12 arriving in two parts", "\x1b[24", ";2~", false},
+        {"escape alone", "\x1b", "", false},
         {"UTF-8 character from an input method", "\xe4\xb8\xad", ""},
-        {"UTF-8 character arriving in two parts", "\xe4", "\xb8\xad"},
+        {"UTF-8 character arriving in two parts", "\xe4", "\xb8\xad", false},
         {"GBK character", "\xd6\xd0", ""},
     };
     for (const auto& key : keys) {
+        if (under_wine && !key.under_wine_too) {
+            continue;
+        }
         SCOPED_TRACE(key.name);
         terminal_run run;
         start(run);
@@ -183,6 +254,9 @@ TEST(Terminal, EveryByteOfOneKeyIsTaken) {
 }
 
 TEST(Terminal, WaitsAtTheTerminalWithInputFromAFile) {
+    if (under_wine) {
+        GTEST_SKIP() << "Wine binds its console to the terminal only when standard input is that terminal";
+    }
     char path[] = "/tmp/typea-input-XXXXXX";
     const int fd = mkstemp(path);
     ASSERT_GE(fd, 0);

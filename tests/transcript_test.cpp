@@ -12,8 +12,11 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "program_under_test.h"
 
 namespace {
 
@@ -60,15 +63,26 @@ struct run_result {
     int status = -1;
 };
 
-// Runs the program in a session of its own (so without a controlling
-// terminal), feeding input through a pipe and collecting both outputs.
-run_result run_program(const std::string& input, rlim_t address_space = RLIM_INFINITY) {
-    const char* program = std::getenv("TYPEA");
-    run_result result;
-    if (program == nullptr) {
-        ADD_FAILURE() << "TYPEA names no program";
-        return result;
+// What a program writes for these texts: the Windows one ends lines with CR LF.
+std::string as_written(const std::string& text) {
+    if (!under_wine) {
+        return text;
     }
+    std::string crlf;
+    for (char c : text) {
+        if (c == '\n') {
+            crlf += '\r';
+        }
+        crlf += c;
+    }
+    return crlf;
+}
+
+// Runs a program in a session of its own (so without a controlling
+// terminal), feeding input through a pipe and collecting both outputs.
+run_result run_program(const std::string& input, const char* runner, const char* program,
+                       rlim_t address_space = RLIM_INFINITY) {
+    run_result result;
     int in_pipe[2], out_pipe[2], err_pipe[2];
     if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) {
         ADD_FAILURE() << "pipe";
@@ -87,7 +101,11 @@ run_result run_program(const std::string& input, rlim_t address_space = RLIM_INF
             const rlimit limit{address_space, address_space};
             setrlimit(RLIMIT_AS, &limit);
         }
-        execl(program, program, static_cast<char*>(nullptr));
+        if (runner != nullptr) {
+            execl(runner, runner, program, static_cast<char*>(nullptr));
+        } else {
+            execl(program, program, static_cast<char*>(nullptr));
+        }
         _exit(127);
     }
     close(in_pipe[0]);
@@ -192,8 +210,8 @@ TEST(Transcript, Dialogues) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const run_result r = run_program(c.input);
-        EXPECT_EQ(r.out, c.output);
+        const run_result r = run_program(c.input, tested_runner, tested_program);
+        EXPECT_EQ(r.out, as_written(c.output));
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.status, 0);
     }
@@ -208,19 +226,73 @@ TEST(Transcript, ManyValues) {
         expected += value_prompt(k);
     }
     expected += results("50000.500000", "91.287549");
-    const run_result r = run_program(input);
-    EXPECT_TRUE(r.out == expected) << "output of " << r.out.size() << " bytes differs";
+    const run_result r = run_program(input, tested_runner, tested_program);
+    EXPECT_TRUE(r.out == as_written(expected)) << "output of " << r.out.size() << " bytes differs";
     EXPECT_EQ(r.status, 0);
+}
+
+// Generated data sets of every kind, bad input included: the program under
+// test writes the same bytes as the reference program (line ends aside).
+TEST(Transcript, SameAsReferenceProgram) {
+    if (reference_program == nullptr) {
+        GTEST_SKIP() << "no other build of the program to compare with";
+    }
+    std::mt19937 random(936);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    auto digits = [&](int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i) {
+            text += static_cast<char>('0' + pick(0, 9));
+        }
+        return text;
+    };
+    // (No Ctrl+Z: in Windows text mode it ends the input.)
+    const char* odd_tokens[] = {"abc",  "inf", "-nan", "0x1p3",    "1,5",   "-",      ".",
+                                "+.e3", "1e",  "1e+",  "9e-99999", "9e999", "-9e-999"};
+    const char* separators[] = {" ", "\n", "\r\n", "\t", "  \n\n"};
+    for (int set = 0; set < 60; ++set) {
+        const int count = set == 0 ? 0 : set == 1 ? -5 : pick(1, 400);
+        std::string input = (pick(0, 9) == 0 ? "x\n" : "") + std::to_string(count) + "\n";
+        const int values = count - (pick(0, 4) == 0 ? pick(0, 3) : 0);  // sometimes too few
+        for (int k = 0; k < values; ++k) {
+            std::string token;
+            switch (pick(0, 9)) {
+                case 0:
+                    token = odd_tokens[pick(0, 12)];
+                    break;
+                case 1:
+                    token = digits(pick(1, 40)) + "." + digits(pick(0, 40));
+                    break;
+                case 2:
+                    token = "-" + digits(pick(1, 3)) + "e" + std::to_string(pick(-330, 310));
+                    break;
+                case 3:
+                    token = "0." + digits(pick(300, 800));
+                    break;
+                default:
+                    token = std::to_string(pick(-100000, 100000)) + "." + digits(pick(0, 6));
+            }
+            input += token + separators[pick(0, 4)];
+        }
+        SCOPED_TRACE(input.substr(0, 200));
+        const run_result expected = run_program(input, nullptr, reference_program);
+        const run_result actual = run_program(input, tested_runner, tested_program);
+        EXPECT_EQ(actual.out, as_written(expected.out));
+        EXPECT_EQ(actual.status, expected.status);
+    }
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
 TEST(Transcript, NoMemoryForAValue) {
+    if (under_wine) {
+        GTEST_SKIP() << "an address-space limit applies to the program itself only";
+    }
     // Room for a few million values at most: the block cannot grow further.
     std::string input = "100000000\n";
     for (int k = 0; k < 6'000'000; ++k) {
         input += "1\n";
     }
-    const run_result r = run_program(input, 48u << 20);
+    const run_result r = run_program(input, nullptr, tested_program, 48u << 20);
     EXPECT_EQ(r.status, 1);
     ASSERT_GT(r.err.size(), no_memory_head.size() + no_memory_tail.size());
     EXPECT_EQ(r.err.substr(0, no_memory_head.size()), no_memory_head);

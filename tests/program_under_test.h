@@ -1,0 +1,20 @@
+// Which built program the end-to-end tests run: the native one, or with
+// TYPEA_BUILD=windows the Windows one under Wine (the build passes the paths).
+#pragma once
+
+#include <cstdlib>
+#include <string_view>
+
+inline const bool under_wine = [] {
+    const char* build = std::getenv("TYPEA_BUILD");
+    return build != nullptr && std::string_view(build) == "windows";
+}();
+
+#ifndef TYPEA_WINDOWS_EXE
+#define TYPEA_WINDOWS_EXE ""
+#endif
+
+inline const char* const tested_program = under_wine ? TYPEA_WINDOWS_EXE : TYPEA_NATIVE_EXE;
+inline const char* const tested_runner = under_wine ? TYPEA_WINE_RUNNER : nullptr;
+// The program whose output the tested one must match, byte for byte.
+inline const char* const reference_program = under_wine ? TYPEA_NATIVE_EXE : nullptr;
