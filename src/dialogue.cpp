@@ -1,7 +1,15 @@
 #include "dialogue.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 #include "evaluation.h"
 #include "texts.h"
@@ -28,11 +36,62 @@ bool make_room(measurements& m) {
     return true;
 }
 
-void put_value_prompt(text_out& out, std::int32_t k) {
-    put(out, texts::value_prompt_head);
-    put_int(out, k);
-    put(out, texts::value_prompt_tail);
-    show(out);
+#ifdef __linux__
+// Commits the block's memory a megabyte at a time, in one call, rather than
+// page by page as values are stored: millions of values would otherwise cost
+// tens of thousands of page faults.
+void commit_ahead(const measurements& m) {
+    constexpr std::size_t chunk = 1u << 20;
+    const std::size_t at = static_cast<std::size_t>(m.stored) * sizeof(double);
+    if (at % chunk != 0) {
+        return;
+    }
+    const std::size_t block = static_cast<std::size_t>(m.capacity) * sizeof(double);
+    const auto first = reinterpret_cast<std::uintptr_t>(m.values) + at;
+    const auto start = (first + 4095) & ~std::uintptr_t{4095};
+    const auto end = (reinterpret_cast<std::uintptr_t>(m.values) + std::min(at + chunk, block)) & ~std::uintptr_t{4095};
+    if (end > start) {
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+    }
+}
+#else
+void commit_ahead(const measurements&) {}
+#endif
+
+// The value prompt, kept from one value to the next: its number is counted
+// up in place rather than formatted anew for each of millions of values.
+struct value_prompt {
+    char text[texts::value_prompt_head.size() + 11 + texts::value_prompt_tail.size()];
+    std::size_t size;
+    std::size_t digits_end;
+};
+
+value_prompt first_value_prompt() {
+    value_prompt p{};
+    const auto head = texts::value_prompt_head.size();
+    std::memcpy(p.text, texts::value_prompt_head.data(), head);
+    p.text[head] = '1';
+    p.digits_end = head + 1;
+    std::memcpy(p.text + p.digits_end, texts::value_prompt_tail.data(), texts::value_prompt_tail.size());
+    p.size = p.digits_end + texts::value_prompt_tail.size();
+    return p;
+}
+
+void count_up(value_prompt& p) {
+    const auto head = texts::value_prompt_head.size();
+    for (std::size_t i = p.digits_end; i > head;) {
+        --i;
+        if (p.text[i] != '9') {
+            ++p.text[i];
+            return;
+        }
+        p.text[i] = '0';
+    }
+    // All nines: one digit more, a 1 in front.
+    std::memmove(p.text + head + 1, p.text + head, p.size - head);
+    p.text[head] = '1';
+    ++p.digits_end;
+    ++p.size;
 }
 
 }  // namespace
@@ -53,11 +112,13 @@ measurements run_dialogue(text_in& in, text_out& out) {
     put(out, "\n");
 
     m.complete = true;
-    for (std::int32_t k = 1; k <= m.count && m.complete; ++k) {
+    value_prompt prompt = first_value_prompt();
+    for (std::int32_t k = 1; k <= m.count && m.complete; ++k, count_up(prompt)) {
         double value = 0.0;
         read_outcome r;
         do {
-            put_value_prompt(out, k);
+            put(out, {prompt.text, prompt.size});
+            show(out);
             r = read_value(in, value);
             if (r == read_outcome::not_number) {
                 discard_line(in);
@@ -69,6 +130,7 @@ measurements run_dialogue(text_in& in, text_out& out) {
             m.no_memory_for = k;
             return m;
         } else {
+            commit_ahead(m);
             m.values[m.stored++] = value;
         }
     }

@@ -153,23 +153,68 @@ void release(text_in& in) {
     in = text_in{};
 }
 
-std::size_t scan_value(const char* p, const char* e, bool final) {
+namespace {
+
+// Powers of ten that are exact in double.
+constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The value of a number that from_chars finds beyond the double range: an
+// infinity, or (below half the smallest subnormal) a zero. [p, e) is the
+// number without its sign.
+double out_of_range(const char* p, const char* e) {
+    const char* mantissa_end = p;
+    while (mantissa_end < e && *mantissa_end != 'e' && *mantissa_end != 'E') {
+        ++mantissa_end;
+    }
+    long long exp = 0;
+    if (mantissa_end < e) {
+        const char* d = mantissa_end + 1;
+        const bool exp_negative = *d == '-';
+        if (*d == '+' || *d == '-') {
+            ++d;
+        }
+        for (; d < e; ++d) {
+            exp = std::min(exp * 10 + (*d - '0'), 1'000'000'000'000LL);
+        }
+        exp = exp_negative ? -exp : exp;
+    }
+    return magnitude(p, mantissa_end, exp) >= 0 ? std::numeric_limits<double>::infinity() : 0.0;
+}
+
+}  // namespace
+
+std::size_t scan_value(const char* p, const char* e, bool final, double& value) {
     const char* i = p;
+    const bool negative = i < e && *i == '-';
     if (i < e && (*i == '+' || *i == '-')) {
         ++i;
     }
-    std::size_t digits = 0;
-    while (i < e && is_digit(*i)) {
+    const char* number = i;  // without its sign
+
+    // The digits are gathered as they are scanned. When there are at most 19
+    // of them (so that they fit) and the exponent is small, the value is one
+    // exactly rounded operation on two exact doubles (Clinger's fast path);
+    // otherwise from_chars converts the characters.
+    std::uint64_t mantissa = 0;
+    const char* digits_start = i;
+    while (i < e && static_cast<unsigned char>(*i - '0') < 10) {
+        mantissa = mantissa * 10 + static_cast<unsigned char>(*i - '0');
         ++i;
-        ++digits;
     }
+    std::size_t digits = static_cast<std::size_t>(i - digits_start);
+    long long exp10 = 0;
     if (i < e && *i == '.') {
         ++i;
-        while (i < e && is_digit(*i)) {
+        const char* fraction_start = i;
+        while (i < e && static_cast<unsigned char>(*i - '0') < 10) {
+            mantissa = mantissa * 10 + static_cast<unsigned char>(*i - '0');
             ++i;
-            ++digits;
         }
+        exp10 = fraction_start - i;
+        digits += static_cast<std::size_t>(i - fraction_start);
     }
+    const bool exact = digits <= 19;  // otherwise mantissa has wrapped: not used
     if (i == e && !final) {
         return scan_more;
     }
@@ -179,51 +224,35 @@ std::size_t scan_value(const char* p, const char* e, bool final) {
     const char* mantissa_end = i;
     if (i < e && (*i == 'e' || *i == 'E')) {
         ++i;
+        const bool exp_negative = i < e && *i == '-';
         if (i < e && (*i == '+' || *i == '-')) {
             ++i;
         }
         const char* exp_digits = i;
+        long long exp = 0;
         while (i < e && is_digit(*i)) {
-            ++i;
+            exp = std::min(exp * 10 + (*i++ - '0'), 1'000'000'000LL);
         }
         if (i == e && !final) {
             return scan_more;
         }
         if (i == exp_digits) {
             i = mantissa_end;  // "1e" or "1e+": the number is "1"
+        } else {
+            exp10 += exp_negative ? -exp : exp;
         }
+    }
+
+    if (exact && mantissa <= (1ULL << 53) && exp10 >= -22 && exp10 <= 22) {
+        const auto m = static_cast<double>(mantissa);
+        value = exp10 < 0 ? m / exact_powers_of_ten[-exp10] : m * exact_powers_of_ten[exp10];
+    } else if (std::from_chars(number, i, value, std::chars_format::general).ec == std::errc::result_out_of_range) {
+        value = out_of_range(number, i);
+    }
+    if (negative) {
+        value = -value;
     }
     return static_cast<std::size_t>(i - p);
-}
-
-double value_from_chars(const char* p, const char* e) {
-    const bool negative = *p == '-';
-    if (*p == '+' || *p == '-') {
-        ++p;
-    }
-    double value = 0.0;
-    if (std::from_chars(p, e, value, std::chars_format::general).ec == std::errc::result_out_of_range) {
-        // Beyond the double range: an infinity, or below half the smallest
-        // subnormal: a zero. Which of the two follows from the magnitude.
-        const char* mantissa_end = p;
-        while (mantissa_end < e && *mantissa_end != 'e' && *mantissa_end != 'E') {
-            ++mantissa_end;
-        }
-        long long exp = 0;
-        if (mantissa_end < e) {
-            const char* d = mantissa_end + 1;
-            const bool exp_negative = *d == '-';
-            if (*d == '+' || *d == '-') {
-                ++d;
-            }
-            for (; d < e; ++d) {
-                exp = std::min(exp * 10 + (*d - '0'), 1'000'000'000'000LL);
-            }
-            exp = exp_negative ? -exp : exp;
-        }
-        value = magnitude(p, mantissa_end, exp) >= 0 ? std::numeric_limits<double>::infinity() : 0.0;
-    }
-    return negative ? -value : value;
 }
 
 read_outcome read_count(text_in& in, std::int32_t& count) {
@@ -252,11 +281,11 @@ read_outcome read_value(text_in& in, double& value) {
     if (!skip_space(in)) {
         return read_outcome::end;
     }
-    const std::size_t n = scan_buffered(in, scan_value);
+    const std::size_t n =
+        scan_buffered(in, [&](const char* p, const char* e, bool final) { return scan_value(p, e, final, value); });
     if (n == 0) {
         return read_outcome::not_number;
     }
-    value = value_from_chars(in.data + in.pos, in.data + in.pos + n);
     in.pos += n;
     return read_outcome::number;
 }

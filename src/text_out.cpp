@@ -62,19 +62,18 @@ void release(text_out& out) {
     out = text_out{};
 }
 
-void put(text_out& out, std::string_view text) {
-    if (out.cap - out.len < text.size()) {
-        if (out.fd < 0) {
-            if (!grow(out, text.size())) {
-                out.failed = true;
-                return;
-            }
-        } else {
-            flush(out);
-            if (out.cap < text.size()) {
-                write_all(out, text.data(), text.size());
-                return;
-            }
+// put() when the text does not fit behind what the buffer holds.
+void put_slow(text_out& out, std::string_view text) {
+    if (out.fd < 0) {
+        if (!grow(out, text.size())) {
+            out.failed = true;
+            return;
+        }
+    } else {
+        flush(out);
+        if (out.cap < text.size()) {
+            write_all(out, text.data(), text.size());
+            return;
         }
     }
     std::memcpy(out.data + out.len, text.data(), text.size());
@@ -96,12 +95,6 @@ void put_double(text_out& out, double v) {
         char digits[400];  // the largest double has 309 integer digits
         const auto end = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed, 6).ptr;
         put(out, {digits, static_cast<std::size_t>(end - digits)});
-    }
-}
-
-void show(text_out& out) {
-    if (out.immediate) {
-        flush(out);
     }
 }
 

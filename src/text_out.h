@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 struct text_out {
@@ -18,14 +19,26 @@ text_out out_to_fd(int fd, bool immediate);
 text_out out_to_memory();
 void release(text_out& out);
 
-void put(text_out& out, std::string_view text);
+void put_slow(text_out& out, std::string_view text);
+inline void put(text_out& out, std::string_view text) {
+    if (text.size() <= out.cap - out.len) {
+        std::memcpy(out.data + out.len, text.data(), text.size());
+        out.len += text.size();
+    } else {
+        put_slow(out, text);
+    }
+}
 // k in plain decimal, as "%d" writes it.
 void put_int(text_out& out, std::int32_t k);
 // As "%lf" writes it: fixed point with six decimals, correctly rounded (ties to
 // even), and nan, -nan, inf, -inf for the special values.
 void put_double(text_out& out, double v);
 
-// Makes what was put so far visible when writing to a terminal.
-void show(text_out& out);
 // Writes out everything that was put.
 void flush(text_out& out);
+// Makes what was put so far visible when writing to a terminal.
+inline void show(text_out& out) {
+    if (out.immediate) {
+        flush(out);
+    }
+}
