@@ -1,0 +1,61 @@
+// The number reader alone, in values per second: a million values of the
+// usual kinds, read from memory as the program reads them.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "text_in.h"
+
+namespace {
+
+std::string values(const char* format, double scale) {
+    std::mt19937_64 random(42);
+    std::uniform_real_distribution<double> spread(0.0, 1.0);
+    std::string text;
+    char number[64];
+    for (int i = 0; i < 1'000'000; ++i) {
+        const int n = std::snprintf(number, sizeof number, format, 9.8 + scale * spread(random));
+        text.append(number, static_cast<std::size_t>(n));
+        text += '\n';
+    }
+    return text;
+}
+
+void read_all(benchmark::State& state, const std::string& text) {
+    for (auto _ : state) {
+        text_in in = in_from_memory(text.data(), text.size());
+        double value = 0.0;
+        double sum = 0.0;
+        while (read_value(in, value) == read_outcome::number) {
+            sum += value;
+        }
+        benchmark::DoNotOptimize(sum);
+        release(in);
+    }
+    state.SetItemsProcessed(state.iterations() * 1'000'000);
+    state.SetBytesProcessed(state.iterations() * static_cast<long long>(text.size()));
+}
+
+void short_decimals(benchmark::State& state) {
+    static const std::string text = values("%.6f", 0.05);  // 9.812345
+    read_all(state, text);
+}
+
+void full_precision(benchmark::State& state) {
+    static const std::string text = values("%.17g", 0.05);  // 9.8123456789012345: from_chars
+    read_all(state, text);
+}
+
+void exponents(benchmark::State& state) {
+    static const std::string text = values("%.6e", 1e5);  // 1.234567e+04
+    read_all(state, text);
+}
+
+}  // namespace
+
+BENCHMARK(short_decimals)->Unit(benchmark::kMillisecond);
+BENCHMARK(full_precision)->Unit(benchmark::kMillisecond);
+BENCHMARK(exponents)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
