@@ -1,0 +1,216 @@
+#!/usr/bin/env python3
+"""Times typea on piped measurements against the tools people use for the same
+job: GNU datamash, a gawk two-pass script and Python's statistics module.
+
+Generates data sets of 10^5, 10^6 and 10^7 values, runs every tool on each in
+turn (alternating, so that drift of the machine touches all alike), and writes
+the medians, the ratios to typea and the peak memory to docs/benchmarks.md,
+with a plot of time per value against n beside it (docs/benchmarks.png).
+A callgrind profile of typea on 10^6 values shows where its time goes.
+
+Usage: bench/run.py [--quick]   (--quick: fewer runs, for a first look)
+"""
+import os
+import random
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+TYPEA = os.path.join(ROOT, "build", "release", "typea")
+DOCS = os.path.join(ROOT, "docs")
+SIZES = [10**5, 10**6, 10**7]
+PYTHON_STATS = ("import math, statistics, sys\n"
+                "v = [float(x) for x in sys.stdin]\n"
+                "print('%.6f %.6f' % (statistics.fmean(v), statistics.stdev(v) / math.sqrt(len(v))))")
+
+
+def tools():
+    return [
+        ("typea", [TYPEA], "typea"),
+        ("datamash", ["datamash", "mean", "1", "sstdev", "1"], "values"),
+        ("gawk two-pass", ["gawk", "-f", os.path.join(ROOT, "bench", "twopass.awk")], "values"),
+        ("python statistics", [sys.executable, "-c", PYTHON_STATS], "values"),
+    ]
+
+
+def generate(directory, n):
+    """n values like a lab's: 9.8 plus a small spread, six decimals; typea's
+    input is the same with the count in front."""
+    rng = random.Random(n)
+    values = os.path.join(directory, f"values-{n}.txt")
+    with open(values, "w") as out:
+        chunk = []
+        for _ in range(n):
+            chunk.append("%.6f\n" % (9.8 + 0.05 * rng.random()))
+            if len(chunk) == 100000:
+                out.write("".join(chunk))
+                chunk = []
+        out.write("".join(chunk))
+    typea = os.path.join(directory, f"typea-{n}.txt")
+    with open(typea, "w") as out, open(values) as source:
+        out.write(f"{n}\n")
+        shutil.copyfileobj(source, out)
+    return {"values": values, "typea": typea}
+
+
+def run_once(command, stdin_path):
+    """Wall seconds and peak resident memory (MiB) of one run: standard input
+    from the file, standard output to /dev/null, no terminal."""
+    # GNU time starts the tool and reports its peak memory: a child forked
+    # straight from this Python process would count Python's memory as its own.
+    with open(stdin_path, "rb") as stdin, open(os.devnull, "wb") as devnull:
+        start = time.perf_counter()
+        process = subprocess.run(["/usr/bin/time", "-f", "%M"] + command, stdin=stdin, stdout=devnull,
+                                 stderr=subprocess.PIPE, start_new_session=True)
+        wall = time.perf_counter() - start
+    if process.returncode != 0:
+        sys.exit(f"{command[0]} failed: {process.stderr.decode(errors='replace')}")
+    return wall, int(process.stderr.decode().split()[-1]) / 1024.0
+
+
+def profile(path):
+    """Instruction counts of typea by function, from callgrind."""
+    if shutil.which("valgrind") is None or shutil.which("callgrind_annotate") is None:
+        return None
+    with tempfile.TemporaryDirectory() as tmp:
+        out = os.path.join(tmp, "callgrind.out")
+        with open(path, "rb") as stdin:
+            subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", TYPEA], stdin=stdin,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, start_new_session=True)
+        text = subprocess.run(["callgrind_annotate", out], capture_output=True, text=True, check=True).stdout
+    rows, total = [], None
+    for line in text.splitlines():
+        match = re.match(r"\s*([\d,]+)\s+\(\s*[\d.]+%\)\s+(.*)$", line)
+        if match:
+            count = int(match.group(1).replace(",", ""))
+            if "PROGRAM TOTALS" in line:
+                total = count
+            elif total:
+                rows.append((count, match.group(2).split(" [")[0].replace("???:", "")))
+    return total, rows[:10]
+
+
+def main():
+    quick = "--quick" in sys.argv
+    subprocess.run(["cmake", "--preset", "release"], cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", "--preset", "release", "--target", "typea"], cwd=ROOT, check=True,
+                   stdout=subprocess.DEVNULL)
+    for tool in ("datamash", "gawk", "gnuplot", "/usr/bin/time"):
+        if shutil.which(tool) is None:
+            sys.exit(f"{tool} is missing: scripts/install-deps bench")
+
+    results = {}
+    with tempfile.TemporaryDirectory() as directory:
+        for n in SIZES:
+            inputs = generate(directory, n)
+            runs = (3 if n < 10**7 else 2) if quick else (7 if n < 10**7 else 5)
+            times = {name: [] for name, _, _ in tools()}
+            times["(process start)"] = []
+            memory = {name: 0.0 for name, _, _ in tools()}
+            for _ in range(runs):
+                for name, command, which in tools():
+                    wall, peak = run_once(command, inputs[which])
+                    times[name].append(wall)
+                    memory[name] = max(memory[name], peak)
+                times["(process start)"].append(run_once(["true"], inputs["typea"])[0])
+            for name in times:
+                results[(name, n)] = (statistics.median(times[name]), memory.get(name, 0.0), runs)
+            print(f"n = {n}: " + ", ".join(f"{name} {results[(name, n)][0]:.3f} s" for name in times), flush=True)
+        prof = profile(generate(directory, 10**6)["typea"])
+
+    write_report(results, prof)
+
+
+def write_report(results, prof):
+    names = [name for name, _, _ in tools()]
+    cpu = next((line.split(":", 1)[1].strip() for line in open("/proc/cpuinfo") if line.startswith("model name")), "?")
+    lines = [
+        "# Benchmarks: piped measurements",
+        "",
+        "Made by `bench/run.py` (run it again to refresh this page and the plot).",
+        f"Machine: {cpu}, {os.cpu_count()} cores; {time.strftime('%Y-%m-%d')}.",
+        "",
+        "Each tool reads the same values (six decimals, like `9.812345`, one per line) from a file on",
+        "standard input, standard output to /dev/null, no terminal; typea's input has the count in front.",
+        "The tools run in turn, alternating; the table gives the median wall time, the time per value,",
+        "the time as a ratio to typea's in the same run, and the peak resident memory. `(process start)`",
+        "is `true` with the same input: what merely starting a process costs on this machine.",
+        "",
+        "| n | tool | runs | median s | ns per value | ratio to typea | peak MiB |",
+        "|---:|---|---:|---:|---:|---:|---:|",
+    ]
+    for n in SIZES:
+        base = results[("typea", n)][0]
+        for name in names:
+            t, mem, runs = results[(name, n)]
+            lines.append(f"| {n:,} | {name} | {runs} | {t:.3f} | {t / n * 1e9:.0f} | {t / base:.2f} | {mem:.1f} |")
+    big = 10**7
+    typea_t, typea_mem, _ = results[("typea", big)]
+    per_value = [results[("typea", n)][0] / n for n in SIZES]
+    start = {n: results[("(process start)", n)][0] for n in SIZES}
+    net_per_value = [(results[("typea", n)][0] - start[n]) / n for n in SIZES]
+    lines += [
+        "",
+        "## Targets on 10^7 values",
+        "",
+        f"- typea's time as a share of datamash's: {typea_t / results[('datamash', big)][0]:.3f} (target at most 0.10).",
+        f"- typea's peak memory: {typea_mem:.1f} MiB; 8 bytes per value plus 16 MiB is "
+        f"{(8 * big) / 2**20 + 16:.1f} MiB.",
+        f"- time per value from 10^5 to 10^7: {min(per_value) * 1e9:.0f} to {max(per_value) * 1e9:.0f} ns, "
+        f"a spread of {max(per_value) / min(per_value):.2f} (target at most 1.5). Starting any process takes",
+        f"{start[SIZES[0]] * 1e3:.1f} ms here (`true`, median); less that, typea's time per value runs from",
+        f"{min(net_per_value) * 1e9:.0f} to {max(net_per_value) * 1e9:.0f} ns, a spread of "
+        f"{max(net_per_value) / min(net_per_value):.2f}.",
+        "",
+        "![time per value against n](benchmarks.png)",
+    ]
+    if prof:
+        total, rows = prof
+        lines += [
+            "",
+            "## Where typea's time goes",
+            "",
+            "Instructions counted by callgrind for 10^6 values (repeatable, unlike seconds), by function:",
+            "",
+            "| share | instructions per value | function |",
+            "|---:|---:|---|",
+        ]
+        for count, function in rows:
+            lines.append(f"| {count / total:.1%} | {count / 1e6:.0f} | `{function}` |")
+        lines += ["", f"Total: {total / 1e6:.0f} instructions per value."]
+    os.makedirs(DOCS, exist_ok=True)
+    with open(os.path.join(DOCS, "benchmarks.md"), "w") as out:
+        out.write("\n".join(lines) + "\n")
+    plot(results, names)
+
+
+def plot(results, names):
+    with tempfile.NamedTemporaryFile("w", suffix=".dat", delete=False) as data:
+        for name in names:
+            data.write(f'"{name}"\n')
+            for n in SIZES:
+                data.write(f"{n} {results[(name, n)][0] / n * 1e9}\n")
+            data.write("\n\n")
+    script = "\n".join([
+        "set terminal pngcairo size 800,500" if "pngcairo" in subprocess.run(
+            ["gnuplot", "-e", "set terminal"], capture_output=True, text=True).stderr else "set terminal png size 800,500",
+        f"set output '{os.path.join(DOCS, 'benchmarks.png')}'",
+        "set logscale xy",
+        "set xlabel 'values (n)'",
+        "set ylabel 'wall time per value (ns)'",
+        "set title 'Mean and Type A uncertainty of n piped values'",
+        "set key outside right",
+        "set grid",
+        f"plot for [i=0:{len(names) - 1}] '{data.name}' index i using 1:2 with linespoints title columnheader(1)",
+    ])
+    subprocess.run(["gnuplot"], input=script, text=True, check=True)
+    os.unlink(data.name)
+
+
+if __name__ == "__main__":
+    main()
