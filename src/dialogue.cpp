@@ -1,7 +1,6 @@
 #include "dialogue.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>

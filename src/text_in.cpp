@@ -14,6 +14,9 @@ namespace {
 
 constexpr std::size_t first_capacity = 256 * 1024;
 
+// What a scan returns when the bytes stop before it can decide and more may come.
+constexpr std::size_t scan_more = static_cast<std::size_t>(-1);
+
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -182,8 +185,8 @@ double out_of_range(const char* p, const char* e) {
     return magnitude(p, mantissa_end, exp) >= 0 ? std::numeric_limits<double>::infinity() : 0.0;
 }
 
-}  // namespace
-
+// Length of the longest prefix of [p, e) that is a value (0: none), which it
+// converts into value; scan_more when that cannot be decided yet (!final).
 std::size_t scan_value(const char* p, const char* e, bool final, double& value) {
     const char* i = p;
     const bool negative = i < e && *i == '-';
@@ -254,6 +257,8 @@ std::size_t scan_value(const char* p, const char* e, bool final, double& value) 
     }
     return static_cast<std::size_t>(i - p);
 }
+
+}  // namespace
 
 read_outcome read_count(text_in& in, std::int32_t& count) {
     if (!skip_space(in)) {

@@ -39,9 +39,3 @@ void discard_line(text_in& in);
 
 // Drops one byte, if there is one.
 void take_char(text_in& in);
-
-// Length of the longest prefix of [p, e) that is a value (0: none), which it
-// converts into value. When the bytes stop before that is decided and more
-// may follow (!final), returns scan_more instead.
-inline constexpr std::size_t scan_more = static_cast<std::size_t>(-1);
-std::size_t scan_value(const char* p, const char* e, bool final, double& value);
