@@ -36,25 +36,26 @@ bool make_room(measurements& m) {
 }
 
 #ifdef __linux__
-// Commits the block's memory a megabyte at a time, in one call, rather than
-// page by page as values are stored: millions of values would otherwise cost
-// tens of thousands of page faults.
-void commit_ahead(const measurements& m) {
+// Commits the block's memory up to the next megabyte boundary in one call,
+// whenever the values reach such a boundary or the block has just grown,
+// rather than page by page as values are stored: a fault per page costs more
+// than the values that fill it.
+void commit_ahead(const measurements& m, bool grown) {
     constexpr std::size_t chunk = 1u << 20;
     const std::size_t at = static_cast<std::size_t>(m.stored) * sizeof(double);
-    if (at % chunk != 0) {
+    if (!grown && at % chunk != 0) {
         return;
     }
     const std::size_t block = static_cast<std::size_t>(m.capacity) * sizeof(double);
-    const auto first = reinterpret_cast<std::uintptr_t>(m.values) + at;
-    const auto start = (first + 4095) & ~std::uintptr_t{4095};
-    const auto end = (reinterpret_cast<std::uintptr_t>(m.values) + std::min(at + chunk, block)) & ~std::uintptr_t{4095};
+    const auto base = reinterpret_cast<std::uintptr_t>(m.values);
+    const auto start = (base + at + 4095) & ~std::uintptr_t{4095};
+    const auto end = (base + std::min((at / chunk + 1) * chunk, block)) & ~std::uintptr_t{4095};
     if (end > start) {
         madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
     }
 }
 #else
-void commit_ahead(const measurements&) {}
+void commit_ahead(const measurements&, bool) {}
 #endif
 
 // The value prompt, kept from one value to the next: its number is counted
@@ -112,7 +113,7 @@ measurements run_dialogue(text_in& in, text_out& out) {
 
     m.complete = true;
     value_prompt prompt = first_value_prompt();
-    for (std::int32_t k = 1; k <= m.count && m.complete; ++k, count_up(prompt)) {
+    for (std::int32_t k = 1; k <= m.count; ++k, count_up(prompt)) {
         double value = 0.0;
         read_outcome r;
         do {
@@ -125,13 +126,15 @@ measurements run_dialogue(text_in& in, text_out& out) {
         } while (r == read_outcome::not_number);
         if (r == read_outcome::end) {
             m.complete = false;
-        } else if (!make_room(m)) {
+            break;
+        }
+        const bool full = m.stored == m.capacity;
+        if (!make_room(m)) {
             m.no_memory_for = k;
             return m;
-        } else {
-            commit_ahead(m);
-            m.values[m.stored++] = value;
         }
+        commit_ahead(m, full);
+        m.values[m.stored++] = value;
     }
 
     if (m.complete) {
