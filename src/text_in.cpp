@@ -162,27 +162,13 @@ namespace {
 constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// The value of a number that from_chars finds beyond the double range: an
-// infinity, or (below half the smallest subnormal) a zero. [p, e) is the
-// number without its sign.
-double out_of_range(const char* p, const char* e) {
-    const char* mantissa_end = p;
-    while (mantissa_end < e && *mantissa_end != 'e' && *mantissa_end != 'E') {
-        ++mantissa_end;
+// Adds the run of decimal digits at i to mantissa and moves i past it. Beyond
+// 19 digits mantissa wraps; the caller does not use it then.
+void gather_digits(const char*& i, const char* e, std::uint64_t& mantissa) {
+    while (i < e && static_cast<unsigned char>(*i - '0') < 10) {
+        mantissa = mantissa * 10 + static_cast<unsigned char>(*i - '0');
+        ++i;
     }
-    long long exp = 0;
-    if (mantissa_end < e) {
-        const char* d = mantissa_end + 1;
-        const bool exp_negative = *d == '-';
-        if (*d == '+' || *d == '-') {
-            ++d;
-        }
-        for (; d < e; ++d) {
-            exp = std::min(exp * 10 + (*d - '0'), 1'000'000'000'000LL);
-        }
-        exp = exp_negative ? -exp : exp;
-    }
-    return magnitude(p, mantissa_end, exp) >= 0 ? std::numeric_limits<double>::infinity() : 0.0;
 }
 
 // Length of the longest prefix of [p, e) that is a value (0: none), which it
@@ -201,19 +187,13 @@ std::size_t scan_value(const char* p, const char* e, bool final, double& value) 
     // otherwise from_chars converts the characters.
     std::uint64_t mantissa = 0;
     const char* digits_start = i;
-    while (i < e && static_cast<unsigned char>(*i - '0') < 10) {
-        mantissa = mantissa * 10 + static_cast<unsigned char>(*i - '0');
-        ++i;
-    }
+    gather_digits(i, e, mantissa);
     std::size_t digits = static_cast<std::size_t>(i - digits_start);
     long long exp10 = 0;
     if (i < e && *i == '.') {
         ++i;
         const char* fraction_start = i;
-        while (i < e && static_cast<unsigned char>(*i - '0') < 10) {
-            mantissa = mantissa * 10 + static_cast<unsigned char>(*i - '0');
-            ++i;
-        }
+        gather_digits(i, e, mantissa);
         exp10 = fraction_start - i;
         digits += static_cast<std::size_t>(i - fraction_start);
     }
@@ -225,6 +205,7 @@ std::size_t scan_value(const char* p, const char* e, bool final, double& value) 
         return 0;
     }
     const char* mantissa_end = i;
+    long long exp = 0;  // the exponent part, saturated
     if (i < e && (*i == 'e' || *i == 'E')) {
         ++i;
         const bool exp_negative = i < e && *i == '-';
@@ -232,25 +213,26 @@ std::size_t scan_value(const char* p, const char* e, bool final, double& value) 
             ++i;
         }
         const char* exp_digits = i;
-        long long exp = 0;
         while (i < e && is_digit(*i)) {
-            exp = std::min(exp * 10 + (*i++ - '0'), 1'000'000'000LL);
+            exp = std::min(exp * 10 + (*i++ - '0'), 1'000'000'000'000LL);
         }
         if (i == e && !final) {
             return scan_more;
         }
         if (i == exp_digits) {
             i = mantissa_end;  // "1e" or "1e+": the number is "1"
-        } else {
-            exp10 += exp_negative ? -exp : exp;
         }
+        exp = exp_negative ? -exp : exp;
+        exp10 += exp;
     }
 
     if (exact && mantissa <= (1ULL << 53) && exp10 >= -22 && exp10 <= 22) {
         const auto m = static_cast<double>(mantissa);
         value = exp10 < 0 ? m / exact_powers_of_ten[-exp10] : m * exact_powers_of_ten[exp10];
     } else if (std::from_chars(number, i, value, std::chars_format::general).ec == std::errc::result_out_of_range) {
-        value = out_of_range(number, i);
+        // Beyond the double range: an infinity, or below half the smallest
+        // subnormal a zero; which of the two follows from the magnitude.
+        value = magnitude(number, mantissa_end, exp) >= 0 ? std::numeric_limits<double>::infinity() : 0.0;
     }
     if (negative) {
         value = -value;
