@@ -1,24 +1,25 @@
 #include "dialogue.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
-
+#include "block.h"
 #include "evaluation.h"
 #include "texts.h"
 
 namespace {
 
-// Makes room for one more value. The block holds only values actually entered
-// (doubling, at most up to the count), so a huge count costs nothing up front.
+// Makes room for one more value. Memory is taken only for values actually
+// entered, so a huge count costs nothing up front: either address space for
+// the whole count is reserved with nothing committed yet, or the block grows
+// by doubling, at most up to the count.
 bool make_room(measurements& m) {
     if (m.stored < m.capacity) {
+        return true;
+    }
+    if (m.capacity == 0 && reserve_block(m)) {
         return true;
     }
     const std::int64_t wanted = m.capacity == 0 ? 1024 : 2 * std::int64_t{m.capacity};
@@ -34,29 +35,6 @@ bool make_room(measurements& m) {
     m.capacity = static_cast<std::int32_t>(capacity);
     return true;
 }
-
-#ifdef __linux__
-// Commits the block's memory up to the next megabyte boundary in one call,
-// whenever the values reach such a boundary or the block has just grown,
-// rather than page by page as values are stored: a fault per page costs more
-// than the values that fill it.
-void commit_ahead(const measurements& m, bool grown) {
-    constexpr std::size_t chunk = 1u << 20;
-    const std::size_t at = static_cast<std::size_t>(m.stored) * sizeof(double);
-    if (!grown && at % chunk != 0) {
-        return;
-    }
-    const std::size_t block = static_cast<std::size_t>(m.capacity) * sizeof(double);
-    const auto base = reinterpret_cast<std::uintptr_t>(m.values);
-    const auto start = (base + at + 4095) & ~std::uintptr_t{4095};
-    const auto end = (base + std::min((at / chunk + 1) * chunk, block)) & ~std::uintptr_t{4095};
-    if (end > start) {
-        madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
-    }
-}
-#else
-void commit_ahead(const measurements&, bool) {}
-#endif
 
 // The value prompt, kept from one value to the next: its number is counted
 // up in place rather than formatted anew for each of millions of values.
@@ -117,7 +95,7 @@ measurements run_dialogue(text_in& in, text_out& out) {
         double value = 0.0;
         read_outcome r;
         do {
-            put(out, {prompt.text, prompt.size});
+            put_padded(out, prompt.text, prompt.size);
             show(out);
             r = read_value(in, value);
             if (r == read_outcome::not_number) {
@@ -131,11 +109,18 @@ measurements run_dialogue(text_in& in, text_out& out) {
         const bool full = m.stored == m.capacity;
         if (!make_room(m)) {
             m.no_memory_for = k;
+            stop_block(m);
             return m;
         }
-        commit_ahead(m, full);
+        if (!commit_block(m, full)) {
+            m.no_memory_for = k;
+            stop_block(m);
+            return m;
+        }
         m.values[m.stored++] = value;
     }
+
+    stop_block(m);
 
     if (m.complete) {
         m.mean = mean_of(m.count, m.values);
@@ -158,6 +143,6 @@ measurements run_dialogue(text_in& in, text_out& out) {
 }
 
 void release(measurements& m) {
-    std::free(m.values);
+    release_block(m);
     m = measurements{};
 }

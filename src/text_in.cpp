@@ -14,10 +14,26 @@ namespace {
 
 constexpr std::size_t first_capacity = 256 * 1024;
 
+// The buffer holds cap bytes of input and behind them this many more: a NUL
+// right after the last byte read (so that a scan stops there without checking
+// where the bytes end), then room for reading eight bytes at once from any
+// position up to that NUL.
+constexpr std::size_t padding = 8;
+
+// Allocates (or grows) a buffer of cap bytes plus the padding.
+char* allocate(char* data, std::size_t cap) {
+    auto* grown = static_cast<char*>(std::realloc(data, cap + padding));
+    if (grown != nullptr) {
+        std::memset(grown + cap, 0, padding);
+    }
+    return grown;
+}
+
 // What a scan returns when the bytes stop before it can decide and more may come.
 constexpr std::size_t scan_more = static_cast<std::size_t>(-1);
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+// Space, or one of \t \n \v \f \r.
+bool is_space(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') < 5; }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -31,10 +47,11 @@ bool fill(text_in& in) {
         std::memmove(in.data, in.data + in.pos, in.end - in.pos);
         in.end -= in.pos;
         in.pos = 0;
+        in.data[in.end] = '\0';
     }
     if (in.end == in.cap) {
         std::size_t cap = in.cap * 2;
-        auto* grown = static_cast<char*>(std::realloc(in.data, cap));
+        auto* grown = allocate(in.data, cap);
         if (grown == nullptr) {
             // A token longer than the memory at hand: it is cut here.
             in.at_eof = true;
@@ -48,6 +65,7 @@ bool fill(text_in& in) {
         const auto got = ::read(in.fd, in.data + in.end, static_cast<unsigned>(want));
         if (got > 0) {
             in.end += static_cast<std::size_t>(got);
+            in.data[in.end] = '\0';
             return true;
         }
         if (got < 0 && errno == EINTR) {
@@ -61,11 +79,15 @@ bool fill(text_in& in) {
 // Skips white space; false when the input ends first.
 bool skip_space(text_in& in) {
     for (;;) {
-        while (in.pos < in.end) {
-            if (!is_space(in.data[in.pos])) {
+        if (in.pos < in.end) {
+            const char* p = in.data + in.pos;
+            while (is_space(*p)) {  // stops at the NUL behind the bytes at the latest
+                ++p;
+            }
+            in.pos = static_cast<std::size_t>(p - in.data);
+            if (in.pos < in.end) {
                 return true;
             }
-            ++in.pos;
         }
         if (!fill(in)) {
             return false;
@@ -131,8 +153,11 @@ long long magnitude(const char* p, const char* e, long long exp) {
 
 text_in in_from_fd(int fd) {
     text_in in{};
-    in.data = static_cast<char*>(std::malloc(first_capacity));
+    in.data = allocate(nullptr, first_capacity);
     in.cap = in.data != nullptr ? first_capacity : 0;
+    if (in.data != nullptr) {
+        in.data[0] = '\0';
+    }
     in.fd = fd;
     in.at_eof = in.data == nullptr;
     return in;
@@ -140,7 +165,7 @@ text_in in_from_fd(int fd) {
 
 text_in in_from_memory(const char* bytes, std::size_t size) {
     text_in in{};
-    in.data = static_cast<char*>(std::malloc(size > 0 ? size : 1));
+    in.data = allocate(nullptr, size);
     if (in.data != nullptr) {
         std::memcpy(in.data, bytes, size);
         in.end = size;
@@ -163,9 +188,10 @@ constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e
                                           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // Adds the run of decimal digits at i to mantissa and moves i past it. Beyond
-// 19 digits mantissa wraps; the caller does not use it then.
-void gather_digits(const char*& i, const char* e, std::uint64_t& mantissa) {
-    while (i < e && static_cast<unsigned char>(*i - '0') < 10) {
+// 19 digits mantissa wraps; the caller does not use it then. The run ends at
+// the NUL behind the buffered bytes at the latest.
+void gather_digits(const char*& i, std::uint64_t& mantissa) {
+    while (is_digit(*i)) {
         mantissa = mantissa * 10 + static_cast<unsigned char>(*i - '0');
         ++i;
     }
@@ -173,10 +199,11 @@ void gather_digits(const char*& i, const char* e, std::uint64_t& mantissa) {
 
 // Length of the longest prefix of [p, e) that is a value (0: none), which it
 // converts into value; scan_more when that cannot be decided yet (!final).
+// *e is the NUL behind the buffered bytes.
 std::size_t scan_value(const char* p, const char* e, bool final, double& value) {
     const char* i = p;
-    const bool negative = i < e && *i == '-';
-    if (i < e && (*i == '+' || *i == '-')) {
+    const bool negative = *i == '-';
+    if (*i == '+' || *i == '-') {
         ++i;
     }
     const char* number = i;  // without its sign
@@ -186,14 +213,13 @@ std::size_t scan_value(const char* p, const char* e, bool final, double& value) 
     // exactly rounded operation on two exact doubles (Clinger's fast path);
     // otherwise from_chars converts the characters.
     std::uint64_t mantissa = 0;
-    const char* digits_start = i;
-    gather_digits(i, e, mantissa);
-    std::size_t digits = static_cast<std::size_t>(i - digits_start);
+    gather_digits(i, mantissa);
+    std::size_t digits = static_cast<std::size_t>(i - number);
     long long exp10 = 0;
-    if (i < e && *i == '.') {
+    if (*i == '.') {
         ++i;
         const char* fraction_start = i;
-        gather_digits(i, e, mantissa);
+        gather_digits(i, mantissa);
         exp10 = fraction_start - i;
         digits += static_cast<std::size_t>(i - fraction_start);
     }
@@ -206,14 +232,14 @@ std::size_t scan_value(const char* p, const char* e, bool final, double& value) 
     }
     const char* mantissa_end = i;
     long long exp = 0;  // the exponent part, saturated
-    if (i < e && (*i == 'e' || *i == 'E')) {
+    if (*i == 'e' || *i == 'E') {
         ++i;
-        const bool exp_negative = i < e && *i == '-';
-        if (i < e && (*i == '+' || *i == '-')) {
+        const bool exp_negative = *i == '-';
+        if (*i == '+' || *i == '-') {
             ++i;
         }
         const char* exp_digits = i;
-        while (i < e && is_digit(*i)) {
+        while (is_digit(*i)) {
             exp = std::min(exp * 10 + (*i++ - '0'), 1'000'000'000'000LL);
         }
         if (i == e && !final) {
