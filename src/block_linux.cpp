@@ -37,6 +37,13 @@ constexpr std::uint32_t stop = std::numeric_limits<std::uint32_t>::max();
 std::uintptr_t page_up(std::uintptr_t a) { return (a + page - 1) & ~std::uintptr_t{page - 1}; }
 std::uintptr_t page_down(std::uintptr_t a) { return a & ~std::uintptr_t{page - 1}; }
 
+// The bytes mapped for a block of the given size. A block of more than a few
+// pages fills its last huge page: the rest of that page costs no more than
+// its first page.
+std::size_t mapped_size(std::size_t bytes) {
+    return bytes > chunk / 8 ? (bytes + chunk - 1) / chunk * chunk : page_up(bytes);
+}
+
 // Commits the whole pages in [from, to); false when the memory cannot be had.
 bool commit(std::uintptr_t from, std::uintptr_t to) {
     from = page_up(from);
@@ -111,18 +118,18 @@ void start_helper(measurements& m) {
 
 bool reserve_block(measurements& m) {
     const auto bytes = static_cast<std::uint64_t>(m.count) * sizeof(double);
-    if (bytes > std::numeric_limits<std::size_t>::max() - chunk) {
+    if (bytes > std::numeric_limits<std::size_t>::max() - 2 * chunk) {
         return false;
     }
     // One chunk more than needed, to start the block on a huge page boundary.
-    const auto span = static_cast<std::size_t>(bytes) + chunk;
+    const auto span = mapped_size(static_cast<std::size_t>(bytes)) + chunk;
     void* reserved = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (reserved == MAP_FAILED) {
         return false;
     }
     const auto first = reinterpret_cast<std::uintptr_t>(reserved);
     const auto start = (first + chunk - 1) & ~std::uintptr_t{chunk - 1};
-    const auto end = page_up(start + static_cast<std::size_t>(bytes));
+    const auto end = start + mapped_size(static_cast<std::size_t>(bytes));
     if (start > first) {
         munmap(reserved, start - first);
     }
@@ -170,7 +177,7 @@ void stop_block(measurements& m) {
 void release_block(measurements& m) {
     stop_block(m);
     if (m.mapped) {
-        munmap(m.values, page_up(static_cast<std::size_t>(m.capacity) * sizeof(double)));
+        munmap(m.values, mapped_size(static_cast<std::size_t>(m.capacity) * sizeof(double)));
     } else {
         std::free(m.values);
     }

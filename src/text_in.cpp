@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr std::size_t first_capacity = 256 * 1024;
+constexpr std::size_t first_capacity = 64 * 1024;
 
 // The buffer holds cap bytes of input and behind them this many more: a NUL
 // right after the last byte read (so that a scan stops there without checking

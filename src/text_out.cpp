@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr std::size_t buffer_capacity = 256 * 1024;
+constexpr std::size_t buffer_capacity = 64 * 1024;
 
 void write_all(text_out& out, const char* p, std::size_t n) {
     while (n > 0 && !out.failed) {
