@@ -145,11 +145,9 @@ bool reserve_block(measurements& m) {
     return true;
 }
 
-bool commit_block(measurements& m, bool grown) {
+bool commit_block(measurements& m) {
+    static_assert(values_per_commit * sizeof(double) == chunk);
     const std::size_t at = static_cast<std::size_t>(m.stored) * sizeof(double);
-    if (!grown && at % chunk != 0) {
-        return true;  // inside a chunk that is committed already
-    }
     if (m.mapped && at == chunk && m.helper == nullptr) {
         start_helper(m);
     }

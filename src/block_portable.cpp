@@ -6,7 +6,7 @@
 
 bool reserve_block(measurements&) { return false; }
 
-bool commit_block(measurements&, bool) { return true; }
+bool commit_block(measurements&) { return true; }
 
 void stop_block(measurements&) {}
 

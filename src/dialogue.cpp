@@ -112,7 +112,7 @@ measurements run_dialogue(text_in& in, text_out& out) {
             stop_block(m);
             return m;
         }
-        if (!commit_block(m, full)) {
+        if ((full || m.stored % values_per_commit == 0) && !commit_block(m)) {
             m.no_memory_for = k;
             stop_block(m);
             return m;
