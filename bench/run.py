@@ -22,6 +22,9 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TYPEA = os.path.join(ROOT, "build", "release", "typea")
+# The same program with line tables (preset profile): its samples can be told
+# apart by the source they come from, inlined code included.
+TYPEA_PROFILE = os.path.join(ROOT, "build", "profile", "typea")
 DOCS = os.path.join(ROOT, "docs")
 SIZES = [10**5, 10**6, 10**7]
 PYTHON_STATS = ("import math, statistics, sys\n"
@@ -94,6 +97,150 @@ def profile(path):
                 rows.append((count, match.group(2).split(" [")[0].replace("???:", "")))
     return total, rows[:10]
 
+# What each function of the program (the innermost one, inlined or not) spends
+# its time on. Anything else in the program's own code is the dialogue loop.
+ACTIVITIES = [
+    ("number conversion", ["scan_value", "gather_digits", "is_digit", "magnitude", "scan_count", "from_chars",
+                           "fast_float", "__strtod", "____strtod", "str_to_mpn", "round_and_return"]),
+    ("reading", ["skip_space", "is_space", "fill", "read_value", "read_count", "scan_buffered", "discard_line",
+                 "take_char", "__libc_read", "read"]),
+    ("prompt formatting", ["count_up", "first_value_prompt"]),
+    ("writing", ["put", "put_padded", "put_slow", "put_int", "put_double", "flush", "show", "write_all", "to_chars",
+                 "ryu", "__libc_write", "write"]),
+    ("arithmetic", ["mean_of", "type_a_uncertainty", "sqrt", "__ieee754_sqrt"]),
+    ("memory for the values", ["make_room", "reserve_block", "commit_block", "commit", "start_helper",
+                               "stop_block", "release_block", "madvise", "mmap", "munmap", "realloc", "malloc",
+                               "free", "_int_malloc", "_int_free", "_int_realloc"]),
+    ("copying bytes (C library)", ["memcpy", "memmove", "__memmove", "__memcpy"]),
+]
+
+# Kernel work, by the system call (or fault) it was done for.
+KERNEL_ACTIVITIES = [
+    ("process start and exit", ["__x64_sys_execve", "do_exit", "do_group_exit", "exit_mmap"]),
+    ("reading", ["__x64_sys_read", "ksys_read"]),
+    ("writing", ["__x64_sys_write", "ksys_write"]),
+    ("memory for the values", ["__x64_sys_madvise", "__x64_sys_mmap", "__x64_sys_munmap", "asm_exc_page_fault",
+                               "exc_page_fault", "__x64_sys_brk"]),
+]
+
+
+_functions = {}
+
+
+def source_function(file, number):
+    """The function of ours that line number of file is in, or None when the
+    file is not one of ours. Our functions start at the line's first column
+    and end with a lone closing brace there."""
+    if not file.startswith(os.path.join(ROOT, "src")) or not number.split(" ")[0].isdigit():
+        return None
+    if file not in _functions:
+        lines, current = {}, None
+        definition = re.compile(r"^(?:template <.*> )?(?:[\w:<>*&,]+ )+[*&]?(\w+)\(")
+        for n, text in enumerate(open(file), 1):
+            match = definition.match(text)
+            if current is None and match and not text.rstrip().endswith(";"):
+                current = match.group(1)
+            lines[n] = current
+            if current is not None and (text.rstrip() == "}" or (match and text.rstrip().endswith("}"))):
+                current = None
+        _functions[file] = lines
+    return _functions[file].get(int(number.split(" ")[0]))
+
+
+def demangle(symbol):
+    return subprocess.run(["c++filt", symbol], capture_output=True, text=True).stdout.strip() or symbol
+
+
+def activity_of(function):
+    bare = re.sub(r"\(.*", "", function)  # no parameters
+    bare = re.sub(r"<.*>", "", bare)       # no template arguments
+    last = bare.split("::")[-1].strip()
+    for activity, names in ACTIVITIES:
+        for name in names:
+            if last == name or last.startswith(name + "_") or ("::" + name + "::") in bare or bare.startswith(name):
+                return activity
+    if last == "run_dialogue":
+        return "dialogue loop (storing values, counting)"
+    return None
+
+
+def time_profile(path):
+    """Where typea's time goes on the values in path: perf samples of the CPU
+    clock with kernel stacks, sorted into activities by the innermost source
+    function (line tables through addr2line) or, in the kernel, by the system
+    call the work was for. None when perf cannot sample here."""
+    if shutil.which("perf") is None or shutil.which("addr2line") is None:
+        return None
+    subprocess.run(["cmake", "--preset", "profile"], cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", "--preset", "profile", "--target", "typea"], cwd=ROOT, check=True,
+                   stdout=subprocess.DEVNULL)
+    frequency = 10000
+    with tempfile.TemporaryDirectory() as tmp:
+        data = os.path.join(tmp, "perf.data")
+        with open(path, "rb") as stdin:
+            start = time.perf_counter()
+            recorded = subprocess.run(["perf", "record", "-q", "-e", "cpu-clock", "-F", str(frequency), "-g",
+                                       "-o", data, TYPEA_PROFILE], stdin=stdin, stdout=subprocess.DEVNULL,
+                                      stderr=subprocess.PIPE, start_new_session=True)
+            wall = time.perf_counter() - start
+        if recorded.returncode != 0:
+            return None
+        script = subprocess.run(["perf", "script", "--no-demangle", "-i", data, "-F", "pid,tid,ip,sym,symoff,dso"],
+                                capture_output=True, text=True).stdout
+    symbols = {}
+    for line in subprocess.run(["nm", "--defined-only", TYPEA_PROFILE], capture_output=True,
+                               text=True).stdout.splitlines():
+        parts = line.split(" ", 2)
+        if len(parts) == 3:
+            symbols.setdefault(parts[2], int(parts[0], 16))
+
+    samples = []  # (helper thread?, kernel stack symbols or None, leaf symbol, leaf offset)
+    for block in script.strip().split("\n\n"):
+        lines = [line.strip() for line in block.strip().splitlines()]
+        if not lines:
+            continue
+        ids = lines[0].split()[0].split("/")  # pid/tid
+        helper = len(ids) == 2 and ids[0] != ids[1]
+        frames = []
+        for frame in lines[1:]:
+            match = re.match(r"([0-9a-f]+) (.*?)(?:\+0x([0-9a-f]+))? \((.*)\)$", frame)
+            if match:
+                frames.append((match.group(2), int(match.group(3) or "0", 16), match.group(4)))
+        if not frames:
+            continue
+        symbol, offset, dso = frames[0]
+        if dso == "[kernel.kallsyms]":
+            samples.append((helper, [f[0] for f in frames if f[2] == "[kernel.kallsyms]"], None, None))
+        else:
+            samples.append((helper, None, symbol, offset))
+
+    # The innermost source line at each sampled address of the program, and
+    # the function of ours that line is in (the line tables name the lines of
+    # inlined code reliably, their functions less so).
+    addresses = sorted({symbols[s] + o for _, k, s, o in samples if k is None and s in symbols})
+    innermost = {}
+    if addresses:
+        out = subprocess.run(["addr2line", "-i", "-a", "-e", TYPEA_PROFILE] + [hex(a) for a in addresses],
+                             capture_output=True, text=True).stdout.splitlines()
+        for i, line in enumerate(out[:-1]):
+            if line.startswith("0x"):
+                file, _, number = out[i + 1].rpartition(":")  # the innermost frame comes first
+                innermost[int(line, 16)] = source_function(file, number)
+
+    main_time, helper_time = {}, 0
+    for helper, kernel, symbol, offset in samples:
+        if helper:
+            helper_time += 1
+            continue
+        if kernel is not None:
+            activity = next((a for a, names in KERNEL_ACTIVITIES if any(n in kernel for n in names)), "other kernel work")
+            activity = "kernel: " + activity
+        else:
+            function = innermost.get(symbols.get(symbol, -1) + offset) or demangle(symbol)
+            activity = activity_of(function) or "process start and exit (C library)"
+        main_time[activity] = main_time.get(activity, 0) + 1
+    return wall, frequency, main_time, helper_time
+
 
 def main():
     quick = "--quick" in sys.argv
@@ -122,11 +269,12 @@ def main():
                 results[(name, n)] = (statistics.median(times[name]), memory.get(name, 0.0), runs)
             print(f"n = {n}: " + ", ".join(f"{name} {results[(name, n)][0]:.3f} s" for name in times), flush=True)
         prof = profile(generate(directory, 10**6)["typea"])
+        timing = time_profile(generate(directory, 10**7)["typea"])
 
-    write_report(results, prof)
+    write_report(results, prof, timing)
 
 
-def write_report(results, prof):
+def write_report(results, prof, timing):
     names = [name for name, _, _ in tools()]
     cpu = next((line.split(":", 1)[1].strip() for line in open("/proc/cpuinfo") if line.startswith("model name")), "?")
     lines = [
@@ -169,11 +317,31 @@ def write_report(results, prof):
         "",
         "![time per value against n](benchmarks.png)",
     ]
+    lines += ["", "## Where typea's time goes"]
+    if timing:
+        wall, frequency, main_time, helper_time = timing
+        total_samples = sum(main_time.values())
+        lines += [
+            "",
+            f"One run on 10^7 values, sampled by perf ({frequency} samples a second of CPU time, kernel included) on",
+            "the profile build (the release program with line tables: the same machine code). Each sample of the",
+            "program's own code counts for the innermost source function it is in, inlined ones included; each",
+            "kernel sample for the system call or page fault it served.",
+            "",
+            "| activity | ms | share |",
+            "|---|---:|---:|",
+        ]
+        for activity, count in sorted(main_time.items(), key=lambda item: -item[1]):
+            lines.append(f"| {activity} | {count / frequency * 1e3:.0f} | {count / total_samples:.1%} |")
+        lines += [
+            "",
+            f"Main thread: {total_samples / frequency * 1e3:.0f} ms of CPU; wall time of the profiled run "
+            f"{wall * 1e3:.0f} ms. Beside it, the helper thread spent {helper_time / frequency * 1e3:.0f} ms on the "
+            "other core committing the value block's memory ahead of the values.",
+        ]
     if prof:
         total, rows = prof
         lines += [
-            "",
-            "## Where typea's time goes",
             "",
             "Instructions counted by callgrind for 10^6 values (repeatable, unlike seconds), by function:",
             "",

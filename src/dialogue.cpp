@@ -91,7 +91,12 @@ measurements run_dialogue(text_in& in, text_out& out) {
 
     m.complete = true;
     value_prompt prompt = first_value_prompt();
-    for (std::int32_t k = 1; k <= m.count; ++k, count_up(prompt)) {
+    for (std::int32_t k = 1; k <= m.count; ++k) {
+        // The next prompt is counted up in a copy, well before it is written:
+        // writing it straight after changing single bytes of it would stall
+        // the processor until those bytes reached the cache.
+        value_prompt next = prompt;
+        count_up(next);
         double value = 0.0;
         read_outcome r;
         do {
@@ -118,6 +123,7 @@ measurements run_dialogue(text_in& in, text_out& out) {
             return m;
         }
         m.values[m.stored++] = value;
+        prompt = next;
     }
 
     stop_block(m);
