@@ -10,6 +10,7 @@ A callgrind profile of typea on 10^6 values shows where its time goes.
 
 Usage: bench/run.py [--quick]   (--quick: fewer runs, for a first look)
 """
+import functools
 import os
 import random
 import re
@@ -147,6 +148,7 @@ def source_function(file, number):
     return _functions[file].get(int(number.split(" ")[0]))
 
 
+@functools.lru_cache(maxsize=None)
 def demangle(symbol):
     return subprocess.run(["c++filt", symbol], capture_output=True, text=True).stdout.strip() or symbol
 
@@ -174,19 +176,21 @@ def time_profile(path):
     subprocess.run(["cmake", "--preset", "profile"], cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", "--preset", "profile", "--target", "typea"], cwd=ROOT, check=True,
                    stdout=subprocess.DEVNULL)
-    frequency = 10000
+    # Three runs, their samples pooled; a modest rate keeps the profiler's own
+    # cost small.
+    frequency, rounds = 4000, 3
+    script = ""
     with tempfile.TemporaryDirectory() as tmp:
-        data = os.path.join(tmp, "perf.data")
-        with open(path, "rb") as stdin:
-            start = time.perf_counter()
-            recorded = subprocess.run(["perf", "record", "-q", "-e", "cpu-clock", "-F", str(frequency), "-g",
-                                       "-o", data, TYPEA_PROFILE], stdin=stdin, stdout=subprocess.DEVNULL,
-                                      stderr=subprocess.PIPE, start_new_session=True)
-            wall = time.perf_counter() - start
-        if recorded.returncode != 0:
-            return None
-        script = subprocess.run(["perf", "script", "--no-demangle", "-i", data, "-F", "pid,tid,ip,sym,symoff,dso"],
-                                capture_output=True, text=True).stdout
+        for _ in range(rounds):
+            data = os.path.join(tmp, "perf.data")
+            with open(path, "rb") as stdin:
+                recorded = subprocess.run(["perf", "record", "-q", "-e", "cpu-clock", "-F", str(frequency), "-g",
+                                           "-o", data, TYPEA_PROFILE], stdin=stdin, stdout=subprocess.DEVNULL,
+                                          stderr=subprocess.PIPE, start_new_session=True)
+            if recorded.returncode != 0:
+                return None
+            script += subprocess.run(["perf", "script", "--no-demangle", "-i", data, "-F",
+                                      "pid,tid,ip,sym,symoff,dso"], capture_output=True, text=True).stdout + "\n\n"
     symbols = {}
     for line in subprocess.run(["nm", "--defined-only", TYPEA_PROFILE], capture_output=True,
                                text=True).stdout.splitlines():
@@ -239,7 +243,7 @@ def time_profile(path):
             function = innermost.get(symbols.get(symbol, -1) + offset) or demangle(symbol)
             activity = activity_of(function) or "process start and exit (C library)"
         main_time[activity] = main_time.get(activity, 0) + 1
-    return wall, frequency, main_time, helper_time
+    return frequency * rounds, main_time, helper_time
 
 
 def main():
@@ -255,7 +259,8 @@ def main():
     with tempfile.TemporaryDirectory() as directory:
         for n in SIZES:
             inputs = generate(directory, n)
-            runs = (3 if n < 10**7 else 2) if quick else (7 if n < 10**7 else 5)
+            # Short runs are repeated more: their medians carry the start of a process.
+            runs = (3 if n < 10**7 else 2) if quick else {10**5: 21, 10**6: 11}.get(n, 5)
             times = {name: [] for name, _, _ in tools()}
             times["(process start)"] = []
             memory = {name: 0.0 for name, _, _ in tools()}
@@ -310,20 +315,24 @@ def write_report(results, prof, timing):
         f"- typea's peak memory: {typea_mem:.1f} MiB; 8 bytes per value plus 16 MiB is "
         f"{(8 * big) / 2**20 + 16:.1f} MiB.",
         f"- time per value from 10^5 to 10^7: {min(per_value) * 1e9:.0f} to {max(per_value) * 1e9:.0f} ns, "
-        f"a spread of {max(per_value) / min(per_value):.2f} (target at most 1.5). Starting any process takes",
-        f"{start[SIZES[0]] * 1e3:.1f} ms here (`true`, median); less that, typea's time per value runs from",
-        f"{min(net_per_value) * 1e9:.0f} to {max(net_per_value) * 1e9:.0f} ns, a spread of "
-        f"{max(net_per_value) / min(net_per_value):.2f}.",
+        f"a spread of {max(per_value) / min(per_value):.2f} (target at most 1.5). That includes starting the",
+        f"process: {start[SIZES[0]] * 1e3:.1f} ms here for any program (`true` with the same input, median), more than",
+        f"typea needs for 10^5 values. Less that, typea's time per value runs from {min(net_per_value) * 1e9:.0f} to",
+        f"{max(net_per_value) * 1e9:.0f} ns, a spread of {max(net_per_value) / min(net_per_value):.2f}:",
+        "",
+        "| n | typea, ns per value | less the process start, ns per value |",
+        "|---:|---:|---:|",
+    ] + [f"| {n:,} | {p * 1e9:.0f} | {q * 1e9:.0f} |" for n, p, q in zip(SIZES, per_value, net_per_value)] + [
         "",
         "![time per value against n](benchmarks.png)",
     ]
     lines += ["", "## Where typea's time goes"]
     if timing:
-        wall, frequency, main_time, helper_time = timing
+        rate, main_time, helper_time = timing  # samples per second of CPU, over all rounds
         total_samples = sum(main_time.values())
         lines += [
             "",
-            f"One run on 10^7 values, sampled by perf ({frequency} samples a second of CPU time, kernel included) on",
+            f"Three runs on 10^7 values, sampled by perf (the CPU clock, kernel included), milliseconds per run, on",
             "the profile build (the release program with line tables: the same machine code). Each sample of the",
             "program's own code counts for the innermost source function it is in, inlined ones included; each",
             "kernel sample for the system call or page fault it served.",
@@ -332,12 +341,12 @@ def write_report(results, prof, timing):
             "|---|---:|---:|",
         ]
         for activity, count in sorted(main_time.items(), key=lambda item: -item[1]):
-            lines.append(f"| {activity} | {count / frequency * 1e3:.0f} | {count / total_samples:.1%} |")
+            lines.append(f"| {activity} | {count / rate * 1e3:.0f} | {count / total_samples:.1%} |")
         lines += [
             "",
-            f"Main thread: {total_samples / frequency * 1e3:.0f} ms of CPU; wall time of the profiled run "
-            f"{wall * 1e3:.0f} ms. Beside it, the helper thread spent {helper_time / frequency * 1e3:.0f} ms on the "
-            "other core committing the value block's memory ahead of the values.",
+            f"Main thread: {total_samples / rate * 1e3:.0f} ms of CPU per run (sampling adds a little). Beside it, the "
+            f"helper thread spent {helper_time / rate * 1e3:.0f} ms on the other core committing the value block's "
+            "memory ahead of the values.",
         ]
     if prof:
         total, rows = prof

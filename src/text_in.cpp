@@ -14,13 +14,12 @@ namespace {
 
 constexpr std::size_t first_capacity = 64 * 1024;
 
-// The buffer holds cap bytes of input and behind them this many more: a NUL
-// right after the last byte read (so that a scan stops there without checking
-// where the bytes end), then room for reading eight bytes at once from any
-// position up to that NUL.
-constexpr std::size_t padding = 8;
+// The buffer holds cap bytes of input and one more behind them: a NUL right
+// after the last byte read, so that a scan stops there without checking
+// where the bytes end.
+constexpr std::size_t padding = 1;
 
-// Allocates (or grows) a buffer of cap bytes plus the padding.
+// Allocates (or grows) a buffer of cap bytes plus the padding, which it clears.
 char* allocate(char* data, std::size_t cap) {
     auto* grown = static_cast<char*>(std::realloc(data, cap + padding));
     if (grown != nullptr) {

@@ -100,6 +100,12 @@ TEST(Reader, Value) {
         {".", read_outcome::not_number, 0, "."},
         {"-.e5", read_outcome::not_number, 0, "-.e5"},
         {"e5", read_outcome::not_number, 0, "e5"},
+        // Numbers that end where the input ends, and NUL bytes in the input.
+        {"1e", read_outcome::number, 1.0, "e"},
+        {"-1e+", read_outcome::number, -1.0, "e+"},
+        {"-", read_outcome::not_number, 0, "-"},
+        {std::string("12\0" "3", 4), read_outcome::number, 12.0, std::string("\0" "3", 2)},
+        {std::string("\0" "1", 2), read_outcome::not_number, 0, std::string("\0" "1", 2)},
         {"", read_outcome::end, 0, ""},
         {"\r\n", read_outcome::end, 0, ""},
     };
@@ -135,7 +141,7 @@ TEST(Reader, LineDiscardAndOneCharacter) {
 // Input from a real file descriptor, so that numbers straddle buffer refills
 // and outgrow the first buffer.
 TEST(Reader, NumbersAcrossRefills) {
-    std::string input(256 * 1024 - 3, ' ');
+    std::string input(64 * 1024 - 3, ' ');
     input += "123456.5e1\n";                                 // straddles the first refill
     input += "1." + std::string(600 * 1024, '0') + "1e2\n";  // longer than the buffer
     input += "-2147483648 ";
