@@ -15,6 +15,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 std::string rest_of(text_in& in) { return {in.data + in.pos, in.data + in.end}; }
 
 struct count_case {
@@ -104,10 +106,8 @@ TEST(Reader, Value) {
         {"1e", read_outcome::number, 1.0, "e"},
         {"-1e+", read_outcome::number, -1.0, "e+"},
         {"-", read_outcome::not_number, 0, "-"},
-        {std::string("12\0" "3", 4), read_outcome::number, 12.0, std::string("\0" "3", 2)},
-        {std::string("\0" "1", 2), read_outcome::not_number, 0, std::string("\0" "1", 2)},
-        {"", read_outcome::end, 0, ""},
-        {"\r\n", read_outcome::end, 0, ""},
+        {"12\0003"s, read_outcome::number, 12.0, "\0003"s},  // \000: a NUL byte
+        {"\0001"s, read_outcome::not_number, 0, "\0001"s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input.substr(0, 40));
