@@ -22,8 +22,7 @@
 struct block_helper {
     std::atomic<std::uint32_t> reached;  // the chunk the values are in; `stop` ends the helper
     char* base;
-    std::size_t chunks;  // chunks in the block, the last one possibly partial
-    std::size_t size;    // bytes in the block
+    std::size_t size;  // bytes in the block
     pthread_t thread;
 };
 
@@ -72,8 +71,8 @@ void* help(void* arg) {
             return nullptr;
         }
         next = std::max<std::size_t>(next, reached + 1);  // the dialogue commits its own chunk
-        if (next >= h.chunks) {
-            return nullptr;
+        if (next * chunk >= h.size) {
+            return nullptr;  // every chunk is committed
         }
         if (next <= reached + chunks_ahead) {
             if (!commit_chunk(h, next)) {
@@ -99,7 +98,6 @@ void start_helper(measurements& m) {
     }
     h->reached.store(1, std::memory_order_relaxed);
     h->base = reinterpret_cast<char*>(m.values);
-    h->chunks = (size + chunk - 1) / chunk;
     h->size = size;
     // The helper needs little stack: it only waits and calls madvise.
     pthread_attr_t attributes;

@@ -112,12 +112,7 @@ measurements run_dialogue(text_in& in, text_out& out) {
             break;
         }
         const bool full = m.stored == m.capacity;
-        if (!make_room(m)) {
-            m.no_memory_for = k;
-            stop_block(m);
-            return m;
-        }
-        if ((full || m.stored % values_per_commit == 0) && !commit_block(m)) {
+        if (!make_room(m) || ((full || m.stored % values_per_commit == 0) && !commit_block(m))) {
             m.no_memory_for = k;
             stop_block(m);
             return m;
