@@ -6,15 +6,12 @@
 #include "text_in.h"
 #include "text_out.h"
 
-struct block_helper;  // commits the block's memory ahead, where the system allows
-
 struct measurements {
     std::int32_t count;     // as the user typed it; zero and negative counts stand
     double* values;         // value k at index k - 1; grows as values are entered
     std::int32_t stored;    // values entered so far
     std::int32_t capacity;  // values the block has room for
     bool mapped;            // the block was mapped for the whole count at once
-    block_helper* helper;   // commits memory ahead of the values, when running
     bool complete;          // every value that the count asks for was entered
     double mean;
     double uncertainty;
