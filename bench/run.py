@@ -8,8 +8,13 @@ the medians, the ratios to typea and the peak memory to docs/benchmarks.md,
 with a plot of time per value against n beside it (docs/benchmarks.png).
 A callgrind profile of typea on 10^6 values shows where its time goes.
 
-Usage: bench/run.py [--quick]   (--quick: fewer runs, for a first look)
+Usage: bench/run.py [--quick] [--against REV ...]
+  --quick    fewer runs, for a first look
+  --against  also build typea as it was at the git revision REV (in a
+             temporary work tree) and time it alternating with this tree's,
+             through a pipe and with output at a pseudo-terminal
 """
+import argparse
 import functools
 import os
 import random
@@ -19,6 +24,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -42,6 +48,49 @@ def tools():
     ]
 
 
+def build_revision(rev, directory):
+    """typea as it was at the git revision rev, built in a work tree of its own
+    under directory (the way the release preset builds it). Returns the
+    program's path and the revision's short name."""
+    short = subprocess.run(["git", "rev-parse", "--short", rev], cwd=ROOT, check=True, capture_output=True,
+                           text=True).stdout.strip()
+    tree = os.path.join(directory, "tree-" + short)
+    subprocess.run(["git", "worktree", "add", "--detach", tree, rev], cwd=ROOT, check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    build = os.path.join(tree, "build")
+    subprocess.run(["cmake", "-S", tree, "-B", build, "-DCMAKE_BUILD_TYPE=Release", "-DTYPEA_STATIC=ON",
+                    "-DTYPEA_TESTS=OFF"], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", build, "--target", "typea", "-j", str(os.cpu_count())], check=True,
+                   stdout=subprocess.DEVNULL)
+    return os.path.join(build, "typea"), short
+
+
+def run_at_terminal(command, stdin_path):
+    """Wall seconds of one run with standard input from the file and standard
+    output at a pseudo-terminal, whose other end is read as fast as it comes."""
+    import pty
+    master, slave = pty.openpty()
+
+    def drain():
+        try:
+            while os.read(master, 1 << 16):
+                pass
+        except OSError:
+            pass
+
+    reader = threading.Thread(target=drain, daemon=True)
+    reader.start()
+    with open(stdin_path, "rb") as stdin:
+        start = time.perf_counter()
+        subprocess.run(command, stdin=stdin, stdout=slave, stderr=subprocess.DEVNULL, start_new_session=True)
+        wall = time.perf_counter() - start
+    os.close(slave)
+    reader.join(5)
+    os.close(master)
+    return wall
+
+
+@functools.lru_cache(maxsize=None)
 def generate(directory, n):
     """n values like a lab's: 9.8 plus a small spread, six decimals; typea's
     input is the same with the count in front."""
@@ -98,86 +147,29 @@ def profile(path):
                 rows.append((count, match.group(2).split(" [")[0].replace("???:", "")))
     return total, rows[:10]
 
-# What each function of the program (the innermost one, inlined or not) spends
-# its time on. Anything else in the program's own code is the dialogue loop.
-ACTIVITIES = [
-    ("number conversion", ["scan_value", "gather_digits", "is_digit", "magnitude", "scan_count", "from_chars",
-                           "fast_float", "__strtod", "____strtod", "str_to_mpn", "round_and_return"]),
-    ("reading", ["skip_space", "is_space", "fill", "read_value", "read_count", "scan_buffered", "discard_line",
-                 "take_char", "__libc_read", "read"]),
-    ("prompt formatting", ["count_up", "first_value_prompt"]),
-    ("writing", ["put", "put_padded", "put_slow", "put_int", "put_double", "flush", "show", "write_all", "to_chars",
-                 "ryu", "__libc_write", "write"]),
-    ("arithmetic", ["mean_of", "type_a_uncertainty", "sqrt", "__ieee754_sqrt"]),
-    ("memory for the values", ["make_room", "reserve_block", "commit_block", "commit", "start_helper",
-                               "stop_block", "release_block", "madvise", "mmap", "munmap", "realloc", "malloc",
-                               "free", "_int_malloc", "_int_free", "_int_realloc"]),
-    ("copying bytes (C library)", ["memcpy", "memmove", "__memmove", "__memcpy"]),
-]
-
-# Kernel work, by the system call (or fault) it was done for.
-KERNEL_ACTIVITIES = [
-    ("process start and exit", ["__x64_sys_execve", "do_exit", "do_group_exit", "exit_mmap"]),
-    ("reading", ["__x64_sys_read", "ksys_read"]),
-    ("writing", ["__x64_sys_write", "ksys_write"]),
-    ("memory for the values", ["__x64_sys_madvise", "__x64_sys_mmap", "__x64_sys_munmap", "asm_exc_page_fault",
-                               "exc_page_fault", "__x64_sys_brk"]),
-]
-
-
-_functions = {}
-
-
-def source_function(file, number):
-    """The function of ours that line number of file is in, or None when the
-    file is not one of ours. Our functions start at the line's first column
-    and end with a lone closing brace there."""
-    if not file.startswith(os.path.join(ROOT, "src")) or not number.split(" ")[0].isdigit():
-        return None
-    if file not in _functions:
-        lines, current = {}, None
-        definition = re.compile(r"^(?:template <.*> )?(?:[\w:<>*&,]+ )+[*&]?(\w+)\(")
-        for n, text in enumerate(open(file), 1):
-            match = definition.match(text)
-            if current is None and match and not text.rstrip().endswith(";"):
-                current = match.group(1)
-            lines[n] = current
-            if current is not None and (text.rstrip() == "}" or (match and text.rstrip().endswith("}"))):
-                current = None
-        _functions[file] = lines
-    return _functions[file].get(int(number.split(" ")[0]))
-
-
-@functools.lru_cache(maxsize=None)
-def demangle(symbol):
-    return subprocess.run(["c++filt", symbol], capture_output=True, text=True).stdout.strip() or symbol
-
-
-def activity_of(function):
-    bare = re.sub(r"\(.*", "", function)  # no parameters
-    bare = re.sub(r"<.*>", "", bare)       # no template arguments
-    last = bare.split("::")[-1].strip()
-    for activity, names in ACTIVITIES:
-        for name in names:
-            if last == name or last.startswith(name + "_") or ("::" + name + "::") in bare or bare.startswith(name):
-                return activity
-    if last == "run_dialogue":
-        return "dialogue loop (storing values, counting)"
-    return None
+def kernel_work(frames):
+    """What a kernel sample was doing: the system call it served, a page
+    fault, or other work."""
+    for frame in frames:
+        if frame.startswith("__x64_sys_"):
+            return "kernel: " + frame[len("__x64_sys_"):]
+    if any("page_fault" in frame for frame in frames):
+        return "kernel: page faults"
+    return "kernel: other"
 
 
 def time_profile(path):
     """Where typea's time goes on the values in path: perf samples of the CPU
-    clock with kernel stacks, sorted into activities by the innermost source
-    function (line tables through addr2line) or, in the kernel, by the system
-    call the work was for. None when perf cannot sample here."""
+    clock with kernel stacks on the profile build, three runs pooled. A sample
+    in the program counts for the innermost function at its address, inlined
+    ones included (addr2line -f -i, from the line tables); a kernel sample for
+    the system call or fault it served. None when perf cannot sample here."""
     if shutil.which("perf") is None or shutil.which("addr2line") is None:
         return None
     subprocess.run(["cmake", "--preset", "profile"], cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", "--preset", "profile", "--target", "typea"], cwd=ROOT, check=True,
                    stdout=subprocess.DEVNULL)
-    # Three runs, their samples pooled; a modest rate keeps the profiler's own
-    # cost small.
+    # A modest rate keeps the profiler's own cost small.
     frequency, rounds = 4000, 3
     script = ""
     with tempfile.TemporaryDirectory() as tmp:
@@ -189,8 +181,8 @@ def time_profile(path):
                                           stderr=subprocess.PIPE, start_new_session=True)
             if recorded.returncode != 0:
                 return None
-            script += subprocess.run(["perf", "script", "--no-demangle", "-i", data, "-F",
-                                      "pid,tid,ip,sym,symoff,dso"], capture_output=True, text=True).stdout + "\n\n"
+            script += subprocess.run(["perf", "script", "--no-demangle", "-i", data, "-F", "ip,sym,symoff,dso"],
+                                     capture_output=True, text=True).stdout + "\n\n"
     symbols = {}
     for line in subprocess.run(["nm", "--defined-only", TYPEA_PROFILE], capture_output=True,
                                text=True).stdout.splitlines():
@@ -198,56 +190,46 @@ def time_profile(path):
         if len(parts) == 3:
             symbols.setdefault(parts[2], int(parts[0], 16))
 
-    samples = []  # (helper thread?, kernel stack symbols or None, leaf symbol, leaf offset)
+    # Each sample's stack, innermost frame first: (symbol, offset, dso).
+    counts, program = {}, []
     for block in script.strip().split("\n\n"):
-        lines = [line.strip() for line in block.strip().splitlines()]
-        if not lines:
-            continue
-        ids = lines[0].split()[0].split("/")  # pid/tid
-        helper = len(ids) == 2 and ids[0] != ids[1]
         frames = []
-        for frame in lines[1:]:
-            match = re.match(r"([0-9a-f]+) (.*?)(?:\+0x([0-9a-f]+))? \((.*)\)$", frame)
+        for line in block.strip().splitlines():
+            match = re.match(r"\s*([0-9a-f]+) (.*?)(?:\+0x([0-9a-f]+))? \((.*)\)$", line)
             if match:
                 frames.append((match.group(2), int(match.group(3) or "0", 16), match.group(4)))
         if not frames:
             continue
         symbol, offset, dso = frames[0]
         if dso == "[kernel.kallsyms]":
-            samples.append((helper, [f[0] for f in frames if f[2] == "[kernel.kallsyms]"], None, None))
+            work = kernel_work([f[0] for f in frames if f[2] == "[kernel.kallsyms]"])
+            counts[work] = counts.get(work, 0) + 1
+        elif symbol in symbols:
+            program.append(symbols[symbol] + offset)
         else:
-            samples.append((helper, None, symbol, offset))
-
-    # The innermost source line at each sampled address of the program, and
-    # the function of ours that line is in (the line tables name the lines of
-    # inlined code reliably, their functions less so).
-    addresses = sorted({symbols[s] + o for _, k, s, o in samples if k is None and s in symbols})
+            counts["outside the program"] = counts.get("outside the program", 0) + 1
+    # addr2line prints each address, then function and source line of every
+    # frame inlined there, innermost first.
     innermost = {}
+    addresses = sorted(set(program))
     if addresses:
-        out = subprocess.run(["addr2line", "-i", "-a", "-e", TYPEA_PROFILE] + [hex(a) for a in addresses],
+        out = subprocess.run(["addr2line", "-f", "-i", "-C", "-a", "-e", TYPEA_PROFILE] + [hex(a) for a in addresses],
                              capture_output=True, text=True).stdout.splitlines()
         for i, line in enumerate(out[:-1]):
             if line.startswith("0x"):
-                file, _, number = out[i + 1].rpartition(":")  # the innermost frame comes first
-                innermost[int(line, 16)] = source_function(file, number)
-
-    main_time, helper_time = {}, 0
-    for helper, kernel, symbol, offset in samples:
-        if helper:
-            helper_time += 1
-            continue
-        if kernel is not None:
-            activity = next((a for a, names in KERNEL_ACTIVITIES if any(n in kernel for n in names)), "other kernel work")
-            activity = "kernel: " + activity
-        else:
-            function = innermost.get(symbols.get(symbol, -1) + offset) or demangle(symbol)
-            activity = activity_of(function) or "process start and exit (C library)"
-        main_time[activity] = main_time.get(activity, 0) + 1
-    return frequency * rounds, main_time, helper_time
+                innermost[int(line, 16)] = re.sub(r"\(.*", "", out[i + 1]).strip()
+    for address in program:
+        function = innermost.get(address, "?")
+        counts[function] = counts.get(function, 0) + 1
+    return frequency * rounds, counts
 
 
 def main():
-    quick = "--quick" in sys.argv
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--quick", action="store_true")
+    parser.add_argument("--against", action="append", default=[], metavar="REV")
+    args = parser.parse_args()
+    quick = args.quick
     subprocess.run(["cmake", "--preset", "release"], cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", "--preset", "release", "--target", "typea"], cwd=ROOT, check=True,
                    stdout=subprocess.DEVNULL)
@@ -255,32 +237,62 @@ def main():
         if shutil.which(tool) is None:
             sys.exit(f"{tool} is missing: scripts/install-deps bench")
 
-    results = {}
+    results, builds, terminal = {}, [], {}
     with tempfile.TemporaryDirectory() as directory:
-        for n in SIZES:
-            inputs = generate(directory, n)
-            # Short runs are repeated more: their medians carry the start of a process.
-            runs = (3 if n < 10**7 else 2) if quick else {10**5: 21, 10**6: 11}.get(n, 5)
-            times = {name: [] for name, _, _ in tools()}
-            times["(process start)"] = []
-            memory = {name: 0.0 for name, _, _ in tools()}
-            for _ in range(runs):
-                for name, command, which in tools():
-                    wall, peak = run_once(command, inputs[which])
-                    times[name].append(wall)
-                    memory[name] = max(memory[name], peak)
-                times["(process start)"].append(run_once(["true"], inputs["typea"])[0])
-            for name in times:
-                results[(name, n)] = (statistics.median(times[name]), memory.get(name, 0.0), runs)
-            print(f"n = {n}: " + ", ".join(f"{name} {results[(name, n)][0]:.3f} s" for name in times), flush=True)
+        try:
+            for rev in args.against:
+                path, short = build_revision(rev, directory)
+                builds.append((f"typea at {short}", [path], "typea"))
+            compared = tools() + builds
+            run_sizes(directory, compared, quick, results)
+            terminal = terminal_runs(directory, [("typea", [TYPEA], "typea")] + builds, quick)
+        finally:
+            for rev_tree in os.listdir(directory):
+                if rev_tree.startswith("tree-"):
+                    subprocess.run(["git", "worktree", "remove", "--force", os.path.join(directory, rev_tree)],
+                                   cwd=ROOT, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         prof = profile(generate(directory, 10**6)["typea"])
         timing = time_profile(generate(directory, 10**7)["typea"])
 
-    write_report(results, prof, timing)
+    write_report(results, [name for name, _, _ in builds], terminal, prof, timing)
 
 
-def write_report(results, prof, timing):
-    names = [name for name, _, _ in tools()]
+def run_sizes(directory, compared, quick, results):
+    """Every tool on every data set, in turn; medians into results."""
+    for n in SIZES:
+        inputs = generate(directory, n)
+        # Short runs are repeated more: their medians carry the start of a process.
+        runs = (3 if n < 10**7 else 2) if quick else {10**5: 21, 10**6: 11}.get(n, 5)
+        times = {name: [] for name, _, _ in compared}
+        times["(process start)"] = []
+        memory = {name: 0.0 for name, _, _ in compared}
+        for _ in range(runs):
+            for name, command, which in compared:
+                wall, peak = run_once(command, inputs[which])
+                times[name].append(wall)
+                memory[name] = max(memory[name], peak)
+            times["(process start)"].append(run_once(["true"], inputs["typea"])[0])
+        for name in times:
+            results[(name, n)] = (statistics.median(times[name]), memory.get(name, 0.0), runs)
+        print(f"n = {n}: " + ", ".join(f"{name} {results[(name, n)][0]:.3f} s" for name in times), flush=True)
+
+
+def terminal_runs(directory, builds, quick):
+    """Each build of typea on 10^6 values with output at a pseudo-terminal,
+    in turn: medians."""
+    n = 10**6
+    path = generate(directory, n)["typea"]
+    times = {name: [] for name, _, _ in builds}
+    for _ in range(3 if quick else 7):
+        for name, command, _ in builds:
+            times[name].append(run_at_terminal(command, path))
+    medians = {name: statistics.median(t) for name, t in times.items()}
+    print("output at a terminal, n = 10^6: " + ", ".join(f"{k} {v:.3f} s" for k, v in medians.items()), flush=True)
+    return medians
+
+
+def write_report(results, builds, terminal, prof, timing):
+    names = [name for name, _, _ in tools()] + builds
     cpu = next((line.split(":", 1)[1].strip() for line in open("/proc/cpuinfo") if line.startswith("model name")), "?")
     lines = [
         "# Benchmarks: piped measurements",
@@ -326,28 +338,51 @@ def write_report(results, prof, timing):
         "",
         "![time per value against n](benchmarks.png)",
     ]
+    if builds:
+        lines += [
+            "",
+            "## This tree against earlier revisions",
+            "",
+            "The same runs as above (`bench/run.py --against REV`), each revision built as the release preset",
+            "builds it, in turn with this tree's program:",
+            "",
+            "| n | build | median s | ratio to this tree's |",
+            "|---:|---|---:|---:|",
+        ]
+        for n in SIZES:
+            for name in ["typea"] + builds:
+                t = results[(name, n)][0]
+                lines.append(f"| {n:,} | {name} | {t:.3f} | {t / results[('typea', n)][0]:.2f} |")
+    if terminal:
+        lines += [
+            "",
+            "10^6 values from a file with standard output at a pseudo-terminal (whose other end is read as fast",
+            "as it comes), median wall time:",
+            "",
+            "| build | median s |",
+            "|---|---:|",
+        ] + [f"| {name} | {t:.3f} |" for name, t in terminal.items()]
     lines += ["", "## Where typea's time goes"]
     if timing:
-        rate, main_time, helper_time = timing  # samples per second of CPU, over all rounds
-        total_samples = sum(main_time.values())
+        rate, counts = timing  # samples per second of CPU, over all rounds
+        total_samples = sum(counts.values())
+        shown = sorted(counts.items(), key=lambda item: -item[1])
+        rest = sum(count for _, count in shown[15:])
         lines += [
             "",
-            f"Three runs on 10^7 values, sampled by perf (the CPU clock, kernel included), milliseconds per run, on",
+            "Three runs on 10^7 values, sampled by perf (the CPU clock, kernel included), milliseconds per run, on",
             "the profile build (the release program with line tables: the same machine code). Each sample of the",
-            "program's own code counts for the innermost source function it is in, inlined ones included; each",
-            "kernel sample for the system call or page fault it served.",
+            "program counts for the innermost function at its address, inlined ones included (`addr2line -f -i`);",
+            "each kernel sample for the system call or page fault it served.",
             "",
-            "| activity | ms | share |",
+            "| function or kernel work | ms | share |",
             "|---|---:|---:|",
         ]
-        for activity, count in sorted(main_time.items(), key=lambda item: -item[1]):
-            lines.append(f"| {activity} | {count / rate * 1e3:.0f} | {count / total_samples:.1%} |")
-        lines += [
-            "",
-            f"Main thread: {total_samples / rate * 1e3:.0f} ms of CPU per run (sampling adds a little). Beside it, the "
-            f"helper thread spent {helper_time / rate * 1e3:.0f} ms on the other core committing the value block's "
-            "memory ahead of the values.",
-        ]
+        for function, count in shown[:15]:
+            lines.append(f"| `{function}` | {count / rate * 1e3:.0f} | {count / total_samples:.1%} |")
+        if rest:
+            lines.append(f"| everything else | {rest / rate * 1e3:.0f} | {rest / total_samples:.1%} |")
+        lines += ["", f"In all {total_samples / rate * 1e3:.0f} ms of CPU per run (sampling adds a little)."]
     if prof:
         total, rows = prof
         lines += [
@@ -363,7 +398,7 @@ def write_report(results, prof, timing):
     os.makedirs(DOCS, exist_ok=True)
     with open(os.path.join(DOCS, "benchmarks.md"), "w") as out:
         out.write("\n".join(lines) + "\n")
-    plot(results, names)
+    plot(results, [name for name, _, _ in tools()])
 
 
 def plot(results, names):

@@ -67,14 +67,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(m.no_memory_for == 0);
     check(text.substr(0, texts::count_prompt.size()) == texts::count_prompt);
     const std::size_t asked = m.count > 0 ? static_cast<std::size_t>(m.count) : 0;
-    check(m.stored >= 0 && static_cast<std::size_t>(m.stored) <= asked);
-    check(m.complete == (static_cast<std::size_t>(m.stored) == asked));
+    check(m.block.stored >= 0 && static_cast<std::size_t>(m.block.stored) <= asked);
+    check(m.complete == (static_cast<std::size_t>(m.block.stored) == asked));
     // One value prompt for each value taken, one more for each line dropped,
     // and one for the value still missing when the input ended.
     const std::size_t prompts = occurrences(text, texts::value_prompt_head);
-    check(prompts >= static_cast<std::size_t>(m.stored) + (m.complete ? 0 : 1));
-    if (m.stored > 0) {
-        const std::string last = std::string(texts::value_prompt_head) + std::to_string(m.stored);
+    check(prompts >= static_cast<std::size_t>(m.block.stored) + (m.complete ? 0 : 1));
+    if (m.block.stored > 0) {
+        const std::string last = std::string(texts::value_prompt_head) + std::to_string(m.block.stored);
         check(text.find(last) != std::string_view::npos);
     }
     check(text.size() >= texts::exit_prompt.size() &&

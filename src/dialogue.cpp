@@ -5,36 +5,10 @@
 #include <cstring>
 #include <limits>
 
-#include "block.h"
 #include "evaluation.h"
 #include "texts.h"
 
 namespace {
-
-// Makes room for one more value. Memory is taken only for values actually
-// entered, so a huge count costs nothing up front: either address space for
-// the whole count is reserved with nothing committed yet, or the block grows
-// by doubling, at most up to the count.
-bool make_room(measurements& m) {
-    if (m.stored < m.capacity) {
-        return true;
-    }
-    if (m.capacity == 0 && reserve_block(m)) {
-        return true;
-    }
-    const std::int64_t wanted = m.capacity == 0 ? 1024 : 2 * std::int64_t{m.capacity};
-    const std::int64_t capacity = wanted < m.count ? wanted : m.count;
-    if (static_cast<std::uint64_t>(capacity) > std::numeric_limits<std::size_t>::max() / sizeof(double)) {
-        return false;
-    }
-    auto* grown = static_cast<double*>(std::realloc(m.values, static_cast<std::size_t>(capacity) * sizeof(double)));
-    if (grown == nullptr) {
-        return false;
-    }
-    m.values = grown;
-    m.capacity = static_cast<std::int32_t>(capacity);
-    return true;
-}
 
 // The value prompt, kept from one value to the next: its number is counted
 // up in place rather than formatted anew for each of millions of values.
@@ -72,23 +46,23 @@ void count_up(value_prompt& p) {
     ++p.size;
 }
 
-}  // namespace
-
-measurements run_dialogue(text_in& in, text_out& out) {
-    measurements m{};
-
-    // A count that cannot be read: its line is dropped and the prompt comes again.
+// Asks for the count until one can be read; at the end of input it is 0.
+std::int32_t ask_count(text_in& in, text_out& out) {
     for (;;) {
         put(out, texts::count_prompt);
-        show(out);
-        const read_outcome r = read_count(in, m.count);
+        std::int32_t count = 0;
+        const read_outcome r = read_count(in, count);
         if (r != read_outcome::not_number) {
-            break;  // at the end of input the count stays 0
+            return count;
         }
-        discard_line(in);
+        discard_line(in);  // the rest of a line that is not a count goes
     }
-    put(out, "\n");
+}
 
+// Asks for each value the count calls for and appends it to the block. Stops
+// early when the input ends (the values are then incomplete) or when no
+// memory can be had for a value.
+void ask_values(text_in& in, text_out& out, measurements& m) {
     m.complete = true;
     value_prompt prompt = first_value_prompt();
     for (std::int32_t k = 1; k <= m.count; ++k) {
@@ -101,36 +75,24 @@ measurements run_dialogue(text_in& in, text_out& out) {
         read_outcome r;
         do {
             put_padded(out, prompt.text, prompt.size);
-            show(out);
             r = read_value(in, value);
             if (r == read_outcome::not_number) {
-                discard_line(in);
+                discard_line(in);  // the rest of a line that is not a value goes
             }
         } while (r == read_outcome::not_number);
         if (r == read_outcome::end) {
             m.complete = false;
-            break;
+            return;
         }
-        const bool full = m.stored == m.capacity;
-        if (!make_room(m) || ((full || m.stored % values_per_commit == 0) && !commit_block(m))) {
+        if (!append(m.block, value)) {
             m.no_memory_for = k;
-            stop_block(m);
-            return m;
+            return;
         }
-        m.values[m.stored++] = value;
         prompt = next;
     }
+}
 
-    stop_block(m);
-
-    if (m.complete) {
-        m.mean = mean_of(m.count, m.values);
-        m.uncertainty = type_a_uncertainty(m.count, m.values, m.mean);
-    } else {
-        m.mean = std::numeric_limits<double>::quiet_NaN();
-        m.uncertainty = m.mean;
-    }
-
+void write_results(text_out& out, const measurements& m) {
     put(out, texts::mean_head);
     put_double(out, m.mean);
     put(out, texts::mean_tail);
@@ -138,12 +100,32 @@ measurements run_dialogue(text_in& in, text_out& out) {
     put_double(out, m.uncertainty);
     put(out, texts::uncertainty_tail);
     put(out, texts::exit_prompt);
-    show(out);
+}
+
+}  // namespace
+
+measurements run_dialogue(text_in& in, text_out& out) {
+    measurements m{};
+    m.count = ask_count(in, out);
+    m.block = block_for(m.count);
+    put(out, "\n");
+    ask_values(in, out, m);
+    if (m.no_memory_for > 0) {
+        return m;
+    }
+    if (m.complete) {
+        m.mean = mean_of(m.count, m.block.values);
+        m.uncertainty = type_a_uncertainty(m.count, m.block.values, m.mean);
+    } else {
+        m.mean = std::numeric_limits<double>::quiet_NaN();
+        m.uncertainty = m.mean;
+    }
+    write_results(out, m);
     take_char(in);
     return m;
 }
 
 void release(measurements& m) {
-    release_block(m);
+    release(m.block);
     m = measurements{};
 }

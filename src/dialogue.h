@@ -5,14 +5,12 @@
 
 #include "text_in.h"
 #include "text_out.h"
+#include "value_block.h"
 
 struct measurements {
-    std::int32_t count;     // as the user typed it; zero and negative counts stand
-    double* values;         // value k at index k - 1; grows as values are entered
-    std::int32_t stored;    // values entered so far
-    std::int32_t capacity;  // values the block has room for
-    bool mapped;            // the block was mapped for the whole count at once
-    bool complete;          // every value that the count asks for was entered
+    std::int32_t count;  // as the user typed it; zero and negative counts stand
+    value_block block;   // the values entered, in order
+    bool complete;       // every value that the count asks for was entered
     double mean;
     double uncertainty;
     std::int32_t no_memory_for;  // 0, or the value k for which no memory could be had

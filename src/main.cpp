@@ -1,4 +1,4 @@
-#include <unistd.h>
+#include <sys/stat.h>
 
 #if defined(_WIN32) && defined(__i386__)
 #include <float.h>
@@ -15,13 +15,20 @@ int main() {
     _controlfp(_PC_53, _MCW_PC);
 #endif
     text_in in = in_from_fd(0);
-    text_out out = out_to_fd(1, isatty(1) != 0);
+    text_out out = out_to_fd(1);
+    // Towards a terminal (or another character device) what was written must
+    // show before the program waits for input; towards a file or a pipe the
+    // output is written when the buffer fills.
+    struct stat out_stat {};
+    if (fstat(1, &out_stat) == 0 && S_ISCHR(out_stat.st_mode)) {
+        in.tied = &out;
+    }
     measurements m = run_dialogue(in, out);
     flush(out);
 
     int status = out.failed ? 1 : 0;
     if (m.no_memory_for > 0) {
-        text_out err = out_to_fd(2, false);
+        text_out err = out_to_fd(2);
         put(err, texts::no_memory_head);
         put_int(err, m.no_memory_for);
         put(err, texts::no_memory_tail);

@@ -4,13 +4,17 @@
 #include <cstddef>
 #include <cstdint>
 
+struct text_out;
+
 struct text_in {
     char* data;  // bytes [pos, end) are read but not yet consumed
     std::size_t pos;
     std::size_t end;
     std::size_t cap;
-    int fd;       // -1: data already holds the whole input
-    bool at_eof;  // nothing more will come
+    int fd;          // -1: data already holds the whole input
+    bool at_eof;     // nothing more will come
+    text_out* tied;  // written out before each read from the system, as a
+                     // terminal's prompts must show before the program waits
 };
 
 enum class read_outcome {

@@ -42,12 +42,11 @@ bool grow(text_out& out, std::size_t n) {
 
 }  // namespace
 
-text_out out_to_fd(int fd, bool immediate) {
+text_out out_to_fd(int fd) {
     text_out out{};
     out.data = static_cast<char*>(std::malloc(buffer_capacity));
     out.cap = out.data != nullptr ? buffer_capacity : 0;
     out.fd = fd;
-    out.immediate = immediate;
     return out;
 }
 

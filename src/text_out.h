@@ -10,12 +10,11 @@ struct text_out {
     char* data;  // bytes [0, len) are not yet written
     std::size_t len;
     std::size_t cap;
-    int fd;          // -1: everything stays in data, which grows
-    bool immediate;  // a terminal: show() writes the buffer out
-    bool failed;     // a write failed; later output is dropped
+    int fd;       // -1: everything stays in data, which grows
+    bool failed;  // a write failed; later output is dropped
 };
 
-text_out out_to_fd(int fd, bool immediate);
+text_out out_to_fd(int fd);
 text_out out_to_memory();
 void release(text_out& out);
 
@@ -49,9 +48,3 @@ void put_double(text_out& out, double v);
 
 // Writes out everything that was put.
 void flush(text_out& out);
-// Makes what was put so far visible when writing to a terminal.
-inline void show(text_out& out) {
-    if (out.immediate) {
-        flush(out);
-    }
-}

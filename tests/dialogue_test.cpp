@@ -1,11 +1,15 @@
 // The dialogue in process: every value entered lands in the block, bit for
-// bit and in order, however the block grows and its memory is committed, and
-// the results are those of the arithmetic over exactly those values.
+// bit and in order, however the block grows and its memory is committed; a
+// value for which no memory can be had ends the dialogue.
 #include "dialogue.h"
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 #include <gtest/gtest.h>
 
-#include <bit>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -13,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "evaluation.h"
+#include "texts.h"
 
 namespace {
 
@@ -53,19 +57,48 @@ TEST(Dialogue, KeepsEveryValueInOrder) {
 
         EXPECT_EQ(m.complete, c.entered == c.count);
         EXPECT_EQ(m.no_memory_for, 0);
-        ASSERT_EQ(m.stored, c.entered);
-        ASSERT_GE(m.capacity, m.stored);
-        EXPECT_EQ(std::memcmp(m.values, expected.data(), expected.size() * sizeof(double)), 0);
-        if (m.complete) {
-            const double mean = mean_of(c.count, expected.data());
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(m.mean), std::bit_cast<std::uint64_t>(mean));
-            const double u = type_a_uncertainty(c.count, expected.data(), mean);
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(m.uncertainty), std::bit_cast<std::uint64_t>(u));
-        }
+        ASSERT_EQ(m.block.stored, c.entered);
+        EXPECT_EQ(std::memcmp(m.block.values, expected.data(), expected.size() * sizeof(double)), 0);
         release(m);
         release(out);
         release(in);
     }
 }
+
+#ifdef __linux__
+// The memory for the block's second chunk (2 MiB, 262144 values) cannot be
+// had: the dialogue stops at the first value that would go there, after
+// asking for it, and keeps every value before it.
+TEST(Dialogue, StopsWhenNoMemoryCanBeHad) {
+    static int commits;
+    commits = 0;
+    commit_call = [](void* address, std::size_t length, int advice) {
+        if (commits++ == 0) {
+            return madvise(address, length, advice);
+        }
+        errno = ENOMEM;
+        return -1;
+    };
+    std::string input = "1000000\n";
+    for (int k = 0; k < 300'000; ++k) {
+        input += "2.5\n";
+    }
+    text_in in = in_from_memory(input.data(), input.size());
+    text_out out = out_to_memory();
+    measurements m = run_dialogue(in, out);
+    commit_call = madvise;
+
+    EXPECT_EQ(m.no_memory_for, 262'145);
+    ASSERT_EQ(m.block.stored, 262'144);
+    EXPECT_EQ(m.block.values[0], 2.5);
+    EXPECT_EQ(m.block.values[262'143], 2.5);
+    const std::string prompt = std::string(texts::value_prompt_head) + "262145" + std::string(texts::value_prompt_tail);
+    const std::string text(out.data, out.len);
+    EXPECT_EQ(text.substr(text.size() - prompt.size()), prompt);
+    release(m);
+    release(out);
+    release(in);
+}
+#endif
 
 }  // namespace

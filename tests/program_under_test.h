@@ -2,6 +2,9 @@
 // TYPEA_BUILD=windows the Windows one under Wine (the build passes the paths).
 #pragma once
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string_view>
 
@@ -18,3 +21,14 @@ inline const char* const tested_program = under_wine ? TYPEA_WINDOWS_EXE : TYPEA
 inline const char* const tested_runner = under_wine ? TYPEA_WINE_RUNNER : nullptr;
 // The program whose output the tested one must match, byte for byte.
 inline const char* const reference_program = under_wine ? TYPEA_NATIVE_EXE : nullptr;
+
+// The end-to-end tests' fixture: a test skips, saying why, when the program
+// under test has not been built.
+class program_test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (access(tested_program, X_OK) != 0) {
+            GTEST_SKIP() << tested_program << " has not been built";
+        }
+    }
+};

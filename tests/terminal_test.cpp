@@ -21,6 +21,8 @@
 
 namespace {
 
+using Terminal = program_test;
+
 // Text as the terminal shows it. Wine's console takes the program's bytes in
 // its default code page (1252) and writes them to the terminal as UTF-8.
 std::string shown(const std::string& gbk) {
@@ -203,7 +205,7 @@ std::string report_after(terminal_run& run, const std::string& key) {
     return run.seen.substr(at);
 }
 
-TEST(Terminal, CtrlCIsAKeyAndTheExitStatusIsZero) {
+TEST_F(Terminal, CtrlCIsAKeyAndTheExitStatusIsZero) {
     terminal_run run;
     start(run);
     reach_the_wait(run);
@@ -211,7 +213,7 @@ TEST(Terminal, CtrlCIsAKeyAndTheExitStatusIsZero) {
     EXPECT_NE(run.seen.find("3.000000"), std::string::npos);
 }
 
-TEST(Terminal, EveryByteOfOneKeyIsTaken) {
+TEST_F(Terminal, EveryByteOfOneKeyIsTaken) {
     const struct {
         const char* name;
         std::string first;
@@ -253,7 +255,7 @@ TEST(Terminal, EveryByteOfOneKeyIsTaken) {
     }
 }
 
-TEST(Terminal, WaitsAtTheTerminalWithInputFromAFile) {
+TEST_F(Terminal, WaitsAtTheTerminalWithInputFromAFile) {
     if (under_wine) {
         GTEST_SKIP() << "Wine binds its console to the terminal only when standard input is that terminal";
     }

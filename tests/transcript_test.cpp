@@ -20,6 +20,8 @@
 
 namespace {
 
+using Transcript = program_test;
+
 // The texts, pinned to their GBK bytes.
 const std::string count_prompt =  // 请输入重复测量次数：
     "\xc7\xeb\xca\xe4\xc8\xeb\xd6\xd8\xb8\xb4\xb2\xe2\xc1\xbf\xb4\xce\xca\xfd\xa3\xba";
@@ -170,7 +172,7 @@ struct transcript_case {
     std::string output;
 };
 
-TEST(Transcript, Dialogues) {
+TEST_F(Transcript, Dialogues) {
     const std::string nan = zero_by_zero();
     const std::vector<transcript_case> cases = {
         {"two values typed one per line", "2\n2\n4\n",
@@ -217,7 +219,7 @@ TEST(Transcript, Dialogues) {
     }
 }
 
-TEST(Transcript, ManyValues) {
+TEST_F(Transcript, ManyValues) {
     // 100000 values 1..100000: mean 50000.5 and u = sqrt((n + 1) / 12), all exact enough to print alike.
     std::string input = "100000\n";
     std::string expected = count_prompt + "\n";
@@ -233,7 +235,7 @@ TEST(Transcript, ManyValues) {
 
 // Generated data sets of every kind, bad input included: the program under
 // test writes the same bytes as the reference program (line ends aside).
-TEST(Transcript, SameAsReferenceProgram) {
+TEST_F(Transcript, SameAsReferenceProgram) {
     if (reference_program == nullptr) {
         GTEST_SKIP() << "no other build of the program to compare with";
     }
@@ -283,7 +285,7 @@ TEST(Transcript, SameAsReferenceProgram) {
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
-TEST(Transcript, NoMemoryForAValue) {
+TEST_F(Transcript, NoMemoryForAValue) {
     if (under_wine) {
         GTEST_SKIP() << "an address-space limit applies to the program itself only";
     }

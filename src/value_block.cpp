@@ -1,0 +1,25 @@
+// Growth by realloc: what every system has.
+#include "value_block.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+
+bool grow_by_realloc(value_block& b) {
+    if (b.room >= b.limit) {
+        return false;
+    }
+    const std::int64_t wanted = b.room == 0 ? 1024 : 2 * std::int64_t{b.room};
+    const std::int64_t room = std::min<std::int64_t>(wanted, b.limit);
+    if (static_cast<std::uint64_t>(room) > std::numeric_limits<std::size_t>::max() / sizeof(double)) {
+        return false;
+    }
+    auto* grown = static_cast<double*>(std::realloc(b.values, static_cast<std::size_t>(room) * sizeof(double)));
+    if (grown == nullptr) {
+        return false;
+    }
+    b.values = grown;
+    b.room = static_cast<std::int32_t>(room);
+    return true;
+}
