@@ -27,6 +27,9 @@ inline const char* const reference_program = under_wine ? TYPEA_NATIVE_EXE : nul
 class program_test : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (tested_program[0] == '\0') {
+            GTEST_SKIP() << "this build was configured without the Windows program";
+        }
         if (access(tested_program, X_OK) != 0) {
             GTEST_SKIP() << tested_program << " has not been built";
         }
