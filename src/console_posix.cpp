@@ -1,8 +1,15 @@
 // The console wait on POSIX systems: one key read from the controlling
 // terminal in raw mode.
+//
+// While the terminal is in raw mode, signals that end the program put the
+// saved mode back first and then end it by the same signal, so that the
+// user's terminal is never left raw; signals that stop it put the saved mode
+// back for the time it is stopped, and raw mode is set again when it
+// continues. Outside the wait no handler is installed.
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -15,6 +22,108 @@ namespace {
 
 // The controlling terminal, opened on first use and kept until the process ends.
 int terminal_fd = -2;  // -2: not yet opened; -1: there is none
+
+// The terminal's mode before the wait, and the raw mode of the wait.
+termios saved_mode;
+termios raw_mode;
+
+// The handlers do only async-signal-safe work: tcsetattr, raise, sigaction.
+
+// A signal whose default action ends the program: the saved mode back, then
+// the program ends by that signal (its action was reset to the default on
+// entry, and it is not blocked).
+void end_by_signal(int signal) {
+    ::tcsetattr(terminal_fd, TCSANOW, &saved_mode);
+    ::raise(signal);
+}
+
+void stop_by_signal(int signal);
+
+// Continuing only interrupts the read; the wait then sets raw mode again.
+void on_continue(int) {}
+
+struct handled_signal {
+    int signal;
+    void (*handler)(int);
+};
+
+// Signals sent from outside (the terminal sends none while it is raw): by
+// kill, timeout or a closing terminal; SIGALRM too, as a pending alarm
+// outlives exec.
+constexpr handled_signal handled[] = {
+    {SIGTERM, end_by_signal}, {SIGHUP, end_by_signal},   {SIGINT, end_by_signal},   {SIGQUIT, end_by_signal},
+    {SIGALRM, end_by_signal}, {SIGTSTP, stop_by_signal}, {SIGTTIN, stop_by_signal}, {SIGCONT, on_continue},
+};
+constexpr std::size_t handled_count = sizeof handled / sizeof handled[0];
+
+// The actions in place before the wait, given back after it.
+struct sigaction previous[handled_count];
+bool installed[handled_count];
+
+// The action for a handler. It runs with the other handled signals blocked,
+// and SIGTTOU, so that the mode can be put back even from the background.
+// The ending and stopping handlers are reset to the default on entry and do
+// not block their own signal, so that raise() takes its default action at
+// once. Without SA_RESTART a read that a handler interrupts returns, and the
+// wait sets raw mode again.
+struct sigaction action_for(const handled_signal& h) {
+    struct sigaction action {};
+    action.sa_handler = h.handler;
+    sigemptyset(&action.sa_mask);
+    for (const handled_signal& other : handled) {
+        if (other.signal != h.signal) {
+            sigaddset(&action.sa_mask, other.signal);
+        }
+    }
+    sigaddset(&action.sa_mask, SIGTTOU);
+    action.sa_flags = h.handler == on_continue ? 0 : static_cast<int>(SA_RESETHAND | SA_NODEFER);
+    return action;
+}
+
+// A signal whose default action stops the program: the saved mode back for
+// the time it is stopped; when it continues, the handler is put in place
+// again, and the interrupted read sets raw mode again.
+void stop_by_signal(int signal) {
+    const int saved_errno = errno;
+    ::tcsetattr(terminal_fd, TCSANOW, &saved_mode);
+    ::raise(signal);  // stopped here until continued
+    for (const handled_signal& h : handled) {
+        if (h.signal == signal) {
+            const struct sigaction action = action_for(h);
+            ::sigaction(signal, &action, nullptr);
+        }
+    }
+    errno = saved_errno;
+}
+
+// A signal that was ignored when the program started stays ignored.
+void install_handlers() {
+    for (std::size_t i = 0; i < handled_count; ++i) {
+        installed[i] = false;
+        if (::sigaction(handled[i].signal, nullptr, &previous[i]) == 0 && previous[i].sa_handler != SIG_IGN) {
+            const struct sigaction action = action_for(handled[i]);
+            installed[i] = ::sigaction(handled[i].signal, &action, nullptr) == 0;
+        }
+    }
+}
+
+void remove_handlers() {
+    for (std::size_t i = 0; i < handled_count; ++i) {
+        if (installed[i]) {
+            ::sigaction(handled[i].signal, &previous[i], nullptr);
+        }
+    }
+}
+
+// Sets the terminal's mode, again when a signal interrupts it (a background
+// job stops at this point until it is brought to the foreground).
+bool set_mode(const termios& mode) {
+    int result;
+    do {
+        result = ::tcsetattr(terminal_fd, TCSANOW, &mode);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
 
 // How long the rest of one key may lag behind its first byte.
 constexpr int key_tail_ms = 100;
@@ -61,13 +170,18 @@ bool key_incomplete(const unsigned char* bytes, std::size_t n) {
     return n < length;
 }
 
-// Reads one key's bytes; false when the terminal cannot be read.
+// Reads one key's bytes; false when the terminal cannot be read. A read that
+// a signal interrupts (the program was stopped and continued) sets raw mode
+// again and goes on.
 bool read_key(int fd) {
     unsigned char bytes[64];
     std::size_t n = 0;
     do {
         const auto got = ::read(fd, bytes + n, sizeof bytes - n);
         if (got < 0 && errno == EINTR) {
+            if (!set_mode(raw_mode)) {
+                return false;
+            }
             continue;
         }
         if (got <= 0) {
@@ -94,21 +208,21 @@ void wait_for_key() {
     if (terminal_fd < 0) {
         return;
     }
-    termios saved{};
-    if (::tcgetattr(terminal_fd, &saved) != 0) {
+    if (::tcgetattr(terminal_fd, &saved_mode) != 0) {
         return;
     }
-    termios raw = saved;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
-    raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    if (::tcsetattr(terminal_fd, TCSANOW, &raw) != 0) {
-        return;
+    raw_mode = saved_mode;
+    raw_mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+    raw_mode.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR);
+    raw_mode.c_cc[VMIN] = 1;
+    raw_mode.c_cc[VTIME] = 0;
+    install_handlers();
+    if (set_mode(raw_mode)) {
+        if (read_key(terminal_fd)) {
+            // Whatever else of that key came already must not reach the shell.
+            ::tcflush(terminal_fd, TCIFLUSH);
+        }
+        set_mode(saved_mode);
     }
-    if (read_key(terminal_fd)) {
-        // Whatever else of that key came already must not reach the shell.
-        ::tcflush(terminal_fd, TCIFLUSH);
-    }
-    ::tcsetattr(terminal_fd, TCSANOW, &saved);
+    remove_handlers();
 }

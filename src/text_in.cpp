@@ -1,5 +1,8 @@
 #include "text_in.h"
 
+#ifndef _WIN32
+#include <poll.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -71,7 +74,16 @@ bool fill(text_in& in) {
         if (got < 0 && errno == EINTR) {
             continue;
         }
-        in.at_eof = true;
+#ifndef _WIN32
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // Standard input was left non-blocking by whoever shares it:
+            // nothing has come yet, which is not the end of the input.
+            pollfd ready{in.fd, POLLIN, 0};
+            ::poll(&ready, 1, -1);
+            continue;
+        }
+#endif
+        in.at_eof = true;  // the end of the input, or an error
         return false;
     }
 }
@@ -95,7 +107,23 @@ bool skip_space(text_in& in) {
     }
 }
 
+// Whether [p, e) holds only bytes that can be part of a number.
+bool only_number_bytes(const char* p, const char* e) {
+    for (; p < e; ++p) {
+        if (!is_digit(*p) && *p != '.' && *p != 'e' && *p != 'E' && *p != '+' && *p != '-') {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Runs scan over the unconsumed bytes, reading more until it can decide.
+// When the number runs on to the last byte at hand, reading goes on until a
+// byte comes that cannot be part of a number, or the input ends: only then
+// is the scan run again, so that a long number is scanned once more in all,
+// not once more after every read (which takes time in the square of its
+// length). A scan's outcome does not depend on bytes after where it decides,
+// so reading on changes nothing else.
 template <typename Scan>
 std::size_t scan_buffered(text_in& in, Scan scan) {
     for (;;) {
@@ -103,7 +131,11 @@ std::size_t scan_buffered(text_in& in, Scan scan) {
         if (n != scan_more) {
             return n;
         }
-        fill(in);  // when nothing more comes, at_eof is set and the next scan decides
+        std::size_t scanned;
+        do {
+            scanned = in.end - in.pos;
+        } while (fill(in) && only_number_bytes(in.data + in.pos + scanned, in.data + in.end));
+        // When nothing more comes, at_eof is set and the next scan decides.
     }
 }
 

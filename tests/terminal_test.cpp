@@ -52,13 +52,23 @@ bool same_mode(const termios& a, const termios& b) {
 }
 
 // In the child, at the new terminal: runs the program (standard input from
-// the terminal, or from stdin_file), then reports its exit status, whether
-// the terminal mode came back unchanged, and how many bytes it left unread.
-[[noreturn]] void run_and_report(const char* stdin_file) {
+// the terminal, or from stdin_file; with ignored_signal ignored, when not 0),
+// shows its process id, then reports its exit status, whether the terminal
+// mode came back unchanged, and how many bytes it left unread.
+[[noreturn]] void run_and_report(const char* stdin_file, int ignored_signal) {
     termios before{};
     tcgetattr(0, &before);
+    // The program runs as a shell runs a job: in a process group of its
+    // own, in the foreground of the terminal, so that it can be stopped.
     const pid_t pid = fork();
     if (pid == 0) {
+        setpgid(0, 0);
+        signal(SIGTTOU, SIG_IGN);
+        tcsetpgrp(0, getpid());
+        signal(SIGTTOU, SIG_DFL);
+        if (ignored_signal != 0) {
+            signal(ignored_signal, SIG_IGN);
+        }
         if (stdin_file != nullptr) {
             const int fd = open(stdin_file, O_RDONLY);
             dup2(fd, 0);
@@ -74,8 +84,14 @@ bool same_mode(const termios& a, const termios& b) {
     // Only the program is to see a Ctrl+C: Wine's console passes it on to
     // the whole process group.
     signal(SIGINT, SIG_IGN);
+    char shown_pid[32];
+    const int pid_length = std::snprintf(shown_pid, sizeof shown_pid, "PID=%d\n", static_cast<int>(pid));
+    (void)!write(1, shown_pid, static_cast<std::size_t>(pid_length));
+    setpgid(pid, pid);
     int status = 0;
     waitpid(pid, &status, 0);
+    signal(SIGTTOU, SIG_IGN);
+    tcsetpgrp(0, getpgrp());
     termios after{};
     tcgetattr(0, &after);
     const bool mode_same = same_mode(before, after);
@@ -164,12 +180,49 @@ struct terminal_run {
     }
 };
 
-void start(terminal_run& run, const char* stdin_file = nullptr) {
+void start(terminal_run& run, const char* stdin_file = nullptr, int ignored_signal = 0) {
     run.pid = forkpty(&run.master, nullptr, nullptr, nullptr);
     ASSERT_GE(run.pid, 0);
     if (run.pid == 0) {
-        run_and_report(stdin_file);
+        run_and_report(stdin_file, ignored_signal);
     }
+}
+
+// The program's process id, as the child showed it.
+pid_t program_pid(terminal_run& run) {
+    EXPECT_TRUE(run.read_until("PID=", 5000));
+    run.read_until("\n", 1000);
+    return static_cast<pid_t>(std::atoi(run.seen.c_str() + run.seen.find("PID=") + 4));
+}
+
+// Whether the process is stopped, within the time given.
+bool stopped(pid_t pid, int timeout_ms) {
+    for (int waited = 0; waited < timeout_ms; waited += 10) {
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+        if (std::FILE* stat = std::fopen(path, "r")) {
+            char state = 0;
+            const int fields = std::fscanf(stat, "%*d (%*[^)]) %c", &state);
+            std::fclose(stat);
+            if (fields == 1 && state == 'T') {
+                return true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// Waits until the terminal is back in line mode.
+bool wait_for_line_mode(const terminal_run& run, int timeout_ms) {
+    for (int waited = 0; waited < timeout_ms; waited += 10) {
+        termios mode{};
+        if (tcgetattr(run.master, &mode) == 0 && (mode.c_lflag & ICANON) != 0) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }
 
 // Types the dialogue at the terminal and waits for the exit prompt; then
@@ -252,6 +305,70 @@ TEST_F(Terminal, EveryByteOfOneKeyIsTaken) {
         const std::size_t at = run.seen.find("REPORT", shown);
         EXPECT_EQ(run.seen.substr(shown, at - shown), "\r\n") << "echoed";
         EXPECT_EQ(run.seen.substr(at), "REPORT status=0 mode=same left=0\r\n");
+    }
+}
+
+// A signal that ends the program during the wait puts the terminal mode
+// back first, and the program ends by that signal, as a shell sees it.
+TEST_F(Terminal, EndingSignalsPutTheModeBack) {
+    if (under_wine) {
+        GTEST_SKIP() << "signals reach Wine's loader, not the Windows program";
+    }
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGALRM}) {
+        SCOPED_TRACE(strsignal(sig));
+        terminal_run run;
+        start(run);
+        const pid_t pid = program_pid(run);
+        reach_the_wait(run);
+        ASSERT_EQ(kill(pid, sig), 0);
+        ASSERT_TRUE(run.read_until("left=", 5000)) << run.seen;
+        run.read_until("\n", 1000);
+        EXPECT_EQ(run.seen.substr(run.seen.find("REPORT")),
+                  "REPORT status=" + std::to_string(128 + sig) + " mode=same left=0\r\n");
+    }
+}
+
+// A signal ignored when the program started stays ignored during the wait.
+TEST_F(Terminal, AnIgnoredSignalStaysIgnored) {
+    if (under_wine) {
+        GTEST_SKIP() << "signals reach Wine's loader, not the Windows program";
+    }
+    terminal_run run;
+    start(run, nullptr, SIGINT);
+    const pid_t pid = program_pid(run);
+    reach_the_wait(run);
+    ASSERT_EQ(kill(pid, SIGINT), 0);
+    EXPECT_FALSE(run.read_until("REPORT", 300)) << "ended by an ignored signal";
+    EXPECT_EQ(report_after(run, "x"), "REPORT status=0 mode=same left=0\r\n");
+}
+
+// Stopped during the wait and continued: the wait is raw again, one key
+// with no echo ends it. Stopped by SIGSTOP, the mode stays as the shell
+// makes it while the program is stopped (line mode, as an interactive
+// shell does); stopped by SIGTSTP or SIGTTIN, the program puts the line mode
+// back itself.
+TEST_F(Terminal, RawAgainAfterStopAndContinue) {
+    if (under_wine) {
+        GTEST_SKIP() << "signals reach Wine's loader, not the Windows program";
+    }
+    for (int sig : {SIGSTOP, SIGTSTP, SIGTTIN}) {
+        SCOPED_TRACE(strsignal(sig));
+        terminal_run run;
+        start(run);
+        const pid_t pid = program_pid(run);
+        reach_the_wait(run);
+        ASSERT_EQ(kill(pid, sig), 0);
+        ASSERT_TRUE(stopped(pid, 5000));
+        if (sig == SIGSTOP) {
+            termios line{};
+            tcgetattr(run.master, &line);
+            line.c_lflag |= ICANON | ECHO;
+            tcsetattr(run.master, TCSANOW, &line);
+        }
+        ASSERT_TRUE(wait_for_line_mode(run, 5000));
+        ASSERT_EQ(kill(pid, SIGCONT), 0);
+        ASSERT_TRUE(run.wait_for_raw_mode(5000));
+        EXPECT_EQ(report_after(run, "x"), "REPORT status=0 mode=same left=0\r\n");
     }
 }
 

@@ -81,9 +81,11 @@ std::string as_written(const std::string& text) {
 }
 
 // Runs a program in a session of its own (so without a controlling
-// terminal), feeding input through a pipe and collecting both outputs.
+// terminal), feeding input through a pipe and collecting both outputs. With
+// nonblocking_input the pipe is non-blocking at the program's end too, and
+// the input comes only after a while.
 run_result run_program(const std::string& input, const char* runner, const char* program,
-                       rlim_t address_space = RLIM_INFINITY) {
+                       rlim_t address_space = RLIM_INFINITY, bool nonblocking_input = false) {
     run_result result;
     int in_pipe[2], out_pipe[2], err_pipe[2];
     if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) {
@@ -98,6 +100,9 @@ run_result run_program(const std::string& input, const char* runner, const char*
         dup2(err_pipe[1], 2);
         for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) {
             close(fd);
+        }
+        if (nonblocking_input) {
+            fcntl(0, F_SETFL, O_NONBLOCK);
         }
         if (address_space != RLIM_INFINITY) {
             const rlimit limit{address_space, address_space};
@@ -115,6 +120,9 @@ run_result run_program(const std::string& input, const char* runner, const char*
     close(err_pipe[1]);
     signal(SIGPIPE, SIG_IGN);
 
+    if (nonblocking_input) {
+        usleep(200'000);
+    }
     std::size_t written = 0;
     int to_child = in_pipe[1];
     if (input.empty()) {
@@ -219,6 +227,19 @@ TEST_F(Transcript, Dialogues) {
     }
 }
 
+// Standard input left non-blocking by whoever shares it: the program waits
+// for the input rather than taking "nothing yet" for its end.
+TEST_F(Transcript, NonBlockingInput) {
+    if (under_wine) {
+        GTEST_SKIP() << "a non-blocking descriptor is a POSIX matter";
+    }
+    const run_result r = run_program("2\n2\n4\n", tested_runner, tested_program, RLIM_INFINITY, true);
+    std::string expected = count_prompt;
+    expected += "\n" + prompts({1, 2}) + results("3.000000", "1.000000");
+    EXPECT_EQ(r.out, as_written(expected));
+    EXPECT_EQ(r.status, 0);
+}
+
 TEST_F(Transcript, ManyValues) {
     // 100000 values 1..100000: mean 50000.5 and u = sqrt((n + 1) / 12), all exact enough to print alike.
     std::string input = "100000\n";
@@ -266,7 +287,8 @@ TEST_F(Transcript, SameAsReferenceProgram) {
                     token = digits(pick(1, 40)) + "." + digits(pick(0, 40));
                     break;
                 case 2:
-                    token = "-" + digits(pick(1, 3)) + "e" + std::to_string(pick(-330, 310));
+                    token = "-";  // (appended piece by piece: GCC 12 warns falsely on "-" + ...)
+                    token += digits(pick(1, 3)) + "e" + std::to_string(pick(-330, 310));
                     break;
                 case 3:
                     token = "0." + digits(pick(300, 800));
