@@ -111,7 +111,7 @@ def generate(directory, n):
     return {"values": values, "typea": typea}
 
 
-def run_once(command, stdin_path):
+def run_once(command, stdin_path, preexec=None):
     """Wall seconds and peak resident memory (MiB) of one run: standard input
     from the file, standard output to /dev/null, no terminal."""
     # GNU time starts the tool and reports its peak memory: a child forked
@@ -119,7 +119,7 @@ def run_once(command, stdin_path):
     with open(stdin_path, "rb") as stdin, open(os.devnull, "wb") as devnull:
         start = time.perf_counter()
         process = subprocess.run(["/usr/bin/time", "-f", "%M"] + command, stdin=stdin, stdout=devnull,
-                                 stderr=subprocess.PIPE, start_new_session=True)
+                                 stderr=subprocess.PIPE, start_new_session=True, preexec_fn=preexec)
         wall = time.perf_counter() - start
     if process.returncode != 0:
         sys.exit(f"{command[0]} failed: {process.stderr.decode(errors='replace')}")
@@ -237,15 +237,17 @@ def main():
         if shutil.which(tool) is None:
             sys.exit(f"{tool} is missing: scripts/install-deps bench")
 
-    results, builds, terminal = {}, [], {}
+    results, builds, terminal, long_rows = {}, [], {}, []
     with tempfile.TemporaryDirectory() as directory:
         try:
             for rev in args.against:
                 path, short = build_revision(rev, directory)
                 builds.append((f"typea at {short}", [path], "typea"))
-            compared = tools() + builds
-            run_sizes(directory, compared, quick, results)
-            terminal = terminal_runs(directory, [("typea", [TYPEA], "typea")] + builds, quick)
+            run_sizes(directory, tools(), quick, results)
+            long_rows = long_number_runs(directory, [("typea", [TYPEA], "typea")] + builds, quick)
+            if builds:
+                compare_builds(directory, [("typea", [TYPEA], "typea")] + builds, quick, results)
+                terminal = terminal_runs(directory, [("typea", [TYPEA], "typea")] + builds, quick)
         finally:
             for rev_tree in os.listdir(directory):
                 if rev_tree.startswith("tree-"):
@@ -254,7 +256,7 @@ def main():
         prof = profile(generate(directory, 10**6)["typea"])
         timing = time_profile(generate(directory, 10**7)["typea"])
 
-    write_report(results, [name for name, _, _ in builds], terminal, prof, timing)
+    write_report(results, [name for name, _, _ in builds], terminal, long_rows, prof, timing)
 
 
 def run_sizes(directory, compared, quick, results):
@@ -277,6 +279,66 @@ def run_sizes(directory, compared, quick, results):
         print(f"n = {n}: " + ", ".join(f"{name} {results[(name, n)][0]:.3f} s" for name in times), flush=True)
 
 
+def pinned():
+    """Runs the child on the last processor only: typea against typea, one
+    core each time, gives far steadier ratios on a shared machine."""
+    os.sched_setaffinity(0, {max(os.sched_getaffinity(0))})
+
+
+def compare_builds(directory, builds, quick, results):
+    """The builds of typea on every data set, in turn, each run pinned to one
+    processor; medians into results under ("build", name, n)."""
+    for n in SIZES:
+        path = generate(directory, n)["typea"]
+        times = {name: [] for name, _, _ in builds}
+        for _ in range(3 if quick else 21):
+            for name, command, _ in builds:
+                times[name].append(run_once(command, path, pinned)[0])
+        for name, t in times.items():
+            results[("build", name, n)] = statistics.median(t)
+        print(f"builds, n = {n}: " + ", ".join(f"{name} {statistics.median(t):.3f} s" for name, t in times.items()),
+              flush=True)
+
+
+def long_number(directory, megabytes):
+    """typea's input with one value of that many million digits: 0.333…"""
+    path = os.path.join(directory, f"long-{megabytes}.txt")
+    if not os.path.exists(path):
+        with open(path, "w") as out:
+            out.write("1\n0.")
+            for _ in range(megabytes):
+                out.write("3" * 10**6)
+            out.write("\n")
+    return path
+
+
+def run_piped(command, stdin_path):
+    """Wall seconds of one run with standard input through a pipe from cat."""
+    with open(stdin_path, "rb") as source:
+        start = time.perf_counter()
+        cat = subprocess.Popen(["cat"], stdin=source, stdout=subprocess.PIPE)
+        subprocess.run(command, stdin=cat.stdout, stdout=subprocess.DEVNULL, start_new_session=True)
+        cat.stdout.close()
+        cat.wait()
+        return time.perf_counter() - start
+
+
+def long_number_runs(directory, builds, quick):
+    """One value of 25 and of 100 million digits, from a file and through a
+    pipe: medians of this tree's program; earlier builds at 25 MB only."""
+    rows = []
+    for megabytes in (25, 100):
+        path = long_number(directory, megabytes)
+        for name, command, _ in builds:
+            if megabytes > 25 and name != "typea":
+                continue
+            for how, run in (("from a file", lambda c, p: run_once(c, p)[0]), ("through a pipe", run_piped)):
+                t = statistics.median(run(command, path) for _ in range(1 if quick else 3))
+                rows.append((megabytes, name, how, t))
+                print(f"{megabytes} MB number, {name}, {how}: {t:.2f} s", flush=True)
+    return rows
+
+
 def terminal_runs(directory, builds, quick):
     """Each build of typea on 10^6 values with output at a pseudo-terminal,
     in turn: medians."""
@@ -291,8 +353,8 @@ def terminal_runs(directory, builds, quick):
     return medians
 
 
-def write_report(results, builds, terminal, prof, timing):
-    names = [name for name, _, _ in tools()] + builds
+def write_report(results, builds, terminal, long_rows, prof, timing):
+    names = [name for name, _, _ in tools()]
     cpu = next((line.split(":", 1)[1].strip() for line in open("/proc/cpuinfo") if line.startswith("model name")), "?")
     lines = [
         "# Benchmarks: piped measurements",
@@ -343,16 +405,17 @@ def write_report(results, builds, terminal, prof, timing):
             "",
             "## This tree against earlier revisions",
             "",
-            "The same runs as above (`bench/run.py --against REV`), each revision built as the release preset",
-            "builds it, in turn with this tree's program:",
+            "`bench/run.py --against REV`: each revision built as the release preset builds it, run on the same",
+            "data in turn with this tree's program, 21 times each, every run pinned to one processor (the",
+            "ratios are much steadier so); medians:",
             "",
             "| n | build | median s | ratio to this tree's |",
             "|---:|---|---:|---:|",
         ]
         for n in SIZES:
             for name in ["typea"] + builds:
-                t = results[(name, n)][0]
-                lines.append(f"| {n:,} | {name} | {t:.3f} | {t / results[('typea', n)][0]:.2f} |")
+                t = results[("build", name, n)]
+                lines.append(f"| {n:,} | {name} | {t:.3f} | {t / results[('build', 'typea', n)]:.2f} |")
     if terminal:
         lines += [
             "",
@@ -362,6 +425,17 @@ def write_report(results, builds, terminal, prof, timing):
             "| build | median s |",
             "|---|---:|",
         ] + [f"| {name} | {t:.3f} |" for name, t in terminal.items()]
+    if long_rows:
+        lines += [
+            "",
+            "## One long number",
+            "",
+            "A single value of millions of digits (`0.333…`), from a file and through a pipe from `cat` (which",
+            "hands it over 64 KiB at a time), median wall time:",
+            "",
+            "| digits | build | input | median s |",
+            "|---:|---|---|---:|",
+        ] + [f"| {mb} million | {name} | {how} | {t:.2f} |" for mb, name, how, t in long_rows]
     lines += ["", "## Where typea's time goes"]
     if timing:
         rate, counts = timing  # samples per second of CPU, over all rounds
