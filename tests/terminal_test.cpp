@@ -51,11 +51,18 @@ bool same_mode(const termios& a, const termios& b) {
            std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-// In the child, at the new terminal: runs the program (standard input from
-// the terminal, or from stdin_file; with ignored_signal ignored, when not 0),
-// shows its process id, then reports its exit status, whether the terminal
-// mode came back unchanged, and how many bytes it left unread.
-[[noreturn]] void run_and_report(const char* stdin_file, int ignored_signal) {
+// How the program is started at the terminal.
+struct launch {
+    const char* stdin_file = nullptr;    // standard input from this file, not the terminal
+    int ignored_signal = 0;              // a signal ignored when the program starts
+    const char* runner = tested_runner;  // runs the program, when not null
+    bool utf8_locale = false;            // LC_ALL=C.UTF-8
+};
+
+// In the child, at the new terminal: runs the program as `how` says, shows
+// its process id, then reports its exit status, whether the terminal mode
+// came back unchanged, and how many bytes it left unread.
+[[noreturn]] void run_and_report(const launch& how) {
     termios before{};
     tcgetattr(0, &before);
     // The program runs as a shell runs a job: in a process group of its
@@ -66,16 +73,19 @@ bool same_mode(const termios& a, const termios& b) {
         signal(SIGTTOU, SIG_IGN);
         tcsetpgrp(0, getpid());
         signal(SIGTTOU, SIG_DFL);
-        if (ignored_signal != 0) {
-            signal(ignored_signal, SIG_IGN);
+        if (how.ignored_signal != 0) {
+            signal(how.ignored_signal, SIG_IGN);
         }
-        if (stdin_file != nullptr) {
-            const int fd = open(stdin_file, O_RDONLY);
+        if (how.utf8_locale) {
+            setenv("LC_ALL", "C.UTF-8", 1);
+        }
+        if (how.stdin_file != nullptr) {
+            const int fd = open(how.stdin_file, O_RDONLY);
             dup2(fd, 0);
             close(fd);
         }
-        if (tested_runner != nullptr) {
-            execl(tested_runner, tested_runner, tested_program, static_cast<char*>(nullptr));
+        if (how.runner != nullptr) {
+            execl(how.runner, how.runner, tested_program, static_cast<char*>(nullptr));
         } else {
             execl(tested_program, tested_program, static_cast<char*>(nullptr));
         }
@@ -180,11 +190,11 @@ struct terminal_run {
     }
 };
 
-void start(terminal_run& run, const char* stdin_file = nullptr, int ignored_signal = 0) {
+void start(terminal_run& run, const launch& how = {}) {
     run.pid = forkpty(&run.master, nullptr, nullptr, nullptr);
     ASSERT_GE(run.pid, 0);
     if (run.pid == 0) {
-        run_and_report(stdin_file, ignored_signal);
+        run_and_report(how);
     }
 }
 
@@ -334,7 +344,7 @@ TEST_F(Terminal, AnIgnoredSignalStaysIgnored) {
         GTEST_SKIP() << "signals reach Wine's loader, not the Windows program";
     }
     terminal_run run;
-    start(run, nullptr, SIGINT);
+    start(run, {.ignored_signal = SIGINT});
     const pid_t pid = program_pid(run);
     reach_the_wait(run);
     ASSERT_EQ(kill(pid, SIGINT), 0);
@@ -384,11 +394,40 @@ TEST_F(Terminal, WaitsAtTheTerminalWithInputFromAFile) {
     close(fd);
 
     terminal_run run;
-    start(run, path);
+    start(run, {.stdin_file = path});
     reach_the_wait(run, false);
     EXPECT_NE(run.seen.find("0.577350"), std::string::npos);
     EXPECT_EQ(report_after(run, "x"), "REPORT status=0 mode=same left=0\r\n");
     unlink(path);
+}
+
+// The run script's way of starting the program at a UTF-8 terminal: inside
+// luit, so that its GBK texts show as Chinese and what is typed reaches it as
+// GBK; one key ends it.
+TEST_F(Terminal, ChineseAtAUtf8TerminalThroughLuit) {
+    if (under_wine) {
+        GTEST_SKIP() << "the run script runs the Linux program";
+    }
+    if (access("/usr/bin/luit", X_OK) != 0) {
+        GTEST_SKIP() << "luit is not installed (scripts/install-deps run)";
+    }
+    terminal_run run;
+    start(run, {.runner = TYPEA_GBK_TERMINAL, .utf8_locale = true});
+    std::size_t prompts_seen = 0;
+    for (const char* answer : {"2\r", "2\r", "4\r"}) {
+        ASSERT_TRUE(run.read_until("：", 30000, ++prompts_seen)) << run.seen;
+        run.type(answer);
+    }
+    ASSERT_TRUE(run.read_until("按任意键退出程序……", 30000)) << run.seen;
+    EXPECT_NE(run.seen.find("请输入重复测量次数："), std::string::npos) << run.seen;
+    EXPECT_NE(run.seen.find("请输入第2次测量数据： "), std::string::npos) << run.seen;
+    EXPECT_NE(run.seen.find("该数据的平均值为：3.000000"), std::string::npos) << run.seen;
+    EXPECT_NE(run.seen.find("该数据的A类（贝塞尔）不确定度为：1.000000"), std::string::npos) << run.seen;
+    EXPECT_FALSE(run.read_until("REPORT", 300)) << "ended without a key";
+    run.type("x");
+    ASSERT_TRUE(run.read_until("left=", 5000)) << run.seen;
+    run.read_until("\n", 1000);
+    EXPECT_EQ(run.seen.substr(run.seen.find("REPORT")), "REPORT status=0 mode=same left=0\r\n");
 }
 
 }  // namespace
