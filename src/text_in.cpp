@@ -139,6 +139,17 @@ std::size_t scan_buffered(text_in& in, Scan scan) {
     }
 }
 
+// scan_value where the value runs on to the last byte at hand: kept out of
+// the value loop, which rarely needs it.
+[[gnu::noinline]] parsed_number scan_value_buffered(text_in& in) {
+    parsed_number n{};
+    scan_buffered(in, [&](const char* p, const char* e, bool final) {
+        n = scan_value(p, e, final);
+        return n.length;
+    });
+    return n;
+}
+
 }  // namespace
 
 text_in in_from_fd(int fd) {
@@ -197,11 +208,10 @@ read_outcome read_value(text_in& in, double& value) {
     if (!skip_space(in)) {
         return read_outcome::end;
     }
-    parsed_number n{};
-    scan_buffered(in, [&](const char* p, const char* e, bool final) {
-        n = scan_value(p, e, final);
-        return n.length;
-    });
+    parsed_number n = scan_value(in.data + in.pos, in.data + in.end, in.at_eof);
+    if (n.length == scan_more) [[unlikely]] {
+        n = scan_value_buffered(in);
+    }
     if (n.length == 0) {
         return read_outcome::not_number;
     }
