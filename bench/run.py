@@ -8,11 +8,12 @@ the medians, the ratios to typea and the peak memory to docs/benchmarks.md,
 with a plot of time per value against n beside it (docs/benchmarks.png).
 A callgrind profile of typea on 10^6 values shows where its time goes.
 
-Usage: bench/run.py [--quick] [--against REV ...]
+Usage: bench/run.py [--quick] [--against REV[=LABEL] ...]
   --quick    fewer runs, for a first look
   --against  also build typea as it was at the git revision REV (in a
              temporary work tree) and time it alternating with this tree's,
-             through a pipe and with output at a pseudo-terminal
+             through a pipe, with output at a pseudo-terminal and on one long
+             number; LABEL says in the report what that revision was
 """
 import argparse
 import functools
@@ -227,7 +228,7 @@ def time_profile(path):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--quick", action="store_true")
-    parser.add_argument("--against", action="append", default=[], metavar="REV")
+    parser.add_argument("--against", action="append", default=[], metavar="REV[=LABEL]")
     args = parser.parse_args()
     quick = args.quick
     subprocess.run(["cmake", "--preset", "release"], cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
@@ -240,9 +241,10 @@ def main():
     results, builds, terminal, long_rows = {}, [], {}, []
     with tempfile.TemporaryDirectory() as directory:
         try:
-            for rev in args.against:
+            for against in args.against:
+                rev, _, label = against.partition("=")
                 path, short = build_revision(rev, directory)
-                builds.append((f"typea at {short}", [path], "typea"))
+                builds.append((f"typea at {short}" + (f" ({label})" if label else ""), [path], "typea"))
             run_sizes(directory, tools(), quick, results)
             long_rows = long_number_runs(directory, [("typea", [TYPEA], "typea")] + builds, quick)
             if builds:
