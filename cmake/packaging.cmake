@@ -1,0 +1,52 @@
+# What `cmake --install` puts where, and the packages CPack makes of it: on
+# Windows a zip with typea.exe and a readme for Windows users, elsewhere a
+# Debian package with the program, its manual page and its documents.
+include(GNUInstallDirs)
+set(TYPEA_MAINTAINER "typea developers <typea@typea-lab.org>" CACHE STRING "The packages' maintainer")
+
+if(WIN32)
+    install(TARGETS typea RUNTIME DESTINATION .)
+    # Notepad shows it right: UTF-8 with a byte order mark, CR LF line ends.
+    configure_file(packaging/windows/README.txt.in README.txt @ONLY NEWLINE_STYLE CRLF)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION .)
+    set(CPACK_GENERATOR ZIP)
+    set(CPACK_PACKAGE_FILE_NAME "typea-${PROJECT_VERSION}-windows-x86")
+    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+else()
+    install(TARGETS typea RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+    # The manual page and the Debian changelog, compressed as Debian wants
+    # them (gzip -9n: no name, no time stamp).
+    configure_file(packaging/typea.1 typea.1 @ONLY)
+    configure_file(packaging/changelog.in changelog @ONLY)
+    find_program(TYPEA_GZIP gzip REQUIRED)
+    foreach(file typea.1 changelog)
+        add_custom_command(OUTPUT ${file}.gz
+            COMMAND ${TYPEA_GZIP} -9n -c ${file} > ${file}.gz
+            DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/${file}
+            COMMENT "Compressing ${file}")
+    endforeach()
+    add_custom_target(typea_documents ALL DEPENDS typea.1.gz changelog.gz)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/typea.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+    # The program is linked statically on purpose: it starts faster.
+    install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME typea)
+    set(CPACK_GENERATOR DEB)
+    set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+    set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+    set(CPACK_DEBIAN_PACKAGE_SECTION science)
+    set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+    # The synopsis is the summary below; CPack indents these lines.
+    set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "typea asks how many times a quantity was measured, takes each measured
+value, and prints the arithmetic mean and the Type A standard uncertainty
+of the mean (Bessel's formula), computed in IEEE double, then waits for one
+key. The dialogue is in Simplified Chinese, written as GBK bytes; at a
+UTF-8 terminal run it inside luit. Values may come from a file or a pipe.")
+endif()
+set(CPACK_PACKAGE_NAME typea)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "${TYPEA_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_SOURCE_DIR}/dist)
+include(CPack)

@@ -1,0 +1,60 @@
+#!/bin/sh
+# Makes a package with CPack from a build and checks what it holds.
+#   check_package.sh deb BUILD_DIR   the Debian package: its control fields,
+#       the files in place, a byte-exact dialogue of the packaged program,
+#       and no lintian errors
+#   check_package.sh zip BUILD_DIR   the Windows zip: typea.exe a PE32
+#       console program with version information, and a readme that Notepad
+#       shows right (UTF-8 with a byte order mark, CR LF line ends)
+# Ends with 77 (skipped) when the build is not there.
+set -eu
+kind=$1
+build=$2
+here=$(cd "$(dirname "$0")" && pwd)
+fail() { echo "FAIL: $*"; exit 1; }
+[ -f "$build/CPackConfig.cmake" ] || { echo "no build in $build: skipped"; exit 77; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cpack --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; fail "cpack"; }
+
+case "$kind" in
+deb)
+    deb=$(ls "$work"/*.deb)
+    for field in Package Version Architecture Maintainer Section Description; do
+        [ -n "$(dpkg-deb -f "$deb" "$field")" ] || fail "no $field field"
+    done
+    [ "$(dpkg-deb -f "$deb" Package)" = typea ] || fail "package name"
+    dpkg-deb -x "$deb" "$work/root"
+    for file in usr/bin/typea usr/share/man/man1/typea.1.gz usr/share/doc/typea/copyright \
+        usr/share/doc/typea/changelog.gz usr/share/doc/typea/README.md; do
+        [ -f "$work/root/$file" ] || fail "no /$file"
+    done
+    # The dialogue for 2, 2 and 4, every byte: the GBK texts, the results.
+    printf '\307\353\312\344\310\353\326\330\270\264\262\342\301\277\264\316\312\375\243\272\n' >"$work/expected"
+    for k in 1 2; do
+        printf '\307\353\312\344\310\353\265\332%s\264\316\262\342\301\277\312\375\276\335\243\272 ' $k >>"$work/expected"
+    done
+    printf '\n\n\270\303\312\375\276\335\265\304\306\275\276\371\326\265\316\252\243\2723.000000\n' >>"$work/expected"
+    printf '\270\303\312\375\276\335\265\304A\300\340\243\250\261\264\310\373\266\373\243\251\262\273\310\267\266\250\266\310\316\252\243\2721.000000\n\n' >>"$work/expected"
+    printf '\n\n\260\264\310\316\322\342\274\374\315\313\263\366\263\314\320\362\241\255\241\255' >>"$work/expected"
+    printf '2\n2\n4\n' | setsid "$work/root/usr/bin/typea" >"$work/out" || fail "the packaged program failed"
+    cmp "$work/expected" "$work/out" || fail "the packaged program's dialogue differs"
+    if command -v lintian >/dev/null; then
+        lintian --fail-on error "$deb" || fail "lintian errors"
+    else
+        echo "lintian is not installed: not run"
+    fi
+    echo "$(basename "$deb"): fields, files, dialogue and lintian as they should be"
+    ;;
+zip)
+    zip=$(ls "$work"/*.zip)
+    (cd "$work" && cmake -E tar xf "$zip")
+    folder="$work/$(basename "$zip" .zip)"
+    "$here/check_windows_exe.sh" "$folder/typea.exe" --stripped
+    readme="$folder/README.txt"
+    [ "$(head -c 3 "$readme" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "README.txt has no byte order mark"
+    [ "$(tr -cd '\n' <"$readme" | wc -c)" = "$(tr -cd '\r' <"$readme" | wc -c)" ] || fail "README.txt has bare line feeds"
+    ! grep -q "@PROJECT_VERSION@" "$readme" || fail "README.txt was not configured"
+    echo "$(basename "$zip"): PE32 console program with version information, readme for Notepad"
+    ;;
+esac
