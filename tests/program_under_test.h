@@ -1,11 +1,14 @@
 // Which built program the end-to-end tests run: the native one, or with
-// TYPEA_BUILD=windows the Windows one under Wine (the build passes the paths).
+// TYPEA_BUILD=windows the 32-bit Windows one under Wine (the build passes the
+// paths).
 #pragma once
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 inline const bool under_wine = [] {
@@ -32,6 +35,19 @@ protected:
         }
         if (access(tested_program, X_OK) != 0) {
             GTEST_SKIP() << tested_program << " has not been built";
+        }
+        if (under_wine) {
+            // Whether this machine can run a 32-bit Windows program, and if not why.
+            std::string why;
+            if (FILE* check = popen((std::string(tested_runner) + " --check-pe32").c_str(), "r")) {
+                char line[256];
+                while (std::fgets(line, sizeof line, check) != nullptr) {
+                    why += line;
+                }
+                if (pclose(check) != 0) {
+                    GTEST_SKIP() << "the 32-bit Windows program cannot run here: " << why;
+                }
+            }
         }
     }
 };

@@ -269,6 +269,13 @@ std::string report_after(terminal_run& run, const std::string& key) {
 }
 
 TEST_F(Terminal, CtrlCIsAKeyAndTheExitStatusIsZero) {
+    if (under_wine) {
+        // Wine's console passes Ctrl+C on to the process group, and Wine's
+        // 32-bit loader, run by qemu-user here, aborts when it arrives
+        // ("malloc(): corrupted top size"). That Ctrl+C is a key that ends
+        // the wait is the unit suite's KeyRule table, run by the 64-bit twin.
+        GTEST_SKIP() << "Wine's 32-bit loader under qemu-user aborts when Ctrl+C reaches it";
+    }
     terminal_run run;
     start(run);
     reach_the_wait(run);

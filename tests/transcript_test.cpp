@@ -8,12 +8,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "program_under_test.h"
@@ -88,7 +91,9 @@ run_result run_program(const std::string& input, const char* runner, const char*
                        rlim_t address_space = RLIM_INFINITY, bool nonblocking_input = false) {
     run_result result;
     int in_pipe[2], out_pipe[2], err_pipe[2];
-    if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) {
+    // Close-on-exec: a program started meanwhile by another thread must not
+    // hold on to these pipes.
+    if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) {
         ADD_FAILURE() << "pipe";
         return result;
     }
@@ -174,6 +179,25 @@ run_result run_program(const std::string& input, const char* runner, const char*
     return result;
 }
 
+// Runs the program on each input, several at a time (the Windows program
+// under Wine takes seconds to start): the results in the inputs' order.
+std::vector<run_result> run_programs(const std::vector<std::string>& inputs, const char* runner, const char* program) {
+    std::vector<run_result> results(inputs.size());
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> workers(std::max(2u, std::thread::hardware_concurrency()));
+    for (std::thread& worker : workers) {
+        worker = std::thread([&] {
+            for (std::size_t i = next++; i < inputs.size(); i = next++) {
+                results[i] = run_program(inputs[i], runner, program);
+            }
+        });
+    }
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    return results;
+}
+
 struct transcript_case {
     const char* name;
     std::string input;
@@ -218,9 +242,15 @@ TEST_F(Transcript, Dialogues) {
         {"a huge count with a few values", "2000000000\n1\n2\n3\n",
          count_prompt + "\n" + prompts({1, 2, 3, 4}) + results("nan", "nan")},
     };
+    std::vector<std::string> inputs;
     for (const auto& c : cases) {
+        inputs.push_back(c.input);
+    }
+    const std::vector<run_result> results = run_programs(inputs, tested_runner, tested_program);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const transcript_case& c = cases[i];
+        const run_result& r = results[i];
         SCOPED_TRACE(c.name);
-        const run_result r = run_program(c.input, tested_runner, tested_program);
         EXPECT_EQ(r.out, as_written(c.output));
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.status, 0);
@@ -273,6 +303,7 @@ TEST_F(Transcript, SameAsReferenceProgram) {
     const char* odd_tokens[] = {"abc",  "inf", "-nan", "0x1p3",    "1,5",   "-",      ".",
                                 "+.e3", "1e",  "1e+",  "9e-99999", "9e999", "-9e-999"};
     const char* separators[] = {" ", "\n", "\r\n", "\t", "  \n\n"};
+    std::vector<std::string> inputs;
     for (int set = 0; set < 60; ++set) {
         const int count = set == 0 ? 0 : set == 1 ? -5 : pick(1, 400);
         std::string input = (pick(0, 9) == 0 ? "x\n" : "") + std::to_string(count) + "\n";
@@ -298,11 +329,46 @@ TEST_F(Transcript, SameAsReferenceProgram) {
             }
             input += token + separators[pick(0, 4)];
         }
-        SCOPED_TRACE(input.substr(0, 200));
-        const run_result expected = run_program(input, nullptr, reference_program);
-        const run_result actual = run_program(input, tested_runner, tested_program);
-        EXPECT_EQ(actual.out, as_written(expected.out));
-        EXPECT_EQ(actual.status, expected.status);
+        inputs.push_back(input);
+    }
+    const std::vector<run_result> expected = run_programs(inputs, nullptr, reference_program);
+    const std::vector<run_result> actual = run_programs(inputs, tested_runner, tested_program);
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        SCOPED_TRACE(inputs[i].substr(0, 200));
+        EXPECT_EQ(actual[i].out, as_written(expected[i].out));
+        EXPECT_EQ(actual[i].status, expected[i].status);
+    }
+}
+
+// Numbers of more than 19 digits, most of them leading zeros, at several
+// exponents: converted outside the exact fast path, and by the i686 C++
+// library partly in the x87 unit, where they come out one unit in the last
+// place off unless main sets its precision to double. Their exact doubles,
+// printed as integers, are pinned.
+TEST_F(Transcript, LongMantissasOfLeadingZeros) {
+    const struct {
+        const char* number;
+        const char* mean;
+    } cases[] = {
+        {"000000000000000000000315465212771394e8", "31546521277139402096640.000000"},
+        {"00000000000000000508325398696684e10", "5083253986966839463247872.000000"},
+        {"00000000000000000004562679183949012e12", "4562679183949012274870484992.000000"},
+        {"00000000000000000007653013963504922e15", "7653013963504921437083724152832.000000"},
+        {"00000000000000000877274215028323e18", "877274215028322927961577292300288.000000"},
+        {"000000000000000000003084032074127997e20", "308403207412799718444915272359870464.000000"},
+        {"000000000000000000000985374097229580e22", "9853740972295800590214533977691127808.000000"},
+    };
+    const std::string nan = zero_by_zero();
+    std::vector<std::string> inputs;
+    for (const auto& c : cases) {
+        inputs.push_back("1\n" + std::string(c.number) + "\n");
+    }
+    const std::vector<run_result> runs = run_programs(inputs, tested_runner, tested_program);
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        SCOPED_TRACE(cases[i].number);
+        std::string expected = count_prompt;
+        expected += "\n" + prompts({1}) + results(cases[i].mean, nan);
+        EXPECT_EQ(runs[i].out, as_written(expected));
     }
 }
 
