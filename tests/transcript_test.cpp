@@ -184,7 +184,7 @@ run_result run_program(const std::string& input, const char* runner, const char*
 std::vector<run_result> run_programs(const std::vector<std::string>& inputs, const char* runner, const char* program) {
     std::vector<run_result> results(inputs.size());
     std::atomic<std::size_t> next{0};
-    std::vector<std::thread> workers(std::max(2u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> workers(2 * std::max(1u, std::thread::hardware_concurrency()));
     for (std::thread& worker : workers) {
         worker = std::thread([&] {
             for (std::size_t i = next++; i < inputs.size(); i = next++) {
