@@ -325,6 +325,15 @@ TEST_F(Terminal, EveryByteOfOneKeyIsTaken) {
     }
 }
 
+// Starts the program, types the dialogue and waits for the exit prompt: the
+// program's process id.
+pid_t start_to_the_wait(terminal_run& run, const launch& how = {}) {
+    start(run, how);
+    const pid_t pid = program_pid(run);
+    reach_the_wait(run);
+    return pid;
+}
+
 // A signal that ends the program during the wait puts the terminal mode
 // back first, and the program ends by that signal, as a shell sees it.
 TEST_F(Terminal, EndingSignalsPutTheModeBack) {
@@ -334,9 +343,7 @@ TEST_F(Terminal, EndingSignalsPutTheModeBack) {
     for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGALRM}) {
         SCOPED_TRACE(strsignal(sig));
         terminal_run run;
-        start(run);
-        const pid_t pid = program_pid(run);
-        reach_the_wait(run);
+        const pid_t pid = start_to_the_wait(run);
         ASSERT_EQ(kill(pid, sig), 0);
         ASSERT_TRUE(run.read_until("left=", 5000)) << run.seen;
         run.read_until("\n", 1000);
@@ -351,9 +358,7 @@ TEST_F(Terminal, AnIgnoredSignalStaysIgnored) {
         GTEST_SKIP() << "signals reach Wine's loader, not the Windows program";
     }
     terminal_run run;
-    start(run, {.ignored_signal = SIGINT});
-    const pid_t pid = program_pid(run);
-    reach_the_wait(run);
+    const pid_t pid = start_to_the_wait(run, {.ignored_signal = SIGINT});
     ASSERT_EQ(kill(pid, SIGINT), 0);
     EXPECT_FALSE(run.read_until("REPORT", 300)) << "ended by an ignored signal";
     EXPECT_EQ(report_after(run, "x"), "REPORT status=0 mode=same left=0\r\n");
@@ -371,9 +376,7 @@ TEST_F(Terminal, RawAgainAfterStopAndContinue) {
     for (int sig : {SIGSTOP, SIGTSTP, SIGTTIN}) {
         SCOPED_TRACE(strsignal(sig));
         terminal_run run;
-        start(run);
-        const pid_t pid = program_pid(run);
-        reach_the_wait(run);
+        const pid_t pid = start_to_the_wait(run);
         ASSERT_EQ(kill(pid, sig), 0);
         ASSERT_TRUE(stopped(pid, 5000));
         if (sig == SIGSTOP) {
