@@ -87,12 +87,8 @@ void stop_by_signal(int signal) {
     const int saved_errno = errno;
     ::tcsetattr(terminal_fd, TCSANOW, &saved_mode);
     ::raise(signal);  // stopped here until continued
-    for (const handled_signal& h : handled) {
-        if (h.signal == signal) {
-            const struct sigaction action = action_for(h);
-            ::sigaction(signal, &action, nullptr);
-        }
-    }
+    const struct sigaction action = action_for({signal, stop_by_signal});
+    ::sigaction(signal, &action, nullptr);
     errno = saved_errno;
 }
 
