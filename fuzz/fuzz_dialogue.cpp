@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     measurements m = run_dialogue(in, out);
     const std::string_view text(out.data, out.len);
 
-    check(m.no_memory_for == 0);
+    check(!m.out_of_memory);
     check(text.substr(0, texts::count_prompt.size()) == texts::count_prompt);
     const std::size_t asked = m.count > 0 ? static_cast<std::size_t>(m.count) : 0;
     check(m.block.stored >= 0 && static_cast<std::size_t>(m.block.stored) <= asked);

@@ -8,20 +8,19 @@
 // continues. Outside the wait no handler is installed.
 
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
 
 #include "console.h"
+#include "system.h"
 
 namespace {
 
-// The controlling terminal, opened on first use and kept until the process ends.
-int terminal_fd = -2;  // -2: not yet opened; -1: there is none
+// The controlling terminal, opened when the wait begins and kept until the
+// process ends (the program waits once).
+int terminal_fd = -1;
 
 // The terminal's mode before the wait, and the raw mode of the wait.
 termios saved_mode;
@@ -33,7 +32,7 @@ termios raw_mode;
 // the program ends by that signal (its action was reset to the default on
 // entry, and it is not blocked).
 void end_by_signal(int signal) {
-    ::tcsetattr(terminal_fd, TCSANOW, &saved_mode);
+    sys.tcsetattr(terminal_fd, TCSANOW, &saved_mode);
     ::raise(signal);
 }
 
@@ -85,28 +84,37 @@ struct sigaction action_for(const handled_signal& h) {
 // again, and the interrupted read sets raw mode again.
 void stop_by_signal(int signal) {
     const int saved_errno = errno;
-    ::tcsetattr(terminal_fd, TCSANOW, &saved_mode);
+    sys.tcsetattr(terminal_fd, TCSANOW, &saved_mode);
     ::raise(signal);  // stopped here until continued
     const struct sigaction action = action_for({signal, stop_by_signal});
-    ::sigaction(signal, &action, nullptr);
+    sys.sigaction(signal, &action, nullptr);
     errno = saved_errno;
-}
-
-// A signal that was ignored when the program started stays ignored.
-void install_handlers() {
-    for (std::size_t i = 0; i < handled_count; ++i) {
-        installed[i] = false;
-        if (::sigaction(handled[i].signal, nullptr, &previous[i]) == 0 && previous[i].sa_handler != SIG_IGN) {
-            const struct sigaction action = action_for(handled[i]);
-            installed[i] = ::sigaction(handled[i].signal, &action, nullptr) == 0;
-        }
-    }
 }
 
 void remove_handlers() {
     for (std::size_t i = 0; i < handled_count; ++i) {
         if (installed[i]) {
-            ::sigaction(handled[i].signal, &previous[i], nullptr);
+            sys.sigaction(handled[i].signal, &previous[i], nullptr);
+            installed[i] = false;
+        }
+    }
+}
+
+// A signal that was ignored when the program started stays ignored. When
+// the system refuses any of the handlers, the wait goes on without them.
+void install_handlers() {
+    for (std::size_t i = 0; i < handled_count; ++i) {
+        if (sys.sigaction(handled[i].signal, nullptr, &previous[i]) != 0) {
+            remove_handlers();
+            return;
+        }
+        if (previous[i].sa_handler != SIG_IGN) {
+            const struct sigaction action = action_for(handled[i]);
+            if (sys.sigaction(handled[i].signal, &action, nullptr) != 0) {
+                remove_handlers();
+                return;
+            }
+            installed[i] = true;
         }
     }
 }
@@ -116,7 +124,7 @@ void remove_handlers() {
 bool set_mode(const termios& mode) {
     int result;
     do {
-        result = ::tcsetattr(terminal_fd, TCSANOW, &mode);
+        result = sys.tcsetattr(terminal_fd, TCSANOW, &mode);
     } while (result != 0 && errno == EINTR);
     return result == 0;
 }
@@ -173,7 +181,7 @@ bool read_key(int fd) {
     unsigned char bytes[64];
     std::size_t n = 0;
     do {
-        const auto got = ::read(fd, bytes + n, sizeof bytes - n);
+        const ssize_t got = sys.read(fd, bytes + n, sizeof bytes - n);
         if (got < 0 && errno == EINTR) {
             if (!set_mode(raw_mode)) {
                 return false;
@@ -188,7 +196,7 @@ bool read_key(int fd) {
             break;
         }
         pollfd waiting{fd, POLLIN, 0};
-        if (::poll(&waiting, 1, key_tail_ms) <= 0) {
+        if (sys.poll(&waiting, 1, key_tail_ms) <= 0) {
             break;
         }
     } while (true);
@@ -197,14 +205,15 @@ bool read_key(int fd) {
 
 }  // namespace
 
+// When the system refuses any step (there is no terminal, its mode cannot
+// be read or set, or it cannot be read) the wait ends at once, with the
+// terminal's mode as it was.
 void wait_for_key() {
-    if (terminal_fd == -2) {
-        terminal_fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    }
+    terminal_fd = sys.open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (terminal_fd < 0) {
         return;
     }
-    if (::tcgetattr(terminal_fd, &saved_mode) != 0) {
+    if (sys.tcgetattr(terminal_fd, &saved_mode) != 0) {
         return;
     }
     raw_mode = saved_mode;
@@ -216,7 +225,7 @@ void wait_for_key() {
     if (set_mode(raw_mode)) {
         if (read_key(terminal_fd)) {
             // Whatever else of that key came already must not reach the shell.
-            ::tcflush(terminal_fd, TCIFLUSH);
+            sys.tcflush(terminal_fd, TCIFLUSH);
         }
         set_mode(saved_mode);
     }

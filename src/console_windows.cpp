@@ -2,11 +2,9 @@
 // device, with its mode set to 0 for the wait.
 
 #include "console.h"
+#include "system.h"
 
 namespace {
-
-// The console input device, opened on first use and held until the process ends.
-HANDLE console_in = nullptr;  // nullptr: not yet opened
 
 bool is_function_key(WORD key) { return key >= VK_F1 && key <= VK_F12; }
 
@@ -77,28 +75,31 @@ bool key_ends_wait(const KEY_EVENT_RECORD& key) {
     return is_navigation_key(code);
 }
 
+// The console input device is opened when the wait begins and held until the
+// process ends (the program waits once). When the system refuses any step
+// (there is no console, its mode cannot be read or set, or it cannot be read)
+// the wait ends at once, with the console's mode as it was.
 void wait_for_key() {
-    if (console_in == nullptr) {
-        console_in = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                 OPEN_EXISTING, 0, nullptr);
-    }
+    const HANDLE console_in = sys.CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE,
+                                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (console_in == INVALID_HANDLE_VALUE) {
         return;
     }
     DWORD saved = 0;
-    if (!GetConsoleMode(console_in, &saved)) {
+    if (!sys.GetConsoleMode(console_in, &saved)) {
         return;
     }
-    SetConsoleMode(console_in, 0);
-    for (;;) {
-        INPUT_RECORD event{};
-        DWORD count = 0;
-        if (!ReadConsoleInputA(console_in, &event, 1, &count) || count == 0) {
-            break;
-        }
-        if (event.EventType == KEY_EVENT && key_ends_wait(event.Event.KeyEvent)) {
-            break;
+    if (sys.SetConsoleMode(console_in, 0)) {
+        for (;;) {
+            INPUT_RECORD event{};
+            DWORD count = 0;
+            if (!sys.ReadConsoleInputA(console_in, &event, 1, &count) || count == 0) {
+                break;
+            }
+            if (event.EventType == KEY_EVENT && key_ends_wait(event.Event.KeyEvent)) {
+                break;
+            }
         }
     }
-    SetConsoleMode(console_in, saved);
+    sys.SetConsoleMode(console_in, saved);
 }

@@ -1,7 +1,6 @@
 #include "dialogue.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -47,13 +46,18 @@ void count_up(value_prompt& p) {
 }
 
 // Asks for the count until one can be read; at the end of input it is 0.
-std::int32_t ask_count(text_in& in, text_out& out) {
+// False when the count does not fit in the memory at hand.
+bool ask_count(text_in& in, text_out& out, measurements& m) {
     for (;;) {
         put(out, texts::count_prompt);
-        std::int32_t count = 0;
-        const read_outcome r = read_count(in, count);
+        m.count = 0;
+        const read_outcome r = read_count(in, m.count);
+        if (r == read_outcome::no_memory) {
+            m.out_of_memory = true;
+            return false;
+        }
         if (r != read_outcome::not_number) {
-            return count;
+            return true;
         }
         discard_line(in);  // the rest of a line that is not a count goes
     }
@@ -61,7 +65,7 @@ std::int32_t ask_count(text_in& in, text_out& out) {
 
 // Asks for each value the count calls for and appends it to the block. Stops
 // early when the input ends (the values are then incomplete) or when no
-// memory can be had for a value.
+// memory can be had for a value or for reading it.
 void ask_values(text_in& in, text_out& out, measurements& m) {
     m.complete = true;
     value_prompt prompt = first_value_prompt();
@@ -80,24 +84,31 @@ void ask_values(text_in& in, text_out& out, measurements& m) {
                 discard_line(in);  // the rest of a line that is not a value goes
             }
         } while (r == read_outcome::not_number);
-        if (r == read_outcome::end) {
+        if (r != read_outcome::number || !append(m.block, value)) [[unlikely]] {
+            // The input ended, or no memory could be had for the number or the value.
             m.complete = false;
-            return;
-        }
-        if (!append(m.block, value)) {
-            m.no_memory_for = k;
+            m.out_of_memory = r != read_outcome::end;
+            m.no_memory_for = m.out_of_memory ? k : 0;
             return;
         }
         prompt = next;
     }
 }
 
+// The mean and the uncertainty of complete values; otherwise both are
+// not-a-number.
 void write_results(text_out& out, const measurements& m) {
+    double mean = std::numeric_limits<double>::quiet_NaN();
+    double uncertainty = mean;
+    if (m.complete) {
+        mean = mean_of(m.count, m.block.values);
+        uncertainty = type_a_uncertainty(m.count, m.block.values, mean);
+    }
     put(out, texts::mean_head);
-    put_double(out, m.mean);
+    put_double(out, mean);
     put(out, texts::mean_tail);
     put(out, texts::uncertainty_head);
-    put_double(out, m.uncertainty);
+    put_double(out, uncertainty);
     put(out, texts::uncertainty_tail);
     put(out, texts::exit_prompt);
 }
@@ -106,19 +117,14 @@ void write_results(text_out& out, const measurements& m) {
 
 measurements run_dialogue(text_in& in, text_out& out) {
     measurements m{};
-    m.count = ask_count(in, out);
+    if (!ask_count(in, out, m)) {
+        return m;
+    }
     m.block = block_for(m.count);
     put(out, "\n");
     ask_values(in, out, m);
-    if (m.no_memory_for > 0) {
+    if (m.out_of_memory) {
         return m;
-    }
-    if (m.complete) {
-        m.mean = mean_of(m.count, m.block.values);
-        m.uncertainty = type_a_uncertainty(m.count, m.block.values, m.mean);
-    } else {
-        m.mean = std::numeric_limits<double>::quiet_NaN();
-        m.uncertainty = m.mean;
     }
     write_results(out, m);
     take_char(in);

@@ -1,20 +1,16 @@
 #include "text_in.h"
 
-#ifndef _WIN32
-#include <poll.h>
-#endif
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <system_error>
 
 #include "number_convert.h"
+#include "report.h"
+#include "system.h"
 #include "text_out.h"
+#include "texts.h"
 
 namespace {
 
@@ -27,7 +23,7 @@ constexpr std::size_t padding = 1;
 
 // Allocates (or grows) a buffer of cap bytes plus the padding, which it clears.
 char* allocate(char* data, std::size_t cap) {
-    auto* grown = static_cast<char*>(std::realloc(data, cap + padding));
+    auto* grown = static_cast<char*>(sys.realloc(data, cap + padding));
     if (grown != nullptr) {
         std::memset(grown + cap, 0, padding);
     }
@@ -37,11 +33,26 @@ char* allocate(char* data, std::size_t cap) {
 // Space, or one of \t \n \v \f \r.
 bool is_space(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') < 5; }
 
+// What ends the input when the system refuses to read it: the user is told,
+// and the dialogue goes on as at the end of the input.
+void fail_reading(text_in& in, int error) {
+    in.at_eof = true;
+    in.error = error;
+    report_failure(texts::read_failed, error);
+}
+
+// How a fill ended.
+enum class fill_outcome {
+    more,       // more bytes came
+    end,        // nothing more will come
+    no_memory,  // the buffer is full and cannot grow
+};
+
 // Reads more bytes behind the unconsumed ones, moving those to the front and
-// growing the buffer when it is full. Returns false when nothing more came.
-bool fill(text_in& in) {
+// growing the buffer when it is full.
+fill_outcome fill_or_why_not(text_in& in) {
     if (in.at_eof) {
-        return false;
+        return fill_outcome::end;
     }
     if (in.pos > 0) {
         std::memmove(in.data, in.data + in.pos, in.end - in.pos);
@@ -53,9 +64,7 @@ bool fill(text_in& in) {
         std::size_t cap = in.cap * 2;
         auto* grown = allocate(in.data, cap);
         if (grown == nullptr) {
-            // A token longer than the memory at hand: it is cut here.
-            in.at_eof = true;
-            return false;
+            return fill_outcome::no_memory;  // a number longer than the memory at hand
         }
         in.data = grown;
         in.cap = cap;
@@ -65,28 +74,39 @@ bool fill(text_in& in) {
     }
     for (;;) {
         const auto want = std::min<std::size_t>(in.cap - in.end, 1u << 30);
-        const auto got = ::read(in.fd, in.data + in.end, static_cast<unsigned>(want));
+        const ssize_t got = sys.read(in.fd, in.data + in.end, want);
         if (got > 0) {
             in.end += static_cast<std::size_t>(got);
             in.data[in.end] = '\0';
-            return true;
+            return fill_outcome::more;
         }
-        if (got < 0 && errno == EINTR) {
+        if (got == 0) {
+            in.at_eof = true;
+            return fill_outcome::end;
+        }
+        if (errno == EINTR) {
             continue;
         }
 #ifndef _WIN32
-        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
             // Standard input was left non-blocking by whoever shares it:
             // nothing has come yet, which is not the end of the input.
             pollfd ready{in.fd, POLLIN, 0};
-            ::poll(&ready, 1, -1);
+            if (sys.poll(&ready, 1, -1) < 0 && errno != EINTR) {
+                fail_reading(in, errno);
+                return fill_outcome::end;
+            }
             continue;
         }
 #endif
-        in.at_eof = true;  // the end of the input, or an error
-        return false;
+        fail_reading(in, errno);
+        return fill_outcome::end;
     }
 }
+
+// fill where a full buffer is no reason to stop: skipping white space and
+// dropping a line consume what they read.
+bool fill(text_in& in) { return fill_or_why_not(in) == fill_outcome::more; }
 
 // Skips white space; false when the input ends first.
 bool skip_space(text_in& in) {
@@ -117,6 +137,9 @@ bool only_number_bytes(const char* p, const char* e) {
     return true;
 }
 
+// A scan's length when the number does not fit in the memory at hand.
+constexpr std::size_t scan_no_memory = scan_more - 1;
+
 // Runs scan over the unconsumed bytes, reading more until it can decide.
 // When the number runs on to the last byte at hand, reading goes on until a
 // byte comes that cannot be part of a number, or the input ends: only then
@@ -132,9 +155,14 @@ std::size_t scan_buffered(text_in& in, Scan scan) {
             return n;
         }
         std::size_t scanned;
+        fill_outcome more;
         do {
             scanned = in.end - in.pos;
-        } while (fill(in) && only_number_bytes(in.data + in.pos + scanned, in.data + in.end));
+            more = fill_or_why_not(in);
+        } while (more == fill_outcome::more && only_number_bytes(in.data + in.pos + scanned, in.data + in.end));
+        if (more == fill_outcome::no_memory) {
+            return scan_no_memory;  // never a number cut short
+        }
         // When nothing more comes, at_eof is set and the next scan decides.
     }
 }
@@ -143,7 +171,7 @@ std::size_t scan_buffered(text_in& in, Scan scan) {
 // the value loop, which rarely needs it.
 [[gnu::noinline]] parsed_number scan_value_buffered(text_in& in) {
     parsed_number n{};
-    scan_buffered(in, [&](const char* p, const char* e, bool final) {
+    n.length = scan_buffered(in, [&](const char* p, const char* e, bool final) {
         n = scan_value(p, e, final);
         return n.length;
     });
@@ -178,7 +206,7 @@ text_in in_from_memory(const char* bytes, std::size_t size) {
 }
 
 void release(text_in& in) {
-    std::free(in.data);
+    sys.free(in.data);
     in = text_in{};
 }
 
@@ -187,6 +215,9 @@ read_outcome read_count(text_in& in, std::int32_t& count) {
         return read_outcome::end;
     }
     const std::size_t n = scan_buffered(in, scan_count);
+    if (n == scan_no_memory) {
+        return read_outcome::no_memory;
+    }
     if (n == 0) {
         return read_outcome::not_number;
     }
@@ -211,6 +242,9 @@ read_outcome read_value(text_in& in, double& value) {
     parsed_number n = scan_value(in.data + in.pos, in.data + in.end, in.at_eof);
     if (n.length == scan_more) [[unlikely]] {
         n = scan_value_buffered(in);
+        if (n.length == scan_no_memory) {
+            return read_outcome::no_memory;
+        }
     }
     if (n.length == 0) {
         return read_outcome::not_number;

@@ -13,6 +13,7 @@ struct text_in {
     std::size_t cap;
     int fd;          // -1: data already holds the whole input
     bool at_eof;     // nothing more will come
+    int error;       // the error of a read that failed, which ended the input; 0: none
     text_out* tied;  // written out before each read from the system, as a
                      // terminal's prompts must show before the program waits
 };
@@ -21,8 +22,10 @@ enum class read_outcome {
     number,      // a number was read and consumed
     not_number,  // the input does not begin with a number; nothing was consumed
     end,         // no input left
+    no_memory,   // the number is longer than the memory at hand; nothing was consumed
 };
 
+// Reads fd; data is null when no memory can be had for the buffer.
 text_in in_from_fd(int fd);
 text_in in_from_memory(const char* bytes, std::size_t size);
 void release(text_in& in);

@@ -1,26 +1,32 @@
 #include "text_out.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
+
+#include "report.h"
+#include "system.h"
+#include "texts.h"
 
 namespace {
 
 constexpr std::size_t buffer_capacity = 64 * 1024;
 
+// Writes n bytes; after a write that fails, the user is told once and
+// nothing more is written.
 void write_all(text_out& out, const char* p, std::size_t n) {
-    while (n > 0 && !out.failed) {
-        const auto chunk = n < (1u << 30) ? n : (1u << 30);
-        const auto done = ::write(out.fd, p, static_cast<unsigned>(chunk));
+    while (n > 0 && out.error == 0) {
+        const std::size_t chunk = n < (1u << 30) ? n : (1u << 30);
+        const ssize_t done = sys.write(out.fd, p, chunk);
         if (done > 0) {
             p += done;
             n -= static_cast<std::size_t>(done);
-        } else if (!(done < 0 && errno == EINTR)) {
-            out.failed = true;
+        } else if (done == 0 || errno != EINTR) {
+            // (A write that writes nothing and gives no error counts as an
+            // I/O error.)
+            out.error = done < 0 && errno != 0 ? errno : EIO;
+            report_failure(texts::write_failed, out.error);
         }
     }
 }
@@ -31,7 +37,7 @@ bool grow(text_out& out, std::size_t n) {
     while (cap - out.len < n) {
         cap *= 2;
     }
-    auto* grown = static_cast<char*>(std::realloc(out.data, cap));
+    auto* grown = static_cast<char*>(sys.realloc(out.data, cap));
     if (grown == nullptr) {
         return false;
     }
@@ -44,7 +50,7 @@ bool grow(text_out& out, std::size_t n) {
 
 text_out out_to_fd(int fd) {
     text_out out{};
-    out.data = static_cast<char*>(std::malloc(buffer_capacity));
+    out.data = static_cast<char*>(sys.malloc(buffer_capacity));
     out.cap = out.data != nullptr ? buffer_capacity : 0;
     out.fd = fd;
     return out;
@@ -57,15 +63,15 @@ text_out out_to_memory() {
 }
 
 void release(text_out& out) {
-    std::free(out.data);
+    sys.free(out.data);
     out = text_out{};
 }
 
 // put() when the text does not fit behind what the buffer holds.
 void put_slow(text_out& out, std::string_view text) {
     if (out.fd < 0) {
-        if (!grow(out, text.size())) {
-            out.failed = true;
+        if (out.no_memory || !grow(out, text.size())) {
+            out.no_memory = true;
             return;
         }
     } else {

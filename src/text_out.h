@@ -10,10 +10,13 @@ struct text_out {
     char* data;  // bytes [0, len) are not yet written
     std::size_t len;
     std::size_t cap;
-    int fd;       // -1: everything stays in data, which grows
-    bool failed;  // a write failed; later output is dropped
+    int fd;          // -1: everything stays in data, which grows
+    int error;       // the error of the write that failed (later output is dropped); 0: none
+    bool no_memory;  // in memory, data could not grow; later output is dropped
 };
 
+// Writes to fd, which is standard output: a write that fails is reported as
+// such. data is null when no memory can be had for the buffer.
 text_out out_to_fd(int fd);
 text_out out_to_memory();
 void release(text_out& out);

@@ -3,8 +3,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
+
+#include "system.h"
 
 bool grow_by_realloc(value_block& b) {
     if (b.room >= b.limit) {
@@ -15,7 +16,7 @@ bool grow_by_realloc(value_block& b) {
     if (static_cast<std::uint64_t>(room) > std::numeric_limits<std::size_t>::max() / sizeof(double)) {
         return false;
     }
-    auto* grown = static_cast<double*>(std::realloc(b.values, static_cast<std::size_t>(room) * sizeof(double)));
+    auto* grown = static_cast<double*>(sys.realloc(b.values, static_cast<std::size_t>(room) * sizeof(double)));
     if (grown == nullptr) {
         return false;
     }

@@ -42,9 +42,3 @@ void release(value_block& b);
 // by doubling, from 1024 values, never past the limit. Linux falls back to it
 // when the address space for the whole count cannot be reserved.
 bool grow_by_realloc(value_block& b);
-
-#ifdef __linux__
-// The call that commits the block's memory, madvise by default; a test puts
-// one in its place that fails.
-extern int (*commit_call)(void* address, std::size_t length, int advice);
-#endif

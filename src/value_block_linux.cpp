@@ -10,12 +10,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
 
+#include "system.h"
 #include "value_block.h"
-
-int (*commit_call)(void* address, std::size_t length, int advice) = madvise;
 
 namespace {
 
@@ -41,7 +39,8 @@ bool reserve(value_block& b) {
     const std::size_t size = mapped_size(static_cast<std::size_t>(bytes));
     // One chunk more than needed, to start the block on a huge page boundary.
     const std::size_t span = size + chunk;
-    void* reserved = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void* reserved =
+        sys.mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (reserved == MAP_FAILED) {
         return false;
     }
@@ -49,14 +48,14 @@ bool reserve(value_block& b) {
     const auto start = (first + chunk - 1) & ~std::uintptr_t{chunk - 1};
     const auto end = start + size;
     if (start > first) {
-        munmap(reserved, start - first);
+        sys.munmap(reserved, start - first);
     }
     if (first + span > end) {
-        munmap(reinterpret_cast<void*>(end), first + span - end);
+        sys.munmap(reinterpret_cast<void*>(end), first + span - end);
     }
     // Huge pages: far fewer faults, and at most one partly used. Without them
     // the block works the same.
-    madvise(reinterpret_cast<void*>(start), size, MADV_HUGEPAGE);
+    sys.madvise(reinterpret_cast<void*>(start), size, MADV_HUGEPAGE);
     b.values = reinterpret_cast<double*>(start);
     b.mapped = size;
     return true;
@@ -75,7 +74,7 @@ bool make_room(value_block& b) {
     const std::size_t at = static_cast<std::size_t>(b.stored) * sizeof(double);
     const std::size_t end = std::min((at / chunk + 1) * chunk, static_cast<std::size_t>(b.limit) * sizeof(double));
     char* from = reinterpret_cast<char*>(b.values) + at;
-    if (commit_call(from, page_up(end) - at, MADV_POPULATE_WRITE) != 0 && (errno == ENOMEM || errno == EFAULT)) {
+    if (sys.madvise(from, page_up(end) - at, MADV_POPULATE_WRITE) != 0 && (errno == ENOMEM || errno == EFAULT)) {
         // Pages that cannot be had would kill the program when stored to.
         // Kernels before 5.14 do not know the advice (EINVAL): the pages then
         // come one fault at a time.
@@ -87,9 +86,9 @@ bool make_room(value_block& b) {
 
 void release(value_block& b) {
     if (b.mapped != 0) {
-        munmap(b.values, b.mapped);
+        sys.munmap(b.values, b.mapped);
     } else {
-        std::free(b.values);
+        sys.free(b.values);
     }
     b = value_block{};
 }

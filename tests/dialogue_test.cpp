@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "system.h"
 #include "texts.h"
 
 namespace {
@@ -56,7 +57,7 @@ TEST(Dialogue, KeepsEveryValueInOrder) {
         measurements m = run_dialogue(in, out);
 
         EXPECT_EQ(m.complete, c.entered == c.count);
-        EXPECT_EQ(m.no_memory_for, 0);
+        EXPECT_FALSE(m.out_of_memory);
         ASSERT_EQ(m.block.stored, c.entered);
         EXPECT_EQ(std::memcmp(m.block.values, expected.data(), expected.size() * sizeof(double)), 0);
         release(m);
@@ -72,8 +73,8 @@ TEST(Dialogue, KeepsEveryValueInOrder) {
 TEST(Dialogue, StopsWhenNoMemoryCanBeHad) {
     static int commits;
     commits = 0;
-    commit_call = [](void* address, std::size_t length, int advice) {
-        if (commits++ == 0) {
+    sys.madvise = [](void* address, std::size_t length, int advice) {
+        if (advice != MADV_POPULATE_WRITE || commits++ == 0) {
             return madvise(address, length, advice);
         }
         errno = ENOMEM;
@@ -86,8 +87,9 @@ TEST(Dialogue, StopsWhenNoMemoryCanBeHad) {
     text_in in = in_from_memory(input.data(), input.size());
     text_out out = out_to_memory();
     measurements m = run_dialogue(in, out);
-    commit_call = madvise;
+    sys = real_system_calls;
 
+    EXPECT_TRUE(m.out_of_memory);
     EXPECT_EQ(m.no_memory_for, 262'145);
     ASSERT_EQ(m.block.stored, 262'144);
     EXPECT_EQ(m.block.values[0], 2.5);

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <thread>
@@ -41,6 +42,13 @@ const std::string no_memory_head =  // 内存不足，无法保存第
     "\xc4\xda\xb4\xe6\xb2\xbb\xd7\xe3\xa3\xac\xce\xde\xb7\xa8\xb1\xa3\xb4\xe6\xb5\xda";
 const std::string no_memory_tail =  // 次测量数据，程序退出。\n
     "\xb4\xce\xb2\xe2\xc1\xbf\xca\xfd\xbe\xdd\xa3\xac\xb3\xcc\xd0\xf2\xcd\xcb\xb3\xf6\xa1\xa3\n";
+
+const std::string no_memory =  // 内存不足，程序退出。\n
+    "\xc4\xda\xb4\xe6\xb2\xbb\xd7\xe3\xa3\xac\xb3\xcc\xd0\xf2\xcd\xcb\xb3\xf6\xa1\xa3\n";
+const std::string read_failed =  // 无法读取标准输入：
+    "\xce\xde\xb7\xa8\xb6\xc1\xc8\xa1\xb1\xea\xd7\xbc\xca\xe4\xc8\xeb\xa3\xba";
+const std::string write_failed =  // 无法写入标准输出：
+    "\xce\xde\xb7\xa8\xd0\xb4\xc8\xeb\xb1\xea\xd7\xbc\xca\xe4\xb3\xf6\xa3\xba";
 
 std::string value_prompt(int k) { return value_head + std::to_string(k) + value_tail; }
 
@@ -83,12 +91,21 @@ std::string as_written(const std::string& text) {
     return crlf;
 }
 
+// How a run differs from the usual one: its standard input a pipe that the
+// test writes, its standard output a pipe that the test reads.
+struct run_options {
+    rlim_t address_space = RLIM_INFINITY;
+    bool nonblocking_input = false;     // the pipe is non-blocking at the program's end too,
+                                        // and the input comes only after a while
+    const char* stdin_path = nullptr;   // standard input from this file instead
+    bool stdin_closed = false;          // no standard input at all
+    const char* stdout_path = nullptr;  // standard output to this file instead
+};
+
 // Runs a program in a session of its own (so without a controlling
-// terminal), feeding input through a pipe and collecting both outputs. With
-// nonblocking_input the pipe is non-blocking at the program's end too, and
-// the input comes only after a while.
+// terminal), feeding input through a pipe and collecting both outputs.
 run_result run_program(const std::string& input, const char* runner, const char* program,
-                       rlim_t address_space = RLIM_INFINITY, bool nonblocking_input = false) {
+                       const run_options& options = {}) {
     run_result result;
     int in_pipe[2], out_pipe[2], err_pipe[2];
     // Close-on-exec: a program started meanwhile by another thread must not
@@ -100,17 +117,20 @@ run_result run_program(const std::string& input, const char* runner, const char*
     const pid_t pid = fork();
     if (pid == 0) {
         setsid();
-        dup2(in_pipe[0], 0);
-        dup2(out_pipe[1], 1);
+        dup2(options.stdin_path != nullptr ? open(options.stdin_path, O_RDONLY) : in_pipe[0], 0);
+        dup2(options.stdout_path != nullptr ? open(options.stdout_path, O_WRONLY) : out_pipe[1], 1);
         dup2(err_pipe[1], 2);
         for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) {
             close(fd);
         }
-        if (nonblocking_input) {
+        if (options.stdin_closed) {
+            close(0);
+        }
+        if (options.nonblocking_input) {
             fcntl(0, F_SETFL, O_NONBLOCK);
         }
-        if (address_space != RLIM_INFINITY) {
-            const rlimit limit{address_space, address_space};
+        if (options.address_space != RLIM_INFINITY) {
+            const rlimit limit{options.address_space, options.address_space};
             setrlimit(RLIMIT_AS, &limit);
         }
         if (runner != nullptr) {
@@ -125,7 +145,7 @@ run_result run_program(const std::string& input, const char* runner, const char*
     close(err_pipe[1]);
     signal(SIGPIPE, SIG_IGN);
 
-    if (nonblocking_input) {
+    if (options.nonblocking_input) {
         usleep(200'000);
     }
     std::size_t written = 0;
@@ -263,11 +283,40 @@ TEST_F(Transcript, NonBlockingInput) {
     if (under_wine) {
         GTEST_SKIP() << "a non-blocking descriptor is a POSIX matter";
     }
-    const run_result r = run_program("2\n2\n4\n", tested_runner, tested_program, RLIM_INFINITY, true);
+    const run_result r = run_program("2\n2\n4\n", tested_runner, tested_program, {.nonblocking_input = true});
     std::string expected = count_prompt;
     expected += "\n" + prompts({1, 2}) + results("3.000000", "1.000000");
     EXPECT_EQ(r.out, as_written(expected));
     EXPECT_EQ(r.status, 0);
+}
+
+// Where a user meets the system refusing: standard output that cannot be
+// written, standard input that cannot be read. The program says so in one
+// line on standard error, with the system's words for it, and ends with
+// status 1; without its input the dialogue goes on as at the end of input.
+TEST_F(Transcript, WhenTheSystemRefuses) {
+    if (under_wine) {
+        GTEST_SKIP() << "these descriptors and devices are POSIX matters";
+    }
+    const std::string nan = zero_by_zero();
+    const std::string without_input = count_prompt + "\n" + results(nan, nan);
+    const struct {
+        const char* name;
+        run_options options;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {"> /dev/full", {.stdout_path = "/dev/full"}, "", write_failed + std::strerror(ENOSPC) + "\n"},
+        {"< / (a directory)", {.stdin_path = "/"}, without_input, read_failed + std::strerror(EISDIR) + "\n"},
+        {"<&- (no standard input)", {.stdin_closed = true}, without_input, read_failed + std::strerror(EBADF) + "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const run_result r = run_program("2\n2\n4\n", tested_runner, tested_program, c.options);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.status, 1);
+    }
 }
 
 TEST_F(Transcript, ManyValues) {
@@ -382,7 +431,7 @@ TEST_F(Transcript, NoMemoryForAValue) {
     for (int k = 0; k < 6'000'000; ++k) {
         input += "1\n";
     }
-    const run_result r = run_program(input, nullptr, tested_program, 48u << 20);
+    const run_result r = run_program(input, nullptr, tested_program, {.address_space = 48u << 20});
     EXPECT_EQ(r.status, 1);
     ASSERT_GT(r.err.size(), no_memory_head.size() + no_memory_tail.size());
     EXPECT_EQ(r.err.substr(0, no_memory_head.size()), no_memory_head);
@@ -391,6 +440,22 @@ TEST_F(Transcript, NoMemoryForAValue) {
         r.err.substr(no_memory_head.size(), r.err.size() - no_memory_head.size() - no_memory_tail.size());
     // The dialogue stopped right after asking for that value.
     EXPECT_EQ(r.out.substr(r.out.size() - value_prompt(std::stoi(k)).size()), value_prompt(std::stoi(k)));
+}
+
+// A number longer than the memory at hand is never cut short and used: the
+// program says there is no memory for that value and prints no results.
+TEST_F(Transcript, NoMemoryForALongNumber) {
+    if (under_wine) {
+        GTEST_SKIP() << "an address-space limit applies to the program itself only";
+    }
+    const std::size_t zeros = 150'000'000;
+    std::string input = "2\n5\n0.";
+    input.append(zeros, '0');
+    input += "1e" + std::to_string(zeros + 1) + "\n";
+    const run_result r = run_program(input, nullptr, tested_program, {.address_space = 200'000u << 10});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, no_memory_head + "2" + no_memory_tail);
+    EXPECT_EQ(r.out, count_prompt + "\n" + prompts({1, 2}));
 }
 #endif
 

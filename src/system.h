@@ -1,0 +1,56 @@
+// Every call the program makes to the system that can fail goes through this
+// table, one per platform. The entries are the real calls; a test puts its
+// own in their place to make any one of them fail, and puts the real ones
+// back from real_system_calls afterwards.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#endif
+
+struct system_calls {
+    // Standard input and output (and the terminal, on POSIX systems). On
+    // Windows these are the C runtime's, in text mode.
+    ssize_t (*read)(int fd, void* buffer, std::size_t size);
+    ssize_t (*write)(int fd, const void* buffer, std::size_t size);
+    int (*fstat)(int fd, struct stat* status);
+
+    // Memory.
+    void* (*malloc)(std::size_t size);
+    void* (*realloc)(void* block, std::size_t size);
+    void (*free)(void* block);
+
+#ifdef _WIN32
+    // The console wait.
+    decltype(&::CreateFileA) CreateFileA;
+    decltype(&::GetConsoleMode) GetConsoleMode;
+    decltype(&::SetConsoleMode) SetConsoleMode;
+    decltype(&::ReadConsoleInputA) ReadConsoleInputA;
+#else
+    int (*poll)(pollfd* fds, nfds_t count, int timeout_ms);
+
+    // The terminal and the signals of the key wait.
+    int (*open)(const char* path, int flags);
+    int (*tcgetattr)(int fd, termios* mode);
+    int (*tcsetattr)(int fd, int when, const termios* mode);
+    int (*tcflush)(int fd, int queue);
+    int (*sigaction)(int signal, const struct sigaction* action, struct sigaction* previous);
+
+    // The value block's address space and its pages (Linux).
+    void* (*mmap)(void* address, std::size_t length, int protection, int flags, int fd, off_t offset);
+    int (*munmap)(void* address, std::size_t length);
+    int (*madvise)(void* address, std::size_t length, int advice);
+#endif
+};
+
+extern const system_calls real_system_calls;
+extern system_calls sys;

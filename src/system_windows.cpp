@@ -1,0 +1,37 @@
+// The system calls on Windows: the real ones. Standard input and output are
+// the C runtime's descriptors in text mode (a line feed is written as CR LF,
+// and Ctrl+Z ends the input).
+#include <io.h>
+
+#include <cstdlib>
+
+#include "system.h"
+
+namespace {
+
+ssize_t read_descriptor(int fd, void* buffer, std::size_t size) {
+    return ::_read(fd, buffer, static_cast<unsigned>(size));
+}
+
+ssize_t write_descriptor(int fd, const void* buffer, std::size_t size) {
+    return ::_write(fd, buffer, static_cast<unsigned>(size));
+}
+
+int status_of(int fd, struct stat* status) { return ::fstat(fd, status); }
+
+}  // namespace
+
+const system_calls real_system_calls = {
+    .read = read_descriptor,
+    .write = write_descriptor,
+    .fstat = status_of,
+    .malloc = std::malloc,
+    .realloc = std::realloc,
+    .free = std::free,
+    .CreateFileA = ::CreateFileA,
+    .GetConsoleMode = ::GetConsoleMode,
+    .SetConsoleMode = ::SetConsoleMode,
+    .ReadConsoleInputA = ::ReadConsoleInputA,
+};
+
+system_calls sys = real_system_calls;
