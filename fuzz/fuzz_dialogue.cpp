@@ -1,8 +1,10 @@
 // Arbitrary bytes as standard input to the whole dialogue, in process: the
 // reader, the dialogue and the arithmetic, with output kept in memory (the
 // console wait is left out). Besides crashes and sanitizer reports it checks
-// that the prompts follow the count and the values taken, and that every
-// number the reader takes is what strtod makes of the same characters.
+// that the prompts follow the count and the values taken, that every number
+// the reader takes is what strtod makes of the same characters, and that the
+// input read a few bytes at a time gives the same dialogue.
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include <string_view>
 
 #include "dialogue.h"
+#include "system.h"
 #include "texts.h"
 
 namespace {
@@ -56,15 +59,49 @@ void check_values(const std::uint8_t* data, std::size_t size) {
     release(in);
 }
 
+// The input served as if read from a descriptor, a few bytes to each read.
+struct trickle {
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t given;
+    std::size_t bytes_per_read;
+} source;
+
+// The dialogue once more with the input read a few bytes at a time, so that
+// its numbers run past the bytes at hand and are read piece by piece: the
+// same prompts and results, the same values bit for bit.
+void check_trickled(const std::uint8_t* data, std::size_t size, const std::string_view text, const measurements& m) {
+    source = {data, size, 0, size > 0 ? 1 + data[size - 1] % 7u : 1};
+    sys.read = [](int, void* buffer, std::size_t wanted) -> ssize_t {
+        const std::size_t n = std::min({wanted, source.bytes_per_read, source.size - source.given});
+        std::memcpy(buffer, source.data + source.given, n);
+        source.given += n;
+        return static_cast<ssize_t>(n);
+    };
+    text_in in = in_from_fd(0);
+    text_out out = out_to_memory();
+    measurements again;
+    run_dialogue(in, out, again);
+    sys = real_system_calls;
+    check(std::string_view(out.data, out.len) == text);
+    check(again.count == m.count && again.complete == m.complete && again.block.stored == m.block.stored);
+    check(m.block.stored == 0 || std::memcmp(again.block.values, m.block.values,
+                                             static_cast<std::size_t>(m.block.stored) * sizeof(double)) == 0);
+    release(again);
+    release(out);
+    release(in);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     text_in in = in_from_memory(reinterpret_cast<const char*>(data), size);
     text_out out = out_to_memory();
-    measurements m = run_dialogue(in, out);
+    measurements m;
+    run_dialogue(in, out, m);
     const std::string_view text(out.data, out.len);
 
-    check(!m.out_of_memory);
+    check(m.no_memory_for == 0);
     check(text.substr(0, texts::count_prompt.size()) == texts::count_prompt);
     const std::size_t asked = m.count > 0 ? static_cast<std::size_t>(m.count) : 0;
     check(m.block.stored >= 0 && static_cast<std::size_t>(m.block.stored) <= asked);
@@ -82,6 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Every step consumes input: the dialogue cannot write more prompts than
     // there are input bytes, plus the few that end of input brings.
     check(prompts <= size + 1);
+    check_trickled(data, size, text, m);
 
     release(m);
     release(out);

@@ -9,10 +9,13 @@
 
 namespace {
 
+// The most digits of a value's number k: 2147483647, the largest count.
+constexpr std::size_t most_digits = std::numeric_limits<std::int32_t>::digits10 + 1;
+
 // The value prompt, kept from one value to the next: its number is counted
 // up in place rather than formatted anew for each of millions of values.
 struct value_prompt {
-    char text[texts::value_prompt_head.size() + 11 + texts::value_prompt_tail.size()];
+    char text[texts::value_prompt_head.size() + most_digits + texts::value_prompt_tail.size()];
     std::size_t size;
     std::size_t digits_end;
 };
@@ -46,18 +49,12 @@ void count_up(value_prompt& p) {
 }
 
 // Asks for the count until one can be read; at the end of input it is 0.
-// False when the count does not fit in the memory at hand.
-bool ask_count(text_in& in, text_out& out, measurements& m) {
+std::int32_t ask_count(text_in& in, text_out& out) {
     for (;;) {
         put(out, texts::count_prompt);
-        m.count = 0;
-        const read_outcome r = read_count(in, m.count);
-        if (r == read_outcome::no_memory) {
-            m.out_of_memory = true;
-            return false;
-        }
-        if (r != read_outcome::not_number) {
-            return true;
+        std::int32_t count = 0;
+        if (read_count(in, count) != read_outcome::not_number) {
+            return count;
         }
         discard_line(in);  // the rest of a line that is not a count goes
     }
@@ -65,7 +62,7 @@ bool ask_count(text_in& in, text_out& out, measurements& m) {
 
 // Asks for each value the count calls for and appends it to the block. Stops
 // early when the input ends (the values are then incomplete) or when no
-// memory can be had for a value or for reading it.
+// memory can be had for a value.
 void ask_values(text_in& in, text_out& out, measurements& m) {
     m.complete = true;
     value_prompt prompt = first_value_prompt();
@@ -84,11 +81,12 @@ void ask_values(text_in& in, text_out& out, measurements& m) {
                 discard_line(in);  // the rest of a line that is not a value goes
             }
         } while (r == read_outcome::not_number);
-        if (r != read_outcome::number || !append(m.block, value)) [[unlikely]] {
-            // The input ended, or no memory could be had for the number or the value.
+        if (r == read_outcome::end) {
             m.complete = false;
-            m.out_of_memory = r != read_outcome::end;
-            m.no_memory_for = m.out_of_memory ? k : 0;
+            return;
+        }
+        if (!append(m.block, value)) {
+            m.no_memory_for = k;
             return;
         }
         prompt = next;
@@ -115,23 +113,21 @@ void write_results(text_out& out, const measurements& m) {
 
 }  // namespace
 
-measurements run_dialogue(text_in& in, text_out& out) {
-    measurements m{};
-    if (!ask_count(in, out, m)) {
-        return m;
-    }
+void run_dialogue(text_in& in, text_out& out, measurements& m) {
+    m.count = ask_count(in, out);
     m.block = block_for(m.count);
-    put(out, "\n");
+    put(out, texts::before_values);
     ask_values(in, out, m);
-    if (m.out_of_memory) {
-        return m;
+    if (m.no_memory_for > 0) {
+        return;
     }
     write_results(out, m);
     take_char(in);
-    return m;
 }
 
 void release(measurements& m) {
     release(m.block);
-    m = measurements{};
+    m.count = 0;
+    m.complete = false;
+    m.no_memory_for = 0;
 }

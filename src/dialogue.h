@@ -7,18 +7,22 @@
 #include "text_out.h"
 #include "value_block.h"
 
+// What the dialogue gathers. It owns the value block's memory, so it is
+// never copied.
 struct measurements {
-    std::int32_t count;          // as the user typed it; zero and negative counts stand
-    value_block block;           // the values entered, in order
-    bool complete;               // every value that the count asks for was entered
-    bool out_of_memory;          // the dialogue stopped: no memory could be had
-    std::int32_t no_memory_for;  // then the value k being read or stored; 0: the count
+    std::int32_t count = 0;          // as the user typed it; zero and negative counts stand
+    value_block block{};             // the values entered, in order
+    bool complete = false;           // every value that the count asks for was entered
+    std::int32_t no_memory_for = 0;  // 0, or the value k for which no memory could be had
+
+    measurements() = default;
+    measurements(const measurements&) = delete;
+    measurements& operator=(const measurements&) = delete;
 };
 
 // Runs the dialogue from the count prompt up to and including the one
-// character taken after the exit prompt. Stops early only when no memory can
-// be had (out_of_memory is then set): for a number being read, or for a value
-// to be stored.
-measurements run_dialogue(text_in& in, text_out& out);
+// character taken after the exit prompt, into m. Stops early only when no
+// memory can be had for a value (no_memory_for is then set).
+void run_dialogue(text_in& in, text_out& out, measurements& m);
 
 void release(measurements& m);

@@ -20,11 +20,12 @@ int run_program() {
         if (sys.fstat(1, &out_status) == 0 && S_ISCHR(out_status.st_mode)) {
             in.tied = &out;
         }
-        measurements m = run_dialogue(in, out);
+        measurements m;
+        run_dialogue(in, out, m);
         flush(out);
         // A read or a write that failed has been reported where it happened.
         status = in.error != 0 || out.error != 0 ? 1 : 0;
-        if (m.out_of_memory) {
+        if (m.no_memory_for > 0) {
             report_no_memory(m.no_memory_for);
             status = 1;
         } else {

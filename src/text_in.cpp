@@ -1,6 +1,5 @@
 #include "text_in.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -14,20 +13,22 @@
 
 namespace {
 
-constexpr std::size_t first_capacity = 64 * 1024;
+constexpr std::size_t buffer_capacity = 64 * 1024;
 
 // The buffer holds cap bytes of input and one more behind them: a NUL right
 // after the last byte read, so that a scan stops there without checking
-// where the bytes end.
+// where the bytes end. Behind that come the digits kept of a number longer
+// than the bytes at hand.
 constexpr std::size_t padding = 1;
 
-// Allocates (or grows) a buffer of cap bytes plus the padding, which it clears.
-char* allocate(char* data, std::size_t cap) {
-    auto* grown = static_cast<char*>(sys.realloc(data, cap + padding));
-    if (grown != nullptr) {
-        std::memset(grown + cap, 0, padding);
+// A buffer for cap bytes of input; in.data is null when there is no memory.
+void allocate(text_in& in, std::size_t cap) {
+    in.data = static_cast<char*>(sys.malloc(cap + padding + kept_digits));
+    if (in.data != nullptr) {
+        in.cap = cap;
+        in.data[cap] = '\0';
+        in.kept = in.data + cap + padding;
     }
-    return grown;
 }
 
 // Space, or one of \t \n \v \f \r.
@@ -41,18 +42,12 @@ void fail_reading(text_in& in, int error) {
     report_failure(texts::read_failed, error);
 }
 
-// How a fill ended.
-enum class fill_outcome {
-    more,       // more bytes came
-    end,        // nothing more will come
-    no_memory,  // the buffer is full and cannot grow
-};
-
-// Reads more bytes behind the unconsumed ones, moving those to the front and
-// growing the buffer when it is full.
-fill_outcome fill_or_why_not(text_in& in) {
+// Reads more bytes behind the unconsumed ones, moving those to the front.
+// Returns false when nothing more came. No more than a few bytes are ever
+// left unconsumed when more are wanted, so the buffer never needs to grow.
+bool fill(text_in& in) {
     if (in.at_eof) {
-        return fill_outcome::end;
+        return false;
     }
     if (in.pos > 0) {
         std::memmove(in.data, in.data + in.pos, in.end - in.pos);
@@ -61,28 +56,22 @@ fill_outcome fill_or_why_not(text_in& in) {
         in.data[in.end] = '\0';
     }
     if (in.end == in.cap) {
-        std::size_t cap = in.cap * 2;
-        auto* grown = allocate(in.data, cap);
-        if (grown == nullptr) {
-            return fill_outcome::no_memory;  // a number longer than the memory at hand
-        }
-        in.data = grown;
-        in.cap = cap;
+        return false;  // (not reached: see above)
     }
     if (in.tied != nullptr) {
         flush(*in.tied);
     }
     for (;;) {
-        const auto want = std::min<std::size_t>(in.cap - in.end, 1u << 30);
+        const std::size_t want = in.cap - in.end;
         const ssize_t got = sys.read(in.fd, in.data + in.end, want);
         if (got > 0) {
             in.end += static_cast<std::size_t>(got);
             in.data[in.end] = '\0';
-            return fill_outcome::more;
+            return true;
         }
         if (got == 0) {
             in.at_eof = true;
-            return fill_outcome::end;
+            return false;
         }
         if (errno == EINTR) {
             continue;
@@ -94,19 +83,15 @@ fill_outcome fill_or_why_not(text_in& in) {
             pollfd ready{in.fd, POLLIN, 0};
             if (sys.poll(&ready, 1, -1) < 0 && errno != EINTR) {
                 fail_reading(in, errno);
-                return fill_outcome::end;
+                return false;
             }
             continue;
         }
 #endif
         fail_reading(in, errno);
-        return fill_outcome::end;
+        return false;
     }
 }
-
-// fill where a full buffer is no reason to stop: skipping white space and
-// dropping a line consume what they read.
-bool fill(text_in& in) { return fill_or_why_not(in) == fill_outcome::more; }
 
 // Skips white space; false when the input ends first.
 bool skip_space(text_in& in) {
@@ -127,66 +112,107 @@ bool skip_space(text_in& in) {
     }
 }
 
-// Whether [p, e) holds only bytes that can be part of a number.
-bool only_number_bytes(const char* p, const char* e) {
-    for (; p < e; ++p) {
-        if (!is_digit(*p) && *p != '.' && *p != 'e' && *p != 'E' && *p != '+' && *p != '-') {
-            return false;
+// The byte offset bytes after the first unconsumed one, reading more when it
+// is not at hand yet; -1 at the end of the input. (Offsets stay below 3.)
+int byte_at(text_in& in, std::size_t offset) {
+    while (in.pos + offset >= in.end) {
+        if (!fill(in)) {
+            return -1;
         }
     }
-    return true;
+    return static_cast<unsigned char>(in.data[in.pos + offset]);
 }
 
-// A scan's length when the number does not fit in the memory at hand.
-constexpr std::size_t scan_no_memory = scan_more - 1;
+bool is_digit_byte(int c) { return c >= '0' && c <= '9'; }
 
-// Runs scan over the unconsumed bytes, reading more until it can decide.
-// When the number runs on to the last byte at hand, reading goes on until a
-// byte comes that cannot be part of a number, or the input ends: only then
-// is the scan run again, so that a long number is scanned once more in all,
-// not once more after every read (which takes time in the square of its
-// length). A scan's outcome does not depend on bytes after where it decides,
-// so reading on changes nothing else.
-template <typename Scan>
-std::size_t scan_buffered(text_in& in, Scan scan) {
-    for (;;) {
-        const std::size_t n = scan(in.data + in.pos, in.data + in.end, in.at_eof);
-        if (n != scan_more) {
-            return n;
+// Consumes a run of digits, however long, giving each to take, and reading
+// more as the bytes at hand run out.
+template <typename Take>
+void consume_digits(text_in& in, Take take) {
+    do {
+        const char* p = in.data + in.pos;
+        while (is_digit(*p)) {  // stops at the NUL behind the bytes at the latest
+            take(*p);
+            ++p;
         }
-        std::size_t scanned;
-        fill_outcome more;
-        do {
-            scanned = in.end - in.pos;
-            more = fill_or_why_not(in);
-        } while (more == fill_outcome::more && only_number_bytes(in.data + in.pos + scanned, in.data + in.end));
-        if (more == fill_outcome::no_memory) {
-            return scan_no_memory;  // never a number cut short
-        }
-        // When nothing more comes, at_eof is set and the next scan decides.
-    }
+        in.pos = static_cast<std::size_t>(p - in.data);
+    } while (in.pos == in.end && fill(in));
 }
 
-// scan_value where the value runs on to the last byte at hand: kept out of
-// the value loop, which rarely needs it.
-[[gnu::noinline]] parsed_number scan_value_buffered(text_in& in) {
+// A number read piece by piece, consumed as it is read: only its
+// significant digits up to kept_digits are kept (in in.kept), and whether
+// any further one is not zero.
+struct long_number {
     parsed_number n{};
-    n.length = scan_buffered(in, [&](const char* p, const char* e, bool final) {
-        n = scan_value(p, e, final);
-        return n.length;
-    });
-    return n;
+    std::size_t kept = 0;
+
+    void take(text_in& in, char digit, bool in_fraction) {
+        if (kept == 0 && digit == '0') {
+            n.exp10 -= in_fraction ? 1 : 0;  // a leading zero
+        } else if (kept < kept_digits) {
+            in.kept[kept++] = digit;
+            n.exp10 -= in_fraction ? 1 : 0;
+        } else {
+            n.more_digits = n.more_digits || digit != '0';
+            n.exp10 += in_fraction ? 0 : 1;
+        }
+        n.exp10 = saturated(n.exp10);
+    }
+};
+
+// A value that runs on past the bytes at hand, read and consumed piece by
+// piece in bounded memory; the same forms as scan_value takes. Before its
+// first digit and in an exponent's first bytes, which may yet turn out not
+// to be part of it, nothing is consumed.
+[[gnu::noinline]] read_outcome read_long_value(text_in& in, double& value) {
+    long_number number;
+    parsed_number& n = number.n;
+    std::size_t offset = 0;
+    int c = byte_at(in, 0);
+    n.negative = c == '-';
+    if (c == '+' || c == '-') {
+        c = byte_at(in, ++offset);
+    }
+    if (!is_digit_byte(c) && !(c == '.' && is_digit_byte(byte_at(in, offset + 1)))) {
+        return read_outcome::not_number;  // a lone sign or point, or no number at all
+    }
+    in.pos += offset;
+    consume_digits(in, [&](char digit) { number.take(in, digit, false); });
+    if (byte_at(in, 0) == '.') {
+        ++in.pos;
+        consume_digits(in, [&](char digit) { number.take(in, digit, true); });
+    }
+    c = byte_at(in, 0);
+    if (c == 'e' || c == 'E') {
+        offset = 1;
+        c = byte_at(in, offset);
+        const bool exp_negative = c == '-';
+        if (c == '+' || c == '-') {
+            c = byte_at(in, ++offset);
+        }
+        if (is_digit_byte(c)) {  // otherwise "1e" or "1e+": the number is "1"
+            in.pos += offset;
+            std::int64_t exp = 0;
+            consume_digits(in,
+                           [&](char digit) { exp = std::min<std::int64_t>(exp * 10 + (digit - '0'), exponent_bound); });
+            n.exp10 = saturated(n.exp10 + (exp_negative ? -exp : exp));
+        }
+    }
+    n.first = in.kept;
+    n.last = in.kept + number.kept;
+    n.digits = number.kept;
+    for (std::size_t k = 0; k < number.kept; ++k) {
+        n.mantissa = n.mantissa * 10 + static_cast<unsigned char>(in.kept[k] - '0');
+    }
+    value = to_double(n);
+    return read_outcome::number;
 }
 
 }  // namespace
 
 text_in in_from_fd(int fd) {
     text_in in{};
-    in.data = allocate(nullptr, first_capacity);
-    in.cap = in.data != nullptr ? first_capacity : 0;
-    if (in.data != nullptr) {
-        in.data[0] = '\0';
-    }
+    allocate(in, buffer_capacity);
     in.fd = fd;
     in.at_eof = in.data == nullptr;
     return in;
@@ -194,11 +220,10 @@ text_in in_from_fd(int fd) {
 
 text_in in_from_memory(const char* bytes, std::size_t size) {
     text_in in{};
-    in.data = allocate(nullptr, size);
+    allocate(in, size);
     if (in.data != nullptr) {
         std::memcpy(in.data, bytes, size);
         in.end = size;
-        in.cap = size;
     }
     in.fd = -1;
     in.at_eof = true;
@@ -214,24 +239,37 @@ read_outcome read_count(text_in& in, std::int32_t& count) {
     if (!skip_space(in)) {
         return read_outcome::end;
     }
-    const std::size_t n = scan_buffered(in, scan_count);
-    if (n == scan_no_memory) {
-        return read_outcome::no_memory;
-    }
-    if (n == 0) {
+    // Up to the first digit nothing is consumed.
+    const int first = byte_at(in, 0);
+    const std::size_t sign = first == '+' || first == '-' ? 1 : 0;
+    if (!is_digit_byte(byte_at(in, sign))) {
         return read_outcome::not_number;
     }
-    const char* p = in.data + in.pos;
-    const char* e = p + n;
-    if (*p == '+') {
-        ++p;
+    // The sign and the significant digits, as many as a 32-bit count can
+    // have and one more; leading zeros count for nothing.
+    char text[12] = {'-'};
+    std::size_t length = 1;
+    in.pos += sign;
+    bool too_long = false;
+    consume_digits(in, [&](char digit) {
+        if (digit == '0' && length == 1) {
+            return;
+        }
+        if (length < sizeof text) {
+            text[length++] = digit;
+        } else {
+            too_long = true;
+        }
+    });
+    if (length == 1) {
+        text[length++] = '0';  // all zeros
     }
+    const char* from = first == '-' ? text : text + 1;
     std::int32_t parsed = 0;
-    if (std::from_chars(p, e, parsed).ec != std::errc{}) {
-        return read_outcome::not_number;  // outside the 32-bit range
+    if (too_long || std::from_chars(from, text + length, parsed).ec != std::errc{}) {
+        return read_outcome::not_number;  // beyond the 32-bit range; its digits are consumed
     }
     count = parsed;
-    in.pos += n;
     return read_outcome::number;
 }
 
@@ -239,17 +277,14 @@ read_outcome read_value(text_in& in, double& value) {
     if (!skip_space(in)) {
         return read_outcome::end;
     }
-    parsed_number n = scan_value(in.data + in.pos, in.data + in.end, in.at_eof);
+    const parsed_number n = scan_value(in.data + in.pos, in.data + in.end, in.at_eof);
     if (n.length == scan_more) [[unlikely]] {
-        n = scan_value_buffered(in);
-        if (n.length == scan_no_memory) {
-            return read_outcome::no_memory;
-        }
+        return read_long_value(in, value);
     }
     if (n.length == 0) {
         return read_outcome::not_number;
     }
-    value = to_double(in.data + in.pos, n);
+    value = to_double(n);
     in.pos += n.length;
     return read_outcome::number;
 }

@@ -6,11 +6,14 @@
 
 struct text_out;
 
+// The buffer has a fixed size: a number of any length is read in it, piece
+// by piece.
 struct text_in {
     char* data;  // bytes [pos, end) are read but not yet consumed
     std::size_t pos;
     std::size_t end;
     std::size_t cap;
+    char* kept;      // the significant digits kept of a number longer than the bytes at hand
     int fd;          // -1: data already holds the whole input
     bool at_eof;     // nothing more will come
     int error;       // the error of a read that failed, which ended the input; 0: none
@@ -20,12 +23,13 @@ struct text_in {
 
 enum class read_outcome {
     number,      // a number was read and consumed
-    not_number,  // the input does not begin with a number; nothing was consumed
+    not_number,  // the input does not begin with a number; nothing was consumed (but
+                 // the digits of a count beyond 32 bits)
     end,         // no input left
-    no_memory,   // the number is longer than the memory at hand; nothing was consumed
 };
 
-// Reads fd; data is null when no memory can be had for the buffer.
+// Reads fd; data is null when no memory can be had for the buffer. Nothing
+// else the reader does takes memory.
 text_in in_from_fd(int fd);
 text_in in_from_memory(const char* bytes, std::size_t size);
 void release(text_in& in);

@@ -1,5 +1,6 @@
-// Every text the program writes, as the GBK (code page 936) bytes it writes.
-// The Chinese stands beside each text; the tests pin the bytes.
+// Every text the program writes, as the GBK (code page 936) bytes it writes,
+// but the numbers in them (text_out.h writes those). The Chinese stands
+// beside each text; the tests pin the bytes.
 #pragma once
 
 #include <string_view>
@@ -9,6 +10,9 @@ namespace texts {
 // "请输入重复测量次数："
 inline constexpr std::string_view count_prompt =
     "\xc7\xeb\xca\xe4\xc8\xeb\xd6\xd8\xb8\xb4\xb2\xe2\xc1\xbf\xb4\xce\xca\xfd\xa3\xba";
+
+// The line feed after the count, before the first value prompt.
+inline constexpr std::string_view before_values = "\n";
 
 // "请输入第%d次测量数据： " (the value's number k goes between the two halves)
 inline constexpr std::string_view value_prompt_head = "\xc7\xeb\xca\xe4\xc8\xeb\xb5\xda";

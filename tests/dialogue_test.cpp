@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -54,10 +55,11 @@ TEST(Dialogue, KeepsEveryValueInOrder) {
 
         text_in in = in_from_memory(input.data(), input.size());
         text_out out = out_to_memory();
-        measurements m = run_dialogue(in, out);
+        measurements m;
+        run_dialogue(in, out, m);
 
         EXPECT_EQ(m.complete, c.entered == c.count);
-        EXPECT_FALSE(m.out_of_memory);
+        EXPECT_EQ(m.no_memory_for, 0);
         ASSERT_EQ(m.block.stored, c.entered);
         EXPECT_EQ(std::memcmp(m.block.values, expected.data(), expected.size() * sizeof(double)), 0);
         release(m);
@@ -66,41 +68,70 @@ TEST(Dialogue, KeepsEveryValueInOrder) {
     }
 }
 
-#ifdef __linux__
-// The memory for the block's second chunk (2 MiB, 262144 values) cannot be
-// had: the dialogue stops at the first value that would go there, after
-// asking for it, and keeps every value before it.
-TEST(Dialogue, StopsWhenNoMemoryCanBeHad) {
-    static int commits;
-    commits = 0;
-    sys.madvise = [](void* address, std::size_t length, int advice) {
-        if (advice != MADV_POPULATE_WRITE || commits++ == 0) {
-            return madvise(address, length, advice);
-        }
-        errno = ENOMEM;
-        return -1;
-    };
-    std::string input = "1000000\n";
-    for (int k = 0; k < 300'000; ++k) {
-        input += "2.5\n";
-    }
-    text_in in = in_from_memory(input.data(), input.size());
-    text_out out = out_to_memory();
-    measurements m = run_dialogue(in, out);
-    sys = real_system_calls;
+// No memory can be had for the block to grow: the dialogue stops at the
+// first value that would go there, after asking for it, and keeps every
+// value before it.
+struct no_memory_case {
+    const char* name;
+    std::int32_t count;
+    std::int32_t stored;      // values kept
+    void (*refuse_memory)();  // puts the failing calls in place
+};
 
-    EXPECT_TRUE(m.out_of_memory);
-    EXPECT_EQ(m.no_memory_for, 262'145);
-    ASSERT_EQ(m.block.stored, 262'144);
-    EXPECT_EQ(m.block.values[0], 2.5);
-    EXPECT_EQ(m.block.values[262'143], 2.5);
-    const std::string prompt = std::string(texts::value_prompt_head) + "262145" + std::string(texts::value_prompt_tail);
-    const std::string text(out.data, out.len);
-    EXPECT_EQ(text.substr(text.size() - prompt.size()), prompt);
-    release(m);
-    release(out);
-    release(in);
-}
+TEST(Dialogue, StopsWhenNoMemoryCanBeHad) {
+    const std::vector<no_memory_case> cases = {
+        {"realloc: the block grows from 1024 values to the count, 1500", 1500, 1024,
+         [] {
+#ifdef __linux__
+             sys.mmap = [](void*, std::size_t, int, int, int, off_t) -> void* {
+                 errno = ENOMEM;  // no address space for the whole count: the block grows by realloc
+                 return MAP_FAILED;
+             };
 #endif
+             sys.realloc = [](void* block, std::size_t size) -> void* {
+                 return size == 1500 * sizeof(double) ? nullptr : std::realloc(block, size);
+             };
+         }},
+#ifdef __linux__
+        {"the block's second chunk (2 MiB, 262144 values) cannot be committed", 1'000'000, 262'144,
+         [] {
+             static int commits;
+             commits = 0;
+             sys.madvise = [](void* address, std::size_t length, int advice) {
+                 if (advice != MADV_POPULATE_WRITE || commits++ == 0) {
+                     return madvise(address, length, advice);
+                 }
+                 errno = ENOMEM;
+                 return -1;
+             };
+         }},
+#endif
+    };
+    for (const no_memory_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string input = std::to_string(c.count) + "\n";
+        for (std::int32_t k = 0; k < c.stored + 10; ++k) {
+            input += "2.5\n";
+        }
+        text_in in = in_from_memory(input.data(), input.size());
+        text_out out = out_to_memory();
+        measurements m;
+        c.refuse_memory();
+        run_dialogue(in, out, m);
+        sys = real_system_calls;
+
+        EXPECT_EQ(m.no_memory_for, c.stored + 1);
+        ASSERT_EQ(m.block.stored, c.stored);
+        EXPECT_EQ(m.block.values[0], 2.5);
+        EXPECT_EQ(m.block.values[c.stored - 1], 2.5);
+        const std::string prompt = std::string(texts::value_prompt_head) + std::to_string(c.stored + 1) +
+                                   std::string(texts::value_prompt_tail);
+        const std::string text(out.data, out.len);
+        EXPECT_EQ(text.substr(text.size() - prompt.size()), prompt);
+        release(m);
+        release(out);
+        release(in);
+    }
+}
 
 }  // namespace

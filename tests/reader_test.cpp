@@ -1,7 +1,12 @@
 // Reading the count and the values: the accepted forms, what is left in the
-// input, correct rounding, and reads that span buffer refills.
+// input, correct rounding, and reads that span buffer refills. Each table
+// is read twice: from memory, where every number is at hand, and from a file
+// a few bytes at a time, where every number runs past the bytes at hand and
+// is read piece by piece.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "system.h"
 #include "text_in.h"
 
 namespace {
@@ -18,6 +24,89 @@ namespace {
 using namespace std::string_literals;
 
 std::string rest_of(text_in& in) { return {in.data + in.pos, in.data + in.end}; }
+
+// How the reader gets its input.
+enum class way { from_memory, trickled };
+
+// Input for the reader, from memory or from a file that gives at most
+// trickle bytes to each read.
+class reader_input {
+public:
+    reader_input(const std::string& bytes, way how, std::size_t trickle = 3) {
+        if (how == way::from_memory) {
+            in = in_from_memory(bytes.data(), bytes.size());
+            return;
+        }
+        file = std::tmpfile();
+        EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+        std::fflush(file);
+        std::rewind(file);
+        bytes_per_read = trickle;
+        sys.read = [](int fd, void* buffer, std::size_t size) {
+            return real_system_calls.read(fd, buffer, std::min(size, bytes_per_read));
+        };
+        in = in_from_fd(fileno(file));
+    }
+    reader_input(const reader_input&) = delete;
+    reader_input& operator=(const reader_input&) = delete;
+    ~reader_input() {
+        release(in);
+        if (file != nullptr) {
+            sys = real_system_calls;
+            std::fclose(file);
+        }
+    }
+
+    // What the reader has not consumed: the bytes it holds, and those it has
+    // not read yet.
+    std::string rest() {
+        std::string text = rest_of(in);
+        if (file != nullptr) {
+            char buffer[4096];
+            ssize_t got;
+            while ((got = read(fileno(file), buffer, sizeof buffer)) > 0) {
+                text.append(buffer, static_cast<std::size_t>(got));
+            }
+        }
+        return text;
+    }
+
+    text_in in{};
+
+private:
+    std::FILE* file = nullptr;
+    static inline std::size_t bytes_per_read = 0;
+};
+
+// The text with a minus sign in front (built so, as GCC 12 warns falsely on
+// "-" + text).
+std::string negative(std::string text) {
+    text.insert(text.begin(), '-');
+    return text;
+}
+
+// The exact decimal text of n times 2 to the power -k: n * 5^k with the
+// point k digits from the right.
+std::string exact_decimal(std::uint64_t n, int k) {
+    std::string digits = std::to_string(n);  // most significant first
+    for (int i = 0; i < k; ++i) {
+        int carry = 0;
+        for (auto d = digits.rbegin(); d != digits.rend(); ++d) {
+            const int product = (*d - '0') * 5 + carry;
+            *d = static_cast<char>('0' + product % 10);
+            carry = product / 10;
+        }
+        if (carry > 0) {
+            digits.insert(digits.begin(), static_cast<char>('0' + carry));
+        }
+    }
+    const auto fraction = static_cast<std::size_t>(k);
+    std::string text(fraction + 1 > digits.size() ? fraction + 1 - digits.size() : 0, '0');
+    text += digits;
+    text.push_back('.');  // and the fraction's digits moved one place on
+    std::rotate(text.end() - static_cast<std::ptrdiff_t>(fraction) - 1, text.end() - 1, text.end());
+    return text;
+}
 
 struct count_case {
     const char* input;
@@ -35,25 +124,29 @@ TEST(Reader, Count) {
         {"2147483647", read_outcome::number, 2147483647, ""},
         {"-2147483648", read_outcome::number, std::numeric_limits<std::int32_t>::min(), ""},
         {"3.5\n", read_outcome::number, 3, ".5\n"},
-        {"2147483648\n", read_outcome::not_number, 0, "2147483648\n"},
-        {"-2147483649", read_outcome::not_number, 0, "-2147483649"},
-        {"99999999999999999999999", read_outcome::not_number, 0, "99999999999999999999999"},
+        // Beyond 32 bits: not a count, its digits consumed (the line is dropped anyway).
+        {"2147483648\n", read_outcome::not_number, 0, "\n"},
+        {"-2147483649", read_outcome::not_number, 0, ""},
+        {"-000000000000000000002147483648 1", read_outcome::number, std::numeric_limits<std::int32_t>::min(), " 1"},
+        {"99999999999999999999999", read_outcome::not_number, 0, ""},
+        {"-0", read_outcome::number, 0, ""},
         {"abc\n", read_outcome::not_number, 0, "abc\n"},
         {"+\n", read_outcome::not_number, 0, "+\n"},
         {"+-1", read_outcome::not_number, 0, "+-1"},
         {"", read_outcome::end, 0, ""},
         {" \n\n ", read_outcome::end, 0, ""},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.input);
-        text_in in = in_from_memory(c.input, std::char_traits<char>::length(c.input));
-        std::int32_t count = 0;
-        EXPECT_EQ(read_count(in, count), c.outcome);
-        EXPECT_EQ(count, c.count);
-        if (c.outcome != read_outcome::end) {
-            EXPECT_EQ(rest_of(in), c.rest);
+    for (const way how : {way::from_memory, way::trickled}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.input);
+            reader_input input(c.input, how);
+            std::int32_t count = 0;
+            EXPECT_EQ(read_count(input.in, count), c.outcome);
+            EXPECT_EQ(count, c.count);
+            if (c.outcome != read_outcome::end) {
+                EXPECT_EQ(input.rest(), c.rest);
+            }
         }
-        release(in);
     }
 }
 
@@ -67,6 +160,8 @@ struct value_case {
 TEST(Reader, Value) {
     const double inf = std::numeric_limits<double>::infinity();
     const std::string zeros(3000, '0');
+    const std::string one_and_a_half_ulp = exact_decimal((std::uint64_t{1} << 53) + 1, 53);
+    const std::string subnormal_tie = exact_decimal(5, 1075);
     const std::vector<value_case> cases = {
         {"2.5\n", read_outcome::number, 2.5, "\n"},
         {" \t\r\n\v\f-2.5e-3x", read_outcome::number, -0.0025, "x"},
@@ -95,6 +190,19 @@ TEST(Reader, Value) {
         {"9007199254740993", read_outcome::number, 9007199254740992.0, ""},
         {"9007199254740993." + zeros, read_outcome::number, 9007199254740992.0, ""},
         {"9007199254740993." + zeros + "1", read_outcome::number, 9007199254740994.0, ""},
+        // Halfway points, exactly and with a 1 far beyond the digits a
+        // number needs: 1 + 2^-53 (between 1 and the next double up), and
+        // 5 * 2^-1075 (between two subnormals, 753 significant digits).
+        {one_and_a_half_ulp, read_outcome::number, 1.0, ""},
+        {one_and_a_half_ulp + zeros + "1", read_outcome::number, 0x1.0000000000001p0, ""},
+        {one_and_a_half_ulp + zeros + "1e0", read_outcome::number, 0x1.0000000000001p0, ""},
+        {subnormal_tie, read_outcome::number, 0x1p-1073, ""},
+        {subnormal_tie + std::string(60, '0') + "1", read_outcome::number, 0x1.8p-1073, ""},
+        {subnormal_tie + zeros + "1", read_outcome::number, 0x1.8p-1073, ""},
+        {negative(subnormal_tie + zeros + "1x"), read_outcome::number, -0x1.8p-1073, "x"},
+        {"0.000" + zeros + "25e3004", read_outcome::number, 2.5, ""},
+        {"1" + zeros + "e-3000", read_outcome::number, 1.0, ""},
+        {"1" + zeros + "." + zeros + "e-3001", read_outcome::number, 0.1, ""},
         {"inf", read_outcome::not_number, 0, "inf"},
         {"-Infinity", read_outcome::not_number, 0, "-Infinity"},
         {"nan\n", read_outcome::not_number, 0, "nan\n"},
@@ -109,16 +217,17 @@ TEST(Reader, Value) {
         {"12\0003"s, read_outcome::number, 12.0, "\0003"s},  // \000: a NUL byte
         {"\0001"s, read_outcome::not_number, 0, "\0001"s},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.input.substr(0, 40));
-        text_in in = in_from_memory(c.input.data(), c.input.size());
-        double value = 0.0;
-        EXPECT_EQ(read_value(in, value), c.outcome);
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(c.value));
-        if (c.outcome != read_outcome::end) {
-            EXPECT_EQ(rest_of(in), c.rest);
+    for (const way how : {way::from_memory, way::trickled}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.input.substr(0, 40));
+            reader_input input(c.input, how);
+            double value = 0.0;
+            EXPECT_EQ(read_value(input.in, value), c.outcome);
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(c.value));
+            if (c.outcome != read_outcome::end) {
+                EXPECT_EQ(input.rest(), c.rest);
+            }
         }
-        release(in);
     }
 }
 
@@ -180,8 +289,8 @@ TEST(Reader, AgreesWithStrtod) {
     };
     for (int round = 0; round < 200000; ++round) {
         std::string text = pick(0, 2) == 0 ? "-" : "";
-        const int int_digits = pick(0, round % 50 == 0 ? 800 : 20);
-        const int frac_digits = pick(int_digits == 0 ? 1 : 0, round % 50 == 1 ? 800 : 20);
+        const int int_digits = pick(0, round % 50 == 0 ? 1200 : 20);
+        const int frac_digits = pick(int_digits == 0 ? 1 : 0, round % 50 == 1 ? 1200 : 20);
         text += digits(int_digits);
         if (frac_digits > 0 || pick(0, 1) == 0) {
             text += '.';
@@ -192,13 +301,19 @@ TEST(Reader, AgreesWithStrtod) {
             text += pick(0, 1) ? "-" : "+";
             text += std::to_string(pick(0, 340));
         }
-        text_in in = in_from_memory(text.data(), text.size());
-        double value = 0.0;
-        ASSERT_EQ(read_value(in, value), read_outcome::number) << text;
-        EXPECT_EQ(in.pos, text.size()) << text;
         const double expected = std::strtod(text.c_str(), nullptr);
-        ASSERT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(expected)) << text;
-        release(in);
+        // Every number from memory; one in ten also from a file, 1 to 7 bytes a
+        // read (the longest among them).
+        for (const way how : {way::from_memory, way::trickled}) {
+            if (how == way::trickled && round % 20 >= 2) {
+                continue;
+            }
+            reader_input input(text + " ", how, static_cast<std::size_t>(1 + round % 7));
+            double value = 0.0;
+            ASSERT_EQ(read_value(input.in, value), read_outcome::number) << text;
+            ASSERT_EQ(input.rest(), " ") << text;
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(expected)) << text;
+        }
     }
 }
 #endif

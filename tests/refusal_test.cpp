@@ -241,7 +241,9 @@ TEST(SystemRefuses, EachCallInTurn) {
     ASSERT_TRUE(good.mode_same);
     ASSERT_NE(good.out.find("2.500000"), std::string::npos) << good.out;
     for (int kind = 0; kind < kind_count; ++kind) {
-        EXPECT_GT(counted.calls[kind], 0) << kind_names[kind] << " is never called";
+        // (realloc grows the value block only where it cannot be mapped: the
+        // dialogue test fails it.)
+        EXPECT_TRUE(counted.calls[kind] > 0 || kind == realloc_call) << kind_names[kind] << " is never called";
     }
 
     const std::string read_failed = std::string(texts::read_failed) + std::string(texts::colon);

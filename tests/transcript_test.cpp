@@ -442,20 +442,20 @@ TEST_F(Transcript, NoMemoryForAValue) {
     EXPECT_EQ(r.out.substr(r.out.size() - value_prompt(std::stoi(k)).size()), value_prompt(std::stoi(k)));
 }
 
-// A number longer than the memory at hand is never cut short and used: the
-// program says there is no memory for that value and prints no results.
-TEST_F(Transcript, NoMemoryForALongNumber) {
+// A number of any length is read right in bounded memory: 150 million
+// digits, one of them significant, under an address-space limit of 32 MiB.
+TEST_F(Transcript, ALongNumberInBoundedMemory) {
     if (under_wine) {
         GTEST_SKIP() << "an address-space limit applies to the program itself only";
     }
     const std::size_t zeros = 150'000'000;
     std::string input = "2\n5\n0.";
     input.append(zeros, '0');
-    input += "1e" + std::to_string(zeros + 1) + "\n";
-    const run_result r = run_program(input, nullptr, tested_program, {.address_space = 200'000u << 10});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, no_memory_head + "2" + no_memory_tail);
-    EXPECT_EQ(r.out, count_prompt + "\n" + prompts({1, 2}));
+    input += "1e" + std::to_string(zeros + 1) + "\n";  // 1
+    const run_result r = run_program(input, nullptr, tested_program, {.address_space = 32u << 20});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, count_prompt + "\n" + prompts({1, 2}) + results("3.000000", "2.000000"));
 }
 #endif
 

@@ -1,11 +1,11 @@
-// Growth by realloc: what every system has.
-#include "value_block.h"
-
+// The value block grown by realloc: what every system has. The portable
+// block grows so; the Linux one when it cannot reserve its address space.
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 
 #include "system.h"
+#include "value_block.h"
 
 bool grow_by_realloc(value_block& b) {
     if (b.room >= b.limit) {
