@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
 """Times typea on piped measurements against the tools people use for the same
-job: GNU datamash, a gawk two-pass script and Python's statistics module.
+job: GNU datamash, a gawk two-pass script and Python's statistics module, and
+against the floor (bench/floor.cpp): the least work any program must do for
+typea's job, with each number parsed by fast_float.
 
 Generates data sets of 10^5, 10^6 and 10^7 values, runs every tool on each in
 turn (alternating, so that drift of the machine touches all alike), and writes
 the medians, the ratios to typea and the peak memory to docs/benchmarks.md,
 with a plot of time per value against n beside it (docs/benchmarks.png).
-A callgrind profile of typea on 10^6 values shows where its time goes.
+One number of 25 to 150 million digits, from a file and through a pipe, shows
+that a number of any length is read in bounded memory and linear time.
+A perf and a callgrind profile of typea show where its time goes.
 
 Usage: bench/run.py [--quick] [--against REV[=LABEL] ...]
   --quick    fewer runs, for a first look
@@ -30,6 +34,7 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TYPEA = os.path.join(ROOT, "build", "release", "typea")
+FLOOR = os.path.join(ROOT, "build", "release", "floor")
 # The same program with line tables (preset profile): its samples can be told
 # apart by the source they come from, inlined code included.
 TYPEA_PROFILE = os.path.join(ROOT, "build", "profile", "typea")
@@ -46,6 +51,7 @@ def tools():
         ("datamash", ["datamash", "mean", "1", "sstdev", "1"], "values"),
         ("gawk two-pass", ["gawk", "-f", os.path.join(ROOT, "bench", "twopass.awk")], "values"),
         ("python statistics", [sys.executable, "-c", PYTHON_STATS], "values"),
+        ("floor (fast_float)", [FLOOR], "typea"),
     ]
 
 
@@ -234,6 +240,9 @@ def main():
     subprocess.run(["cmake", "--preset", "release"], cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", "--preset", "release", "--target", "typea"], cwd=ROOT, check=True,
                    stdout=subprocess.DEVNULL)
+    if subprocess.run(["cmake", "--build", "--preset", "release", "--target", "floor"], cwd=ROOT,
+                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode != 0:
+        sys.exit("the floor needs fast_float (libfast-float-dev): scripts/install-deps bench")
     for tool in ("datamash", "gawk", "gnuplot", "/usr/bin/time"):
         if shutil.which(tool) is None:
             sys.exit(f"{tool} is missing: scripts/install-deps bench")
@@ -302,42 +311,54 @@ def compare_builds(directory, builds, quick, results):
               flush=True)
 
 
-def long_number(directory, megabytes):
-    """typea's input with one value of that many million digits: 0.333…"""
-    path = os.path.join(directory, f"long-{megabytes}.txt")
+def long_number(directory, millions):
+    """typea's input with one value of that many million digits after a first
+    value of 5: 0.000…0001e(N+1), which is 1, so that the mean is 3 and the
+    uncertainty 2."""
+    path = os.path.join(directory, f"long-{millions}.txt")
     if not os.path.exists(path):
+        zeros = millions * 10**6
         with open(path, "w") as out:
-            out.write("1\n0.")
-            for _ in range(megabytes):
-                out.write("3" * 10**6)
-            out.write("\n")
+            out.write("2\n5\n0.")
+            for _ in range(millions):
+                out.write("0" * 10**6)
+            out.write(f"1e{zeros + 1}\n")
     return path
 
 
-def run_piped(command, stdin_path):
-    """Wall seconds of one run with standard input through a pipe from cat."""
+def run_long(command, stdin_path, piped):
+    """Wall seconds and peak resident memory (MiB) of one run on a long number,
+    from the file or through a pipe from cat (which hands it over 64 KiB at a
+    time); exits when the results are not mean 3 and uncertainty 2."""
     with open(stdin_path, "rb") as source:
         start = time.perf_counter()
-        cat = subprocess.Popen(["cat"], stdin=source, stdout=subprocess.PIPE)
-        subprocess.run(command, stdin=cat.stdout, stdout=subprocess.DEVNULL, start_new_session=True)
-        cat.stdout.close()
-        cat.wait()
-        return time.perf_counter() - start
+        cat = subprocess.Popen(["cat"], stdin=source, stdout=subprocess.PIPE) if piped else None
+        process = subprocess.run(["/usr/bin/time", "-f", "%M"] + command, stdin=cat.stdout if cat else source,
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
+        if cat:
+            cat.stdout.close()
+            cat.wait()
+        wall = time.perf_counter() - start
+    if b"3.000000" not in process.stdout or b"2.000000" not in process.stdout:
+        sys.exit(f"{command[0]} read the long number wrong")
+    return wall, int(process.stderr.decode().split()[-1]) / 1024.0
 
 
 def long_number_runs(directory, builds, quick):
-    """One value of 25 and of 100 million digits, from a file and through a
-    pipe: medians of this tree's program; earlier builds at 25 MB only."""
+    """One value of 25, 100 and 150 million digits, from a file and through a
+    pipe: medians of this tree's program; earlier builds at 25 million only."""
     rows = []
-    for megabytes in (25, 100):
-        path = long_number(directory, megabytes)
+    for millions in (25, 100, 150):
+        path = long_number(directory, millions)
         for name, command, _ in builds:
-            if megabytes > 25 and name != "typea":
+            if millions > 25 and name != "typea":
                 continue
-            for how, run in (("from a file", lambda c, p: run_once(c, p)[0]), ("through a pipe", run_piped)):
-                t = statistics.median(run(command, path) for _ in range(1 if quick else 3))
-                rows.append((megabytes, name, how, t))
-                print(f"{megabytes} MB number, {name}, {how}: {t:.2f} s", flush=True)
+            for how, piped in (("from a file", False), ("through a pipe", True)):
+                runs = [run_long(command, path, piped) for _ in range(1 if quick else 3)]
+                t = statistics.median(wall for wall, _ in runs)
+                peak = max(peak for _, peak in runs)
+                rows.append((millions, name, how, t, peak))
+                print(f"{millions} million digits, {name}, {how}: {t:.2f} s, {peak:.1f} MiB", flush=True)
     return rows
 
 
@@ -356,7 +377,28 @@ def terminal_runs(directory, builds, quick):
 
 
 def write_report(results, builds, terminal, long_rows, prof, timing):
+    """docs/benchmarks.md, a section for each table, and the plot."""
     names = [name for name, _, _ in tools()]
+    lines = tools_table(results, names) + targets(results)
+    if builds:
+        lines += builds_table(results, builds)
+    if terminal:
+        lines += terminal_table(terminal)
+    if long_rows:
+        lines += long_number_table(long_rows)
+    lines += ["", "## Where typea's time goes"]
+    if timing:
+        lines += time_profile_table(timing)
+    if prof:
+        lines += instructions_table(prof)
+    os.makedirs(DOCS, exist_ok=True)
+    with open(os.path.join(DOCS, "benchmarks.md"), "w") as out:
+        out.write("\n".join(lines) + "\n")
+    plot(results, names)
+
+
+def tools_table(results, names):
+    """Every tool on every data set: the page's head and its first table."""
     cpu = next((line.split(":", 1)[1].strip() for line in open("/proc/cpuinfo") if line.startswith("model name")), "?")
     lines = [
         "# Benchmarks: piped measurements",
@@ -368,7 +410,10 @@ def write_report(results, builds, terminal, long_rows, prof, timing):
         "standard input, standard output to /dev/null, no terminal; typea's input has the count in front.",
         "The tools run in turn, alternating; the table gives the median wall time, the time per value,",
         "the time as a ratio to typea's in the same run, and the peak resident memory. `(process start)`",
-        "is `true` with the same input: what merely starting a process costs on this machine.",
+        "is `true` with the same input: what merely starting a process costs on this machine. The floor",
+        "(`bench/floor.cpp`) is the least work any program must do for typea's job: the same reads, the",
+        "same prompt bytes for each value, a store into a block of huge pages, the two passes, and each",
+        "number parsed by fast_float, with none of typea's reading rules; it writes the same bytes.",
         "",
         "| n | tool | runs | median s | ns per value | ratio to typea | peak MiB |",
         "|---:|---|---:|---:|---:|---:|---:|",
@@ -378,16 +423,23 @@ def write_report(results, builds, terminal, long_rows, prof, timing):
         for name in names:
             t, mem, runs = results[(name, n)]
             lines.append(f"| {n:,} | {name} | {runs} | {t:.3f} | {t / n * 1e9:.0f} | {t / base:.2f} | {mem:.1f} |")
+    return lines
+
+
+def targets(results):
+    """The targets on 10^7 values, and time per value against n."""
     big = 10**7
     typea_t, typea_mem, _ = results[("typea", big)]
     per_value = [results[("typea", n)][0] / n for n in SIZES]
     start = {n: results[("(process start)", n)][0] for n in SIZES}
     net_per_value = [(results[("typea", n)][0] - start[n]) / n for n in SIZES]
-    lines += [
+    return [
         "",
         "## Targets on 10^7 values",
         "",
         f"- typea's time as a share of datamash's: {typea_t / results[('datamash', big)][0]:.3f} (target at most 0.10).",
+        f"- typea's time as a ratio to the floor's: {typea_t / results[('floor (fast_float)', big)][0]:.2f} "
+        "(target at most 1.10).",
         f"- typea's peak memory: {typea_mem:.1f} MiB; 8 bytes per value plus 16 MiB is "
         f"{(8 * big) / 2**20 + 16:.1f} MiB.",
         f"- time per value from 10^5 to 10^7: {min(per_value) * 1e9:.0f} to {max(per_value) * 1e9:.0f} ns, "
@@ -402,79 +454,92 @@ def write_report(results, builds, terminal, long_rows, prof, timing):
         "",
         "![time per value against n](benchmarks.png)",
     ]
-    if builds:
-        lines += [
-            "",
-            "## This tree against earlier revisions",
-            "",
-            "`bench/run.py --against REV`: each revision built as the release preset builds it, run on the same",
-            "data in turn with this tree's program, 21 times each, every run pinned to one processor (the",
-            "ratios are much steadier so); medians:",
-            "",
-            "| n | build | median s | ratio to this tree's |",
-            "|---:|---|---:|---:|",
-        ]
-        for n in SIZES:
-            for name in ["typea"] + builds:
-                t = results[("build", name, n)]
-                lines.append(f"| {n:,} | {name} | {t:.3f} | {t / results[('build', 'typea', n)]:.2f} |")
-    if terminal:
-        lines += [
-            "",
-            "10^6 values from a file with standard output at a pseudo-terminal (whose other end is read as fast",
-            "as it comes), median wall time:",
-            "",
-            "| build | median s |",
-            "|---|---:|",
-        ] + [f"| {name} | {t:.3f} |" for name, t in terminal.items()]
-    if long_rows:
-        lines += [
-            "",
-            "## One long number",
-            "",
-            "A single value of millions of digits (`0.333…`), from a file and through a pipe from `cat` (which",
-            "hands it over 64 KiB at a time), median wall time:",
-            "",
-            "| digits | build | input | median s |",
-            "|---:|---|---|---:|",
-        ] + [f"| {mb} million | {name} | {how} | {t:.2f} |" for mb, name, how, t in long_rows]
-    lines += ["", "## Where typea's time goes"]
-    if timing:
-        rate, counts = timing  # samples per second of CPU, over all rounds
-        total_samples = sum(counts.values())
-        shown = sorted(counts.items(), key=lambda item: -item[1])
-        rest = sum(count for _, count in shown[15:])
-        lines += [
-            "",
-            "Three runs on 10^7 values, sampled by perf (the CPU clock, kernel included), milliseconds per run, on",
-            "the profile build (the release program with line tables: the same machine code). Each sample of the",
-            "program counts for the innermost function at its address, inlined ones included (`addr2line -f -i`);",
-            "each kernel sample for the system call or page fault it served.",
-            "",
-            "| function or kernel work | ms | share |",
-            "|---|---:|---:|",
-        ]
-        for function, count in shown[:15]:
-            lines.append(f"| `{function}` | {count / rate * 1e3:.0f} | {count / total_samples:.1%} |")
-        if rest:
-            lines.append(f"| everything else | {rest / rate * 1e3:.0f} | {rest / total_samples:.1%} |")
-        lines += ["", f"In all {total_samples / rate * 1e3:.0f} ms of CPU per run (sampling adds a little)."]
-    if prof:
-        total, rows = prof
-        lines += [
-            "",
-            "Instructions counted by callgrind for 10^6 values (repeatable, unlike seconds), by function:",
-            "",
-            "| share | instructions per value | function |",
-            "|---:|---:|---|",
-        ]
-        for count, function in rows:
-            lines.append(f"| {count / total:.1%} | {count / 1e6:.0f} | `{function}` |")
-        lines += ["", f"Total: {total / 1e6:.0f} instructions per value."]
-    os.makedirs(DOCS, exist_ok=True)
-    with open(os.path.join(DOCS, "benchmarks.md"), "w") as out:
-        out.write("\n".join(lines) + "\n")
-    plot(results, [name for name, _, _ in tools()])
+
+
+def builds_table(results, builds):
+    """This tree's program against builds of earlier revisions."""
+    lines = [
+        "",
+        "## This tree against earlier revisions",
+        "",
+        "`bench/run.py --against REV`: each revision built as the release preset builds it, run on the same",
+        "data in turn with this tree's program, 21 times each, every run pinned to one processor (the",
+        "ratios are much steadier so); medians:",
+        "",
+        "| n | build | median s | ratio to this tree's |",
+        "|---:|---|---:|---:|",
+    ]
+    for n in SIZES:
+        for name in ["typea"] + builds:
+            t = results[("build", name, n)]
+            lines.append(f"| {n:,} | {name} | {t:.3f} | {t / results[('build', 'typea', n)]:.2f} |")
+    return lines
+
+
+def terminal_table(terminal):
+    """The builds with output at a pseudo-terminal."""
+    return [
+        "",
+        "10^6 values from a file with standard output at a pseudo-terminal (whose other end is read as fast",
+        "as it comes), median wall time:",
+        "",
+        "| build | median s |",
+        "|---|---:|",
+    ] + [f"| {name} | {t:.3f} |" for name, t in terminal.items()]
+
+
+def long_number_table(long_rows):
+    """One long number: time and peak memory against its length."""
+    return [
+        "",
+        "## One long number",
+        "",
+        "A first value of 5, then one of millions of digits, `0.000…0001e(N+1)` (which is 1: the results",
+        "are checked, mean 3 and uncertainty 2), from a file and through a pipe from `cat` (which hands it",
+        "over 64 KiB at a time); median wall time, time per digit and the peak resident memory:",
+        "",
+        "| digits | build | input | median s | ns per digit | peak MiB |",
+        "|---:|---|---|---:|---:|---:|",
+    ] + [f"| {m} million | {name} | {how} | {t:.2f} | {t / (m * 1e6) * 1e9:.2f} | {peak:.1f} |"
+         for m, name, how, t, peak in long_rows]
+
+
+def time_profile_table(timing):
+    """perf's samples of typea by innermost function and kernel work."""
+    rate, counts = timing  # samples per second of CPU, over all rounds
+    total_samples = sum(counts.values())
+    shown = sorted(counts.items(), key=lambda item: -item[1])
+    rest = sum(count for _, count in shown[15:])
+    lines = [
+        "",
+        "Three runs on 10^7 values, sampled by perf (the CPU clock, kernel included), milliseconds per run, on",
+        "the profile build (the release program with line tables: the same machine code). Each sample of the",
+        "program counts for the innermost function at its address, inlined ones included (`addr2line -f -i`);",
+        "each kernel sample for the system call or page fault it served.",
+        "",
+        "| function or kernel work | ms | share |",
+        "|---|---:|---:|",
+    ]
+    for function, count in shown[:15]:
+        lines.append(f"| `{function}` | {count / rate * 1e3:.0f} | {count / total_samples:.1%} |")
+    if rest:
+        lines.append(f"| everything else | {rest / rate * 1e3:.0f} | {rest / total_samples:.1%} |")
+    return lines + ["", f"In all {total_samples / rate * 1e3:.0f} ms of CPU per run (sampling adds a little)."]
+
+
+def instructions_table(prof):
+    """callgrind's instruction counts of typea by function."""
+    total, rows = prof
+    lines = [
+        "",
+        "Instructions counted by callgrind for 10^6 values (repeatable, unlike seconds), by function:",
+        "",
+        "| share | instructions per value | function |",
+        "|---:|---:|---|",
+    ]
+    for count, function in rows:
+        lines.append(f"| {count / total:.1%} | {count / 1e6:.0f} | `{function}` |")
+    return lines + ["", f"Total: {total / 1e6:.0f} instructions per value."]
 
 
 def plot(results, names):
