@@ -1,7 +1,7 @@
 // The floor: the least work any program must do for typea's job on piped
 // values, to time typea against. The same reads (64 KiB at a time), the same
 // prompt bytes for each value, a store of each value into a block of huge
-// pages, the same two passes; each number parsed by fast_float, with none of
+// pages committed at once, the same two passes; each number parsed by fast_float, with none of
 // typea's reading rules (no re-asking, no long numbers in bounded memory, no
 // end of input in the middle of the values). Benchmark only.
 #include <fast_float/fast_float.h>
@@ -98,7 +98,9 @@ int main() {
     if (block == MAP_FAILED) {
         return 1;
     }
+    // Huge pages, committed at once (faulting them in one by one costs far more).
     madvise(block, bytes, MADV_HUGEPAGE);
+    madvise(block, bytes, MADV_POPULATE_WRITE);
     auto* values = static_cast<double*>(block);
     // The value prompt, its number counted up in place.
     char prompt[64];
