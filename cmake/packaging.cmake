@@ -34,6 +34,11 @@ else()
     set(CPACK_GENERATOR DEB)
     set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+    # Cross builds name their Debian architecture (their toolchain file does);
+    # otherwise it is this machine's.
+    if(TYPEA_DEB_ARCHITECTURE)
+        set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${TYPEA_DEB_ARCHITECTURE})
+    endif()
     set(CPACK_DEBIAN_PACKAGE_SECTION science)
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
     # The synopsis is the summary below; CPack indents these lines.

@@ -6,6 +6,7 @@
 // the values that fill it). When the address space cannot be reserved (strict
 // overcommit, an address-space limit) the block grows by realloc instead.
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,37 +16,60 @@
 #include "system.h"
 #include "value_block.h"
 
+block_geometry geometry_for(std::size_t page) {
+    block_geometry g{};
+    g.page = page;
+    // A huge page spans what one page of the page table maps: page / 8
+    // entries of a page each (2 MiB for 4 KiB pages, 32 MiB for 16 KiB,
+    // 512 MiB for 64 KiB).
+    g.huge_page = page / 8 * page;
+    // Committed at a time: a huge page, but no more than 2 MiB (262144
+    // values), so that a count far larger than the values entered costs
+    // little.
+    g.chunk = std::max(std::min(g.huge_page, std::size_t{2} << 20), page);
+    return g;
+}
+
+std::size_t mapped_size(std::size_t bytes, const block_geometry& g) {
+    const std::size_t unit = bytes > g.huge_page / 8 ? g.huge_page : g.page;
+    return (bytes + unit - 1) / unit * unit;
+}
+
+std::size_t commit_end(std::size_t at, std::size_t limit_bytes, const block_geometry& g) {
+    return std::min((at / g.chunk + 1) * g.chunk, limit_bytes);
+}
+
 namespace {
 
-constexpr std::size_t chunk = std::size_t{2} << 20;  // a huge page
-constexpr std::size_t page = 4096;
-
-std::size_t page_up(std::size_t n) { return (n + page - 1) & ~(page - 1); }
-
-// The bytes mapped for a block of the given size. A block of more than a few
-// pages fills its last huge page: the rest of that page costs no more than
-// its first page.
-std::size_t mapped_size(std::size_t bytes) {
-    return bytes > chunk / 8 ? (bytes + chunk - 1) / chunk * chunk : page_up(bytes);
+// The system's page size, read once.
+const block_geometry& geometry() {
+    static const block_geometry g = [] {
+        const long page = sysconf(_SC_PAGESIZE);
+        return geometry_for(page > 0 ? static_cast<std::size_t>(page) : 4096);
+    }();
+    return g;
 }
+
+std::size_t page_up(std::size_t n, const block_geometry& g) { return (n + g.page - 1) / g.page * g.page; }
 
 // Reserves address space for the block's whole limit, committing nothing;
 // false when the system refuses.
 bool reserve(value_block& b) {
+    const block_geometry& g = geometry();
     const auto bytes = static_cast<std::uint64_t>(b.limit) * sizeof(double);
-    if (bytes > std::numeric_limits<std::size_t>::max() - 2 * chunk) {
+    if (bytes > std::numeric_limits<std::size_t>::max() - 2 * g.huge_page) {
         return false;
     }
-    const std::size_t size = mapped_size(static_cast<std::size_t>(bytes));
-    // One chunk more than needed, to start the block on a huge page boundary.
-    const std::size_t span = size + chunk;
+    const std::size_t size = mapped_size(static_cast<std::size_t>(bytes), g);
+    // One huge page more than needed, to start the block on a huge page boundary.
+    const std::size_t span = size + g.huge_page;
     void* reserved =
         sys.mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (reserved == MAP_FAILED) {
         return false;
     }
     const auto first = reinterpret_cast<std::uintptr_t>(reserved);
-    const auto start = (first + chunk - 1) & ~std::uintptr_t{chunk - 1};
+    const auto start = (first + g.huge_page - 1) / g.huge_page * g.huge_page;
     const auto end = start + size;
     if (start > first) {
         sys.munmap(reserved, start - first);
@@ -70,11 +94,13 @@ bool make_room(value_block& b) {
     if (b.mapped == 0 && (b.values != nullptr || !reserve(b))) {
         return grow_by_realloc(b);
     }
-    // The pages from here to the end of this chunk, or of the block.
+    // The pages from here to the end of this chunk, or of the block. (Here
+    // is a chunk's start: the block's room always ends at one but the last.)
+    const block_geometry& g = geometry();
     const std::size_t at = static_cast<std::size_t>(b.stored) * sizeof(double);
-    const std::size_t end = std::min((at / chunk + 1) * chunk, static_cast<std::size_t>(b.limit) * sizeof(double));
+    const std::size_t end = commit_end(at, static_cast<std::size_t>(b.limit) * sizeof(double), g);
     char* from = reinterpret_cast<char*>(b.values) + at;
-    if (sys.madvise(from, page_up(end) - at, MADV_POPULATE_WRITE) != 0 && (errno == ENOMEM || errno == EFAULT)) {
+    if (sys.madvise(from, page_up(end, g) - at, MADV_POPULATE_WRITE) != 0 && (errno == ENOMEM || errno == EFAULT)) {
         // Pages that cannot be had would kill the program when stored to.
         // Kernels before 5.14 do not know the advice (EINVAL): the pages then
         // come one fault at a time.

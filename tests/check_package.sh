@@ -1,8 +1,9 @@
 #!/bin/sh
 # Makes a package with CPack from a build and checks what it holds.
-#   check_package.sh deb BUILD_DIR   the Debian package: its control fields,
-#       the files in place, a byte-exact dialogue of the packaged program,
-#       and no lintian errors
+#   check_package.sh deb BUILD_DIR [ARCH RUNNER]   the Debian package: its
+#       control fields (Architecture ARCH, when given), the files in place, a
+#       byte-exact dialogue of the packaged program (run by RUNNER, such as
+#       qemu-user, when given) and no lintian errors
 #   check_package.sh zip BUILD_DIR   the Windows zip: typea.exe a PE32
 #       console program with version information, and a readme that Notepad
 #       shows right (UTF-8 with a byte order mark, CR LF line ends)
@@ -10,9 +11,15 @@
 set -eu
 kind=$1
 build=$2
+arch=${3:-}
+runner=${4:-}
 here=$(cd "$(dirname "$0")" && pwd)
 fail() { echo "FAIL: $*"; exit 1; }
 [ -f "$build/CPackConfig.cmake" ] || { echo "no build in $build: skipped"; exit 77; }
+if [ -n "$runner" ] && ! command -v "$runner" >/dev/null; then
+    echo "$runner is not installed: skipped"
+    exit 77
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cpack --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; fail "cpack"; }
@@ -24,6 +31,8 @@ deb)
         [ -n "$(dpkg-deb -f "$deb" "$field")" ] || fail "no $field field"
     done
     [ "$(dpkg-deb -f "$deb" Package)" = typea ] || fail "package name"
+    [ -z "$arch" ] || [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "architecture not $arch"
+    case "$(basename "$deb")" in typea_*_"$(dpkg-deb -f "$deb" Architecture)".deb) ;; *) fail "file name" ;; esac
     dpkg-deb -x "$deb" "$work/root"
     for file in usr/bin/typea usr/share/man/man1/typea.1.gz usr/share/doc/typea/copyright \
         usr/share/doc/typea/changelog.gz usr/share/doc/typea/README.md; do
@@ -37,7 +46,7 @@ deb)
     printf '\n\n\270\303\312\375\276\335\265\304\306\275\276\371\326\265\316\252\243\2723.000000\n' >>"$work/expected"
     printf '\270\303\312\375\276\335\265\304A\300\340\243\250\261\264\310\373\266\373\243\251\262\273\310\267\266\250\266\310\316\252\243\2721.000000\n\n' >>"$work/expected"
     printf '\n\n\260\264\310\316\322\342\274\374\315\313\263\366\263\314\320\362\241\255\241\255' >>"$work/expected"
-    printf '2\n2\n4\n' | setsid "$work/root/usr/bin/typea" >"$work/out" || fail "the packaged program failed"
+    printf '2\n2\n4\n' | setsid $runner "$work/root/usr/bin/typea" >"$work/out" || fail "the packaged program failed"
     cmp "$work/expected" "$work/out" || fail "the packaged program's dialogue differs"
     if command -v lintian >/dev/null; then
         lintian --fail-on error "$deb" || fail "lintian errors"

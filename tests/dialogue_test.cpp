@@ -134,4 +134,53 @@ TEST(Dialogue, StopsWhenNoMemoryCanBeHad) {
     }
 }
 
+#ifdef __linux__
+// The Linux block's layout for each page size a Linux system may have (ARM
+// kernels use 4, 16 or 64 KiB pages; this machine has only its own):
+// whole pages always, huge pages for a large block, commits of whole pages
+// that reach the block's end.
+struct layout_case {
+    std::size_t page;
+    std::size_t huge_page;
+    std::int32_t limit;        // values
+    std::size_t mapped;        // bytes reserved
+    std::size_t first_commit;  // bytes committed for the first value
+};
+
+TEST(ValueBlock, LayoutForEveryPageSize) {
+    constexpr std::size_t KiB = 1024, MiB = 1024 * KiB;
+    const std::vector<layout_case> cases = {
+        {4 * KiB, 2 * MiB, 10, 4 * KiB, 80},
+        {4 * KiB, 2 * MiB, 300'000, 4 * MiB, 2 * MiB},
+        {16 * KiB, 32 * MiB, 10, 16 * KiB, 80},
+        {16 * KiB, 32 * MiB, 300'000, 2'408'448, 2 * MiB},  // 147 pages: below an eighth of a huge page
+        {16 * KiB, 32 * MiB, 10'000'000, 96 * MiB, 2 * MiB},
+        {64 * KiB, 512 * MiB, 10, 64 * KiB, 80},
+        {64 * KiB, 512 * MiB, 10'000'000, 512 * MiB, 2 * MiB},
+        {64 * KiB, 512 * MiB, 2'000'000'000, 30 * 512 * MiB, 2 * MiB},
+    };
+    for (const layout_case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.page / KiB) + " KiB pages, " + std::to_string(c.limit) + " values");
+        const block_geometry g = geometry_for(c.page);
+        EXPECT_EQ(g.huge_page, c.huge_page);
+        EXPECT_EQ(g.chunk % g.page, 0u);
+        const std::size_t bytes = static_cast<std::size_t>(c.limit) * sizeof(double);
+        const std::size_t mapped = mapped_size(bytes, g);
+        EXPECT_EQ(mapped, c.mapped);
+        EXPECT_EQ(commit_end(0, bytes, g), c.first_commit);
+        // Chunk by chunk to the end: each commit starts on a page, ends on a
+        // page or at the block's end, and lies inside what was reserved.
+        std::size_t at = 0;
+        for (std::size_t commits = 0; at < bytes && commits < 100; ++commits) {
+            const std::size_t end = commit_end(at, bytes, g);
+            EXPECT_EQ(at % g.page, 0u);
+            EXPECT_TRUE(end % g.page == 0 || end == bytes);
+            EXPECT_GT(end, at);
+            EXPECT_LE((end + g.page - 1) / g.page * g.page, mapped);
+            at = end;
+        }
+    }
+}
+#endif
+
 }  // namespace

@@ -1,6 +1,7 @@
-// Which built program the end-to-end tests run: the native one, or with
-// TYPEA_BUILD=windows the 32-bit Windows one under Wine (the build passes the
-// paths).
+// Which built program the end-to-end tests run: the native one; with
+// TYPEA_BUILD=windows the 32-bit Windows one under Wine; with
+// TYPEA_BUILD=arm64 or armhf the ARM Linux one under qemu-user (the build
+// passes the paths).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,30 +12,49 @@
 #include <string>
 #include <string_view>
 
-inline const bool under_wine = [] {
-    const char* build = std::getenv("TYPEA_BUILD");
-    return build != nullptr && std::string_view(build) == "windows";
-}();
-
 #ifndef TYPEA_WINDOWS_EXE
 #define TYPEA_WINDOWS_EXE ""
 #endif
 
-inline const char* const tested_program = under_wine ? TYPEA_WINDOWS_EXE : TYPEA_NATIVE_EXE;
-inline const char* const tested_runner = under_wine ? TYPEA_WINE_RUNNER : nullptr;
+enum class build_kind { native, windows, arm64, armhf };
+
+inline const build_kind tested_build = [] {
+    const char* build = std::getenv("TYPEA_BUILD");
+    const std::string_view name = build != nullptr ? build : "";
+    return name == "windows" ? build_kind::windows
+           : name == "arm64" ? build_kind::arm64
+           : name == "armhf" ? build_kind::armhf
+                             : build_kind::native;
+}();
+
+inline const bool under_wine = tested_build == build_kind::windows;
+inline const bool under_qemu = tested_build == build_kind::arm64 || tested_build == build_kind::armhf;
+
+inline const char* const tested_program = tested_build == build_kind::windows ? TYPEA_WINDOWS_EXE
+                                          : tested_build == build_kind::arm64 ? TYPEA_ARM64_EXE
+                                          : tested_build == build_kind::armhf ? TYPEA_ARMHF_EXE
+                                                                              : TYPEA_NATIVE_EXE;
+// What runs it, when it does not run by itself.
+inline const char* const tested_runner = tested_build == build_kind::windows ? TYPEA_WINE_RUNNER
+                                         : tested_build == build_kind::arm64 ? TYPEA_QEMU_AARCH64
+                                         : tested_build == build_kind::armhf ? TYPEA_QEMU_ARM
+                                                                             : nullptr;
 // The program whose output the tested one must match, byte for byte.
-inline const char* const reference_program = under_wine ? TYPEA_NATIVE_EXE : nullptr;
+inline const char* const reference_program = tested_build == build_kind::native ? nullptr : TYPEA_NATIVE_EXE;
 
 // The end-to-end tests' fixture: a test skips, saying why, when the program
-// under test has not been built.
+// under test has not been built or cannot run here.
 class program_test : public ::testing::Test {
 protected:
     void SetUp() override {
         if (tested_program[0] == '\0') {
-            GTEST_SKIP() << "this build was configured without the Windows program";
+            GTEST_SKIP() << "this build was configured without that program";
         }
         if (access(tested_program, X_OK) != 0) {
             GTEST_SKIP() << tested_program << " has not been built";
+        }
+        if (under_qemu && (tested_runner[0] == '\0' || access(tested_runner, X_OK) != 0)) {
+            GTEST_SKIP() << "qemu-user is not installed (qemu-user-static, by scripts/install-deps)";
         }
         if (under_wine) {
             // Whether this machine can run a 32-bit Windows program, and if not why.

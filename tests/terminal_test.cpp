@@ -415,8 +415,8 @@ TEST_F(Terminal, WaitsAtTheTerminalWithInputFromAFile) {
 // luit, so that its GBK texts show as Chinese and what is typed reaches it as
 // GBK; one key ends it.
 TEST_F(Terminal, ChineseAtAUtf8TerminalThroughLuit) {
-    if (under_wine) {
-        GTEST_SKIP() << "the run script runs the Linux program";
+    if (tested_build != build_kind::native) {
+        GTEST_SKIP() << "the run script runs this machine's own program";
     }
     if (access("/usr/bin/luit", X_OK) != 0) {
         GTEST_SKIP() << "luit is not installed (scripts/install-deps run)";

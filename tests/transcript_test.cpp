@@ -76,19 +76,21 @@ struct run_result {
     int status = -1;
 };
 
-// What a program writes for these texts: the Windows one ends lines with CR LF.
+// What the program under test writes for these texts: the Windows one ends
+// lines with CR LF; an ARM one writes a not-a-number without a sign (ARM's
+// default not-a-number is positive, x86's negative).
 std::string as_written(const std::string& text) {
-    if (!under_wine) {
-        return text;
-    }
-    std::string crlf;
-    for (char c : text) {
-        if (c == '\n') {
-            crlf += '\r';
+    std::string written;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && under_wine) {
+            written += '\r';
         }
-        crlf += c;
+        if (under_qemu && text.compare(i, 4, "-nan") == 0) {
+            continue;
+        }
+        written += text[i];
     }
-    return crlf;
+    return written;
 }
 
 // How a run differs from the usual one: its standard input a pipe that the
@@ -313,7 +315,7 @@ TEST_F(Transcript, WhenTheSystemRefuses) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const run_result r = run_program("2\n2\n4\n", tested_runner, tested_program, c.options);
-        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.out, as_written(c.out));
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.status, 1);
     }
@@ -423,8 +425,8 @@ TEST_F(Transcript, LongMantissasOfLeadingZeros) {
 
 #if !defined(__SANITIZE_ADDRESS__)
 TEST_F(Transcript, NoMemoryForAValue) {
-    if (under_wine) {
-        GTEST_SKIP() << "an address-space limit applies to the program itself only";
+    if (tested_runner != nullptr) {
+        GTEST_SKIP() << "an address-space limit would bound the program's runner (Wine, qemu-user) too";
     }
     // Room for a few million values at most: the block cannot grow further.
     std::string input = "100000000\n";
@@ -445,8 +447,8 @@ TEST_F(Transcript, NoMemoryForAValue) {
 // A number of any length is read right in bounded memory: 150 million
 // digits, one of them significant, under an address-space limit of 32 MiB.
 TEST_F(Transcript, ALongNumberInBoundedMemory) {
-    if (under_wine) {
-        GTEST_SKIP() << "an address-space limit applies to the program itself only";
+    if (tested_runner != nullptr) {
+        GTEST_SKIP() << "an address-space limit would bound the program's runner (Wine, qemu-user) too";
     }
     const std::size_t zeros = 150'000'000;
     std::string input = "2\n5\n0.";
