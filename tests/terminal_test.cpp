@@ -270,10 +270,10 @@ std::string report_after(terminal_run& run, const std::string& key) {
 
 TEST_F(Terminal, CtrlCIsAKeyAndTheExitStatusIsZero) {
     if (under_wine) {
-        // Wine's console passes Ctrl+C on to the process group, and Wine's
-        // 32-bit loader, run by qemu-user here, aborts when it arrives
-        // ("malloc(): corrupted top size"). That Ctrl+C is a key that ends
-        // the wait is the unit suite's KeyRule table, run by the 64-bit twin.
+        // Wine's terminal console passes Ctrl+C on to the process group, and
+        // Wine's 32-bit loader, run by qemu-user here, aborts when it arrives
+        // ("malloc(): corrupted top size"). In Wine's console window, with
+        // the console's mode 0, Ctrl+C is a key: console.CtrlCIsAKey.
         GTEST_SKIP() << "Wine's 32-bit loader under qemu-user aborts when Ctrl+C reaches it";
     }
     terminal_run run;
