@@ -14,6 +14,7 @@ TYPEA_WINE_RUNNER, TYPEA_NATIVE_EXE. Ends with 77 (skipped), saying why, where
 it cannot run."""
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -204,7 +205,8 @@ def run_case(name):
                 fail("the key did not end the wait")
         finally:
             if program.poll() is None:
-                program.kill()
+                # Wine's processes of the case: all in the runner's process group.
+                os.killpg(program.pid, signal.SIGKILL)
                 program.wait()
         with open(status_file) as written:
             status = int(written.read())
