@@ -100,6 +100,6 @@ void wait_for_key() {
                 break;
             }
         }
+        sys.SetConsoleMode(console_in, saved);
     }
-    sys.SetConsoleMode(console_in, saved);
 }

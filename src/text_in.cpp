@@ -27,9 +27,11 @@ void allocate(text_in& in, std::size_t cap) {
     if (in.data != nullptr) {
         in.cap = cap;
         in.data[cap] = '\0';
-        in.kept = in.data + cap + padding;
     }
 }
+
+// Where the significant digits kept of a long number go: behind the padding.
+char* kept_digits_of(text_in& in) { return in.data + in.cap + padding; }
 
 // Space, or one of \t \n \v \f \r.
 bool is_space(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') < 5; }
@@ -140,7 +142,7 @@ void consume_digits(text_in& in, Take take) {
 }
 
 // A number read piece by piece, consumed as it is read: only its
-// significant digits up to kept_digits are kept (in in.kept), and whether
+// significant digits up to kept_digits are kept (behind the buffer), and whether
 // any further one is not zero.
 struct long_number {
     parsed_number n{};
@@ -150,7 +152,7 @@ struct long_number {
         if (kept == 0 && digit == '0') {
             n.exp10 -= in_fraction ? 1 : 0;  // a leading zero
         } else if (kept < kept_digits) {
-            in.kept[kept++] = digit;
+            kept_digits_of(in)[kept++] = digit;
             n.exp10 -= in_fraction ? 1 : 0;
         } else {
             n.more_digits = n.more_digits || digit != '0';
@@ -198,11 +200,11 @@ struct long_number {
             n.exp10 = saturated(n.exp10 + (exp_negative ? -exp : exp));
         }
     }
-    n.first = in.kept;
-    n.last = in.kept + number.kept;
+    n.first = kept_digits_of(in);
+    n.last = n.first + number.kept;
     n.digits = number.kept;
-    for (std::size_t k = 0; k < number.kept; ++k) {
-        n.mantissa = n.mantissa * 10 + static_cast<unsigned char>(in.kept[k] - '0');
+    for (const char* digit = n.first; digit < n.last; ++digit) {
+        n.mantissa = n.mantissa * 10 + static_cast<unsigned char>(*digit - '0');
     }
     value = to_double(n);
     return read_outcome::number;

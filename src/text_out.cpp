@@ -70,9 +70,8 @@ void release(text_out& out) {
 // put() when the text does not fit behind what the buffer holds.
 void put_slow(text_out& out, std::string_view text) {
     if (out.fd < 0) {
-        if (out.no_memory || !grow(out, text.size())) {
-            out.no_memory = true;
-            return;
+        if (!grow(out, text.size())) {
+            return;  // no memory: the text is dropped
         }
     } else {
         flush(out);

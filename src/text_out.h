@@ -10,9 +10,8 @@ struct text_out {
     char* data;  // bytes [0, len) are not yet written
     std::size_t len;
     std::size_t cap;
-    int fd;          // -1: everything stays in data, which grows
-    int error;       // the error of the write that failed (later output is dropped); 0: none
-    bool no_memory;  // in memory, data could not grow; later output is dropped
+    int fd;     // -1: everything stays in data, which grows
+    int error;  // the error of the write that failed (later output is dropped); 0: none
 };
 
 // Writes to fd, which is standard output: a write that fails is reported as

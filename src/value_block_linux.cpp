@@ -30,9 +30,15 @@ block_geometry geometry_for(std::size_t page) {
     return g;
 }
 
+namespace {
+
+// n rounded up to a whole number of units.
+std::size_t round_up(std::size_t n, std::size_t unit) { return (n + unit - 1) / unit * unit; }
+
+}  // namespace
+
 std::size_t mapped_size(std::size_t bytes, const block_geometry& g) {
-    const std::size_t unit = bytes > g.huge_page / 8 ? g.huge_page : g.page;
-    return (bytes + unit - 1) / unit * unit;
+    return round_up(bytes, bytes > g.huge_page / 8 ? g.huge_page : g.page);
 }
 
 std::size_t commit_end(std::size_t at, std::size_t limit_bytes, const block_geometry& g) {
@@ -49,8 +55,6 @@ const block_geometry& geometry() {
     }();
     return g;
 }
-
-std::size_t page_up(std::size_t n, const block_geometry& g) { return (n + g.page - 1) / g.page * g.page; }
 
 // Reserves address space for the block's whole limit, committing nothing;
 // false when the system refuses.
@@ -69,7 +73,7 @@ bool reserve(value_block& b) {
         return false;
     }
     const auto first = reinterpret_cast<std::uintptr_t>(reserved);
-    const auto start = (first + g.huge_page - 1) / g.huge_page * g.huge_page;
+    const auto start = round_up(first, g.huge_page);
     const auto end = start + size;
     if (start > first) {
         sys.munmap(reserved, start - first);
@@ -100,7 +104,8 @@ bool make_room(value_block& b) {
     const std::size_t at = static_cast<std::size_t>(b.stored) * sizeof(double);
     const std::size_t end = commit_end(at, static_cast<std::size_t>(b.limit) * sizeof(double), g);
     char* from = reinterpret_cast<char*>(b.values) + at;
-    if (sys.madvise(from, page_up(end, g) - at, MADV_POPULATE_WRITE) != 0 && (errno == ENOMEM || errno == EFAULT)) {
+    if (sys.madvise(from, round_up(end, g.page) - at, MADV_POPULATE_WRITE) != 0 &&
+        (errno == ENOMEM || errno == EFAULT)) {
         // Pages that cannot be had would kill the program when stored to.
         // Kernels before 5.14 do not know the advice (EINVAL): the pages then
         // come one fault at a time.
