@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "text_in.h"
+#include "number_read.h"
 
 namespace {
 

@@ -33,7 +33,7 @@ termios raw_mode;
 // entry, and it is not blocked).
 void end_by_signal(int signal) {
     sys.tcsetattr(terminal_fd, TCSANOW, &saved_mode);
-    ::raise(signal);
+    sys.raise(signal);
 }
 
 void stop_by_signal(int signal);
@@ -85,7 +85,7 @@ struct sigaction action_for(const handled_signal& h) {
 void stop_by_signal(int signal) {
     const int saved_errno = errno;
     sys.tcsetattr(terminal_fd, TCSANOW, &saved_mode);
-    ::raise(signal);  // stopped here until continued
+    sys.raise(signal);  // stopped here until continued
     const struct sigaction action = action_for({signal, stop_by_signal});
     sys.sigaction(signal, &action, nullptr);
     errno = saved_errno;

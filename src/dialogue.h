@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "number_read.h"
 #include "text_in.h"
 #include "text_out.h"
 #include "value_block.h"

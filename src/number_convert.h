@@ -4,13 +4,11 @@
 
 #include "number_scan.h"
 
-// The magnitude of a number that the exact fast path cannot take: its
-// significant digits (at most kept_digits of them, then a 1 when more
-// follow that are not all zero) converted by from_chars; beyond the double
-// range an infinity or a zero.
-// (It takes the fields it needs, not the struct: so the struct is never
-// made in memory on the fast path.)
-double convert_digits(const char* first, const char* last, std::int64_t exp10, bool more_digits);
+// The magnitude of a number that the exact fast path cannot take: S
+// (at most kept_digits of its digits, then a 1 when more follow that are not
+// all zero) converted by from_chars; beyond the double range an infinity or
+// a zero.
+double convert_digits(const parsed_number& n);
 
 // The number, correctly rounded to double.
 inline double to_double(const parsed_number& n) {
@@ -19,13 +17,13 @@ inline double to_double(const parsed_number& n) {
                                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     double value;
-    if (n.digits <= 19 && !n.more_digits && n.mantissa <= (std::uint64_t{1} << 53) && n.exp10 >= -22 && n.exp10 <= 22) {
+    if (n.digits <= integer_digits && n.mantissa <= (std::uint64_t{1} << 53) && n.exp10 >= -22 && n.exp10 <= 22) {
         // Two exact doubles and one correctly rounded operation (Clinger's
         // fast path).
         const auto m = static_cast<double>(n.mantissa);
         value = n.exp10 < 0 ? m / exact_powers_of_ten[-n.exp10] : m * exact_powers_of_ten[n.exp10];
     } else {
-        value = convert_digits(n.first, n.last, n.exp10, n.more_digits);
+        value = convert_digits(n);
     }
     return n.negative ? -value : value;
 }

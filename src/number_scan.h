@@ -1,22 +1,27 @@
-// Reading a number, first step: the scan. It takes the longest prefix of the
-// bytes that has the form of a number and describes it as a parsed_number,
-// which is all that the second step, the conversion to double
-// (number_convert.h), reads. Both are inline: they run once for each of
-// millions of values.
+// Reading a number, first step: the scan. The grammar of a value, written
+// once: the longest prefix of the input of the form
+// [+-] digits [. digits] [(e|E) [+-] digits] with at least one mantissa digit.
+// The scan takes the input piece by piece: a number that is all at hand is
+// scanned in one piece, one that runs on past the bytes at hand in as many
+// as it needs, the reader handing over the next piece of the same number
+// each time. What it finds is a parsed_number, which is all that the second
+// step, the conversion to double (number_convert.h), reads. Both are inline:
+// they run once for each of millions of values.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-
-// The length a scan gives when the bytes stop before it can decide and more
-// may come.
-inline constexpr std::size_t scan_more = static_cast<std::size_t>(-1);
+#include <cstring>
 
 // The most significant digits a number needs to be rounded right: a
-// double's halfway points have at most 769 (fast_float's bound), and digits
+// halfway point between two doubles has at most 768 of them (the largest
+// subnormal's upper one, (2^54 - 1) * 2^-1075, has that many), and digits
 // beyond those matter only in whether any of them is not zero.
 inline constexpr std::size_t kept_digits = 800;
+
+// S's value is exact in a 64-bit integer up to this many digits.
+inline constexpr std::size_t integer_digits = 19;
 
 // Decimal exponents are counted up to this, far beyond the double range,
 // and no further, however long the number or its exponent.
@@ -26,31 +31,68 @@ inline std::int64_t saturated(std::int64_t e) { return std::clamp(e, -exponent_b
 
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// A number as its digits and a power of ten: the digit string S, the
-// characters [first, last) without the point among them (leading zeros
-// included), and the number is S times ten to exp10, or, when more_digits is
-// set, a little more than that: S followed by further digits, not all zero.
-struct parsed_number {
-    std::size_t length;      // characters of the number, its sign included; 0: none; or scan_more
-    bool negative;           // a minus sign in front
-    bool more_digits;        // non-zero digits follow S that are not in it
-    std::uint64_t mantissa;  // S as an integer, when digits <= 19 (otherwise it has wrapped)
-    std::size_t digits;      // S's significant digits: leading zeros do not count
-    std::int64_t exp10;      // saturated at exponent_bound
-    const char* first;       // S's characters: digits, and a point maybe
-    const char* last;
+// Where a scan stands. Between two pieces it stands at the start, in the
+// mantissa's digits, after the mantissa or in the exponent's digits: the
+// bytes that may yet turn out not to belong to the number (a lone sign or
+// point, an "e" and its sign) are left in the input until a later byte
+// decides.
+enum class scan_phase : std::uint8_t {
+    start,         // before the number
+    integer,       // in the digits before the point
+    fraction,      // in the digits after the point
+    mantissa_end,  // after the mantissa: an exponent may follow
+    exponent,      // in the exponent's digits
+    done,          // the number is complete
+    not_a_number,  // the input does not begin with a number
 };
 
-// What a scan gives when it cannot decide yet.
-inline parsed_number more_to_come() {
+// A number as S, the string of its significant digits (without the point and
+// without leading zeros), and a power of ten: the number is S times ten to
+// exp10, or, when more_digits is set, a little more than that (S's digits
+// beyond kept_digits, of which one at least is not zero). While a scan runs,
+// the number read so far.
+struct parsed_number {
+    scan_phase phase;
+    bool negative;           // a minus sign in front
+    bool exp_negative;       // a minus sign in front of the exponent
+    bool more_digits;        // S goes on past kept_digits with digits not all zero
+    std::uint64_t mantissa;  // S as an integer, when digits <= integer_digits (beyond, it wraps)
+    std::size_t digits;      // S's length
+    std::int64_t exp10;      // saturated at exponent_bound
+    std::int64_t exponent;   // the exponent's digits so far, saturated
+    // S's first digits, up to kept_digits of them, when S is longer than
+    // integer_digits (the mantissa holds S otherwise): the room at first
+    // has space for kept_digits digits; last is behind those kept so far.
+    char* first;
+    char* last;
+};
+
+// A number about to be scanned; room has space for kept_digits digits.
+inline parsed_number number_in(char* room) {
     parsed_number n{};
-    n.length = scan_more;
+    n.first = room;
+    n.last = room;
     return n;
 }
 
+// Keeps the digits [from, to) of S behind those kept so far, up to
+// kept_digits; of those beyond, only their count (each a power of ten less
+// in the fraction, or more in the integer part) and whether one is not zero.
+[[gnu::cold]] inline void keep(parsed_number& n, const char* from, const char* to, std::int64_t& exp10) {
+    const auto room = kept_digits - static_cast<std::size_t>(n.last - n.first);
+    const auto length = static_cast<std::size_t>(to - from);
+    const std::size_t copied = std::min(room, length);
+    std::memcpy(n.last, from, copied);
+    n.last += copied;
+    if (copied < length) {
+        n.more_digits = n.more_digits || std::any_of(from + copied, to, [](char c) { return c != '0'; });
+        exp10 += static_cast<std::int64_t>(length - copied);
+    }
+}
+
 // Adds the run of decimal digits at i to mantissa and moves i past it. Beyond
-// 19 digits mantissa wraps. The run ends at the NUL behind the bytes at the
-// latest.
+// integer_digits digits mantissa wraps. The run ends at the NUL behind the
+// bytes at the latest.
 inline void gather_digits(const char*& i, std::uint64_t& mantissa) {
     while (is_digit(*i)) {
         mantissa = mantissa * 10 + static_cast<unsigned char>(*i - '0');
@@ -65,68 +107,158 @@ inline void skip_zeros(const char*& i) {
     }
 }
 
-// A value: the longest prefix of [p, e) of the form
-// [+-] digits [. digits] [(e|E) [+-] digits] with at least one mantissa digit.
-// *e is a NUL, so that no loop checks where the bytes end. final: no more
-// bytes will come; otherwise a number that reaches e gives scan_more.
-inline parsed_number scan_value(const char* p, const char* e, bool final) {
+// Scans the piece [p, e) of the input from where n stands; *e is a NUL, so
+// that no loop checks where the bytes end. final: no more bytes will come
+// after e. Returns how many bytes of the piece belong to the number for
+// sure. Afterwards n.phase is done or not_a_number when the piece decided
+// the number's end (or final is set), and otherwise where the scan stands
+// at the bytes not taken, which the next piece must begin with.
+[[gnu::always_inline]] inline std::size_t scan_piece(parsed_number& n, const char* const p, const char* const e,
+                                                     bool final) {
     // Locals, not the struct's fields, while the loops run: they stay in
     // registers.
     const char* i = p;
-    const bool negative = *i == '-';
-    if (*i == '+' || *i == '-') {
-        ++i;
+    std::uint64_t mantissa = n.mantissa;
+    std::size_t digits = n.digits;
+    std::int64_t exp10 = n.exp10;
+    // The runs of S's digits in this piece, before and after the point.
+    const char* integer_first = p;
+    const char* integer_last = p;
+    const char* fraction_first = p;
+    const char* fraction_last = p;
+    std::size_t taken = 0;
+    scan_phase next;
+
+    switch (n.phase) {
+        case scan_phase::start:
+            break;
+        case scan_phase::integer:
+            goto integer;
+        case scan_phase::fraction:
+            goto fraction;
+        case scan_phase::mantissa_end:
+            goto mantissa_end;
+        case scan_phase::exponent:
+            goto exponent;
+        case scan_phase::done:
+        case scan_phase::not_a_number:
+            return 0;
     }
-    const char* const first = i;
-    skip_zeros(i);  // leading zeros count for nothing
-    const char* significant = i;
-    std::uint64_t mantissa = 0;
+
+    // A sign, then a digit, or a point and a digit.
+    {
+        const char* j = i;
+        const bool negative = *j == '-';
+        if (*j == '+' || *j == '-') {
+            ++j;
+        }
+        if (is_digit(*j)) {
+            n.negative = negative;
+            i = j;
+            goto integer;
+        }
+        if (*j == '.' && is_digit(j[1])) {
+            n.negative = negative;
+            i = j + 1;
+            goto fraction;
+        }
+        const bool undecided = j == e || (*j == '.' && j + 1 == e);
+        n.phase = undecided && !final ? scan_phase::start : scan_phase::not_a_number;
+        return 0;  // a lone sign or point, or no number at all
+    }
+
+integer:
+    if (digits == 0) {
+        skip_zeros(i);  // leading zeros count for nothing
+    }
+    integer_first = i;
     gather_digits(i, mantissa);
-    auto digits = static_cast<std::size_t>(i - significant);
-    std::int64_t exp10 = 0;
-    if (*i == '.') {
-        const char* const fraction = ++i;
-        if (digits == 0) {
-            skip_zeros(i);
-        }
-        significant = i;
-        gather_digits(i, mantissa);
-        digits += static_cast<std::size_t>(i - significant);
-        exp10 = fraction - i;  // less the fraction's digits
-    }
-    const char* const last = i;
+    integer_last = i;
+    digits += static_cast<std::size_t>(i - integer_first);
     if (i == e && !final) {
-        return more_to_come();
+        next = scan_phase::integer;
+        goto more;
     }
-    if (i == first || (i == first + 1 && *first == '.')) {
-        return parsed_number{};  // a lone sign or point, or no number at all
+    if (*i != '.') {
+        goto mantissa_end;
     }
+    ++i;
+fraction : {
+    const char* const point = i;
+    if (digits == 0) {
+        skip_zeros(i);
+    }
+    fraction_first = i;
+    gather_digits(i, mantissa);
+    fraction_last = i;
+    digits += static_cast<std::size_t>(i - fraction_first);
+    exp10 -= i - point;  // less the fraction's digits
+}
+    if (i == e && !final) {
+        next = scan_phase::fraction;
+        goto more;
+    }
+
+mantissa_end:
+    taken = static_cast<std::size_t>(i - p);  // "1e" or "1e+" is the number "1"
     if (*i == 'e' || *i == 'E') {
-        ++i;
-        const bool exp_negative = *i == '-';
-        if (*i == '+' || *i == '-') {
-            ++i;
+        const char* j = i + 1;
+        const bool exp_negative = *j == '-';
+        if (*j == '+' || *j == '-') {
+            ++j;
         }
-        const char* exp_digits = i;
-        std::int64_t exp = 0;
-        while (is_digit(*i)) {
-            exp = std::min<std::int64_t>(exp * 10 + (*i++ - '0'), exponent_bound);
+        if (is_digit(*j)) {
+            n.exp_negative = exp_negative;
+            i = j;
+            goto exponent;
         }
-        if (i == e && !final) {
-            return more_to_come();
-        }
-        if (i == exp_digits) {
-            i = last;  // "1e" or "1e+": the number is "1"
-        } else {
-            exp10 = saturated(exp10 + (exp_negative ? -exp : exp));
+        if (j == e && !final) {
+            next = scan_phase::mantissa_end;
+            goto more;
         }
     }
-    return parsed_number{.length = static_cast<std::size_t>(i - p),
-                         .negative = negative,
-                         .more_digits = false,
-                         .mantissa = mantissa,
-                         .digits = digits,
-                         .exp10 = exp10,
-                         .first = first,
-                         .last = last};
+    next = scan_phase::done;
+    goto settle;
+
+exponent : {
+    std::int64_t exponent = n.exponent;
+    while (is_digit(*i)) {
+        exponent = std::min<std::int64_t>(exponent * 10 + (*i++ - '0'), exponent_bound);
+    }
+    n.exponent = exponent;
+}
+    taken = static_cast<std::size_t>(i - p);
+    if (i == e && !final) {
+        next = scan_phase::exponent;
+        goto more;
+    }
+    exp10 += n.exp_negative ? -n.exponent : n.exponent;
+    next = scan_phase::done;
+
+settle:
+    // The number is complete: S's digits are needed only when the mantissa
+    // cannot hold them.
+    if (digits > integer_digits) {
+        keep(n, integer_first, integer_last, exp10);
+        keep(n, fraction_first, fraction_last, exp10);
+    }
+    n.phase = next;
+    n.mantissa = mantissa;
+    n.digits = digits;
+    n.exp10 = saturated(exp10);
+    return taken;
+
+more:
+    // The piece ends inside the number: its digits go with the scan, as the
+    // piece will be gone when the next one comes.
+    if (next == scan_phase::integer || next == scan_phase::fraction) {
+        taken = static_cast<std::size_t>(i - p);
+    }
+    keep(n, integer_first, integer_last, exp10);
+    keep(n, fraction_first, fraction_last, exp10);
+    n.phase = next;
+    n.mantissa = mantissa;
+    n.digits = digits;
+    n.exp10 = saturated(exp10);
+    return taken;
 }

@@ -4,6 +4,7 @@
 #include "dialogue.h"
 #include "report.h"
 #include "system.h"
+#include "texts.h"
 
 int run_program() {
     text_out out = out_to_fd(1);
@@ -23,8 +24,16 @@ int run_program() {
         measurements m;
         run_dialogue(in, out, m);
         flush(out);
-        // A read or a write that failed has been reported where it happened.
-        status = in.error != 0 || out.error != 0 ? 1 : 0;
+        // What the system refused on the way, each told once: the dialogue
+        // went on as at the end of the input, or without writing more.
+        if (in.error != 0) {
+            report_failure(texts::read_failed, in.error);
+            status = 1;
+        }
+        if (out.error != 0) {
+            report_failure(texts::write_failed, out.error);
+            status = 1;
+        }
         if (m.no_memory_for > 0) {
             report_no_memory(m.no_memory_for);
             status = 1;

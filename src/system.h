@@ -44,8 +44,11 @@ struct system_calls {
     int (*tcsetattr)(int fd, int when, const termios* mode);
     int (*tcflush)(int fd, int queue);
     int (*sigaction)(int signal, const struct sigaction* action, struct sigaction* previous);
+    int (*raise)(int signal);
 
-    // The value block's address space and its pages (Linux).
+    // The value block's address space and its pages (Linux), and the size
+    // of a page.
+    long (*sysconf)(int name);
     void* (*mmap)(void* address, std::size_t length, int protection, int flags, int fd, off_t offset);
     int (*munmap)(void* address, std::size_t length);
     int (*madvise)(void* address, std::size_t length, int advice);

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 
 #include "system.h"
@@ -27,6 +28,8 @@ const system_calls real_system_calls = {
     .tcsetattr = ::tcsetattr,
     .tcflush = ::tcflush,
     .sigaction = ::sigaction,
+    .raise = ::raise,
+    .sysconf = ::sysconf,
     .mmap = ::mmap,
     .munmap = ::munmap,
     .madvise = ::madvise,

@@ -1,30 +1,21 @@
-// Standard input, read through one buffer: white space, the count, the values.
+// Standard input, read through one buffer of fixed size.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 
 struct text_out;
 
-// The buffer has a fixed size: a number of any length is read in it, piece
-// by piece.
 struct text_in {
-    char* data;  // bytes [pos, end) are read but not yet consumed
+    char* data;  // bytes [pos, end) are read but not yet consumed; a NUL behind them
     std::size_t pos;
     std::size_t end;
     std::size_t cap;
+    char* digits;    // room for the significant digits kept of a number longer than the bytes at hand
     int fd;          // -1: data already holds the whole input
     bool at_eof;     // nothing more will come
     int error;       // the error of a read that failed, which ended the input; 0: none
     text_out* tied;  // written out before each read from the system, as a
                      // terminal's prompts must show before the program waits
-};
-
-enum class read_outcome {
-    number,      // a number was read and consumed
-    not_number,  // the input does not begin with a number; nothing was consumed (but
-                 // the digits of a count beyond 32 bits)
-    end,         // no input left
 };
 
 // Reads fd; data is null when no memory can be had for the buffer. Nothing
@@ -33,16 +24,32 @@ text_in in_from_fd(int fd);
 text_in in_from_memory(const char* bytes, std::size_t size);
 void release(text_in& in);
 
-// The count: leading white space (space, \t, \n, \v, \f, \r) is skipped, then an
-// optional sign and decimal digits that fit in 32 bits signed.
-read_outcome read_count(text_in& in, std::int32_t& count);
+// Reads more bytes behind the unconsumed ones, moving those to the front.
+// Returns false when nothing more came: the input has ended, or the system
+// refused to read it (error is then set, and the input counts as ended).
+// Whoever reads never leaves more than a few bytes unconsumed when it wants
+// more, so the buffer never needs to grow.
+bool fill(text_in& in);
 
-// A value: leading white space is skipped, then the longest prefix of the form
-// [+-] digits [. digits] [(e|E) [+-] digits], with at least one mantissa digit,
-// converted to the nearest double (overflow gives an infinity, underflow a zero
-// or a subnormal). Words for infinity or not-a-number and hexadecimal numbers
-// are not numbers.
-read_outcome read_value(text_in& in, double& value);
+// Space, or one of \t \n \v \f \r.
+inline bool is_space(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') < 5; }
+
+// skip_space when the bytes at hand are all white space.
+bool skip_space_slow(text_in& in);
+
+// Skips white space; false when the input ends first.
+inline bool skip_space(text_in& in) {
+    const char* p = in.data + in.pos;
+    while (is_space(*p)) {  // stops at the NUL behind the bytes at the latest
+        ++p;
+    }
+    in.pos = static_cast<std::size_t>(p - in.data);
+    return in.pos < in.end || skip_space_slow(in);
+}
+
+// The byte offset bytes after the first unconsumed one, reading more when it
+// is not at hand yet; -1 at the end of the input. (Offsets stay small.)
+int byte_at(text_in& in, std::size_t offset);
 
 // Drops the rest of the current line, its line feed included.
 void discard_line(text_in& in);

@@ -5,16 +5,14 @@
 #include <cmath>
 #include <cstring>
 
-#include "report.h"
 #include "system.h"
-#include "texts.h"
 
 namespace {
 
 constexpr std::size_t buffer_capacity = 64 * 1024;
 
-// Writes n bytes; after a write that fails, the user is told once and
-// nothing more is written.
+// Writes n bytes; after a write that fails nothing more is written, and the
+// error is kept for the program to tell.
 void write_all(text_out& out, const char* p, std::size_t n) {
     while (n > 0 && out.error == 0) {
         const std::size_t chunk = n < (1u << 30) ? n : (1u << 30);
@@ -26,7 +24,6 @@ void write_all(text_out& out, const char* p, std::size_t n) {
             // (A write that writes nothing and gives no error counts as an
             // I/O error.)
             out.error = done < 0 && errno != 0 ? errno : EIO;
-            report_failure(texts::write_failed, out.error);
         }
     }
 }

@@ -14,8 +14,7 @@ struct text_out {
     int error;  // the error of the write that failed (later output is dropped); 0: none
 };
 
-// Writes to fd, which is standard output: a write that fails is reported as
-// such. data is null when no memory can be had for the buffer.
+// Writes to fd; data is null when no memory can be had for the buffer.
 text_out out_to_fd(int fd);
 text_out out_to_memory();
 void release(text_out& out);

@@ -47,19 +47,17 @@ std::size_t commit_end(std::size_t at, std::size_t limit_bytes, const block_geom
 
 namespace {
 
-// The system's page size, read once.
-const block_geometry& geometry() {
-    static const block_geometry g = [] {
-        const long page = sysconf(_SC_PAGESIZE);
-        return geometry_for(page > 0 ? static_cast<std::size_t>(page) : 4096);
-    }();
-    return g;
+// The layout for the system's page size (read each time a chunk is
+// committed: a few instructions, no call into the kernel).
+block_geometry geometry() {
+    const long page = sys.sysconf(_SC_PAGESIZE);
+    return geometry_for(page > 0 ? static_cast<std::size_t>(page) : 4096);
 }
 
 // Reserves address space for the block's whole limit, committing nothing;
 // false when the system refuses.
 bool reserve(value_block& b) {
-    const block_geometry& g = geometry();
+    const block_geometry g = geometry();
     const auto bytes = static_cast<std::uint64_t>(b.limit) * sizeof(double);
     if (bytes > std::numeric_limits<std::size_t>::max() - 2 * g.huge_page) {
         return false;
@@ -100,7 +98,7 @@ bool make_room(value_block& b) {
     }
     // The pages from here to the end of this chunk, or of the block. (Here
     // is a chunk's start: the block's room always ends at one but the last.)
-    const block_geometry& g = geometry();
+    const block_geometry g = geometry();
     const std::size_t at = static_cast<std::size_t>(b.stored) * sizeof(double);
     const std::size_t end = commit_end(at, static_cast<std::size_t>(b.limit) * sizeof(double), g);
     char* from = reinterpret_cast<char*>(b.values) + at;

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "system.h"
-#include "text_in.h"
+#include "number_read.h"
 
 namespace {
 

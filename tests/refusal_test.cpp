@@ -41,15 +41,17 @@ enum call_kind {
     tcsetattr_call,
     tcflush_call,
     sigaction_call,
+    raise_call,
+    sysconf_call,
     mmap_call,
     munmap_call,
     madvise_call,
     kind_count,
 };
 
-const char* const kind_names[kind_count] = {"read",      "write", "fstat",     "malloc",    "realloc",
-                                            "poll",      "open",  "tcgetattr", "tcsetattr", "tcflush",
-                                            "sigaction", "mmap",  "munmap",    "madvise"};
+const char* const kind_names[kind_count] = {"read",    "write",     "fstat",     "malloc",  "realloc",   "poll",
+                                            "open",    "tcgetattr", "tcsetattr", "tcflush", "sigaction", "raise",
+                                            "sysconf", "mmap",      "munmap",    "madvise"};
 
 // Which call fails, and what the run's calls did: shared with the forked
 // run, which writes it.
@@ -121,6 +123,8 @@ const system_calls counting_calls = {
         [](int signal, const struct sigaction* action, struct sigaction* previous) {
             return fails(sigaction_call) ? -1 : real_system_calls.sigaction(signal, action, previous);
         },
+    .raise = [](int signal) { return fails(raise_call) ? -1 : real_system_calls.raise(signal); },
+    .sysconf = [](int name) { return fails(sysconf_call) ? -1L : real_system_calls.sysconf(name); },
     .mmap =
         [](void* address, std::size_t length, int protection, int flags, int fd, off_t offset) {
             return fails(mmap_call) ? MAP_FAILED
@@ -242,17 +246,20 @@ TEST(SystemRefuses, EachCallInTurn) {
     ASSERT_NE(good.out.find("2.500000"), std::string::npos) << good.out;
     for (int kind = 0; kind < kind_count; ++kind) {
         // (realloc grows the value block only where it cannot be mapped: the
-        // dialogue test fails it.)
-        EXPECT_TRUE(counted.calls[kind] > 0 || kind == realloc_call) << kind_names[kind] << " is never called";
+        // dialogue test fails it. raise ends or stops the program by a
+        // signal: the terminal test sends those.)
+        EXPECT_TRUE(counted.calls[kind] > 0 || kind == realloc_call || kind == raise_call)
+            << kind_names[kind] << " is never called";
     }
 
     const std::string read_failed = std::string(texts::read_failed) + std::string(texts::colon);
     const std::string write_failed = std::string(texts::write_failed) + std::string(texts::colon);
     const refusal refusals[] = {
-        {read_call, EIO},         {read_call, EINTR},    {write_call, ENOSPC},   {write_call, EINTR},
-        {fstat_call, EIO},        {malloc_call, ENOMEM}, {realloc_call, ENOMEM}, {poll_call, ENOMEM},
-        {open_call, ENXIO},       {tcgetattr_call, EIO}, {tcsetattr_call, EIO},  {tcflush_call, EIO},
-        {sigaction_call, EINVAL}, {mmap_call, ENOMEM},   {munmap_call, EINVAL},  {madvise_call, ENOMEM},
+        {read_call, EIO},         {read_call, EINTR},     {write_call, ENOSPC},   {write_call, EINTR},
+        {fstat_call, EIO},        {malloc_call, ENOMEM},  {realloc_call, ENOMEM}, {poll_call, ENOMEM},
+        {open_call, ENXIO},       {tcgetattr_call, EIO},  {tcsetattr_call, EIO},  {tcflush_call, EIO},
+        {sigaction_call, EINVAL}, {sysconf_call, EINVAL}, {mmap_call, ENOMEM},    {munmap_call, EINVAL},
+        {madvise_call, ENOMEM},
     };
     for (const refusal& r : refusals) {
         for (long n = 1; n <= counted.calls[r.kind]; ++n) {
