@@ -126,6 +126,7 @@ inline void skip_zeros(const char*& i) {
     const char* integer_last = p;
     const char* fraction_first = p;
     const char* fraction_last = p;
+    const char* point = p;  // behind the point
     std::size_t taken = 0;
     scan_phase next;
 
@@ -183,8 +184,8 @@ integer:
         goto mantissa_end;
     }
     ++i;
-fraction : {
-    const char* const point = i;
+fraction:
+    point = i;
     if (digits == 0) {
         skip_zeros(i);
     }
@@ -193,7 +194,6 @@ fraction : {
     fraction_last = i;
     digits += static_cast<std::size_t>(i - fraction_first);
     exp10 -= i - point;  // less the fraction's digits
-}
     if (i == e && !final) {
         next = scan_phase::fraction;
         goto more;
@@ -220,13 +220,10 @@ mantissa_end:
     next = scan_phase::done;
     goto settle;
 
-exponent : {
-    std::int64_t exponent = n.exponent;
+exponent:
     while (is_digit(*i)) {
-        exponent = std::min<std::int64_t>(exponent * 10 + (*i++ - '0'), exponent_bound);
+        n.exponent = std::min<std::int64_t>(n.exponent * 10 + (*i++ - '0'), exponent_bound);
     }
-    n.exponent = exponent;
-}
     taken = static_cast<std::size_t>(i - p);
     if (i == e && !final) {
         next = scan_phase::exponent;
