@@ -91,7 +91,7 @@ int main() {
     at_number();
     std::int32_t count = 0;
     pos = static_cast<std::size_t>(std::from_chars(input + pos, input + end, count).ptr - input);
-    put(texts::count_prompt.data(), texts::count_prompt.size());
+    put(texts::count_prompt.gbk.data(), texts::count_prompt.gbk.size());
     put("\n", 1);
     const std::size_t bytes = static_cast<std::size_t>(count > 0 ? count : 0) * sizeof(double) + (2u << 20);
     void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -104,11 +104,11 @@ int main() {
     auto* values = static_cast<double*>(block);
     // The value prompt, its number counted up in place.
     char prompt[64];
-    const std::size_t head = texts::value_prompt_head.size();
-    const std::size_t tail = texts::value_prompt_tail.size();
-    std::memcpy(prompt, texts::value_prompt_head.data(), head);
+    const std::size_t head = texts::value_prompt_head.gbk.size();
+    const std::size_t tail = texts::value_prompt_tail.gbk.size();
+    std::memcpy(prompt, texts::value_prompt_head.gbk.data(), head);
     prompt[head] = '0';
-    std::memcpy(prompt + head + 1, texts::value_prompt_tail.data(), tail);
+    std::memcpy(prompt + head + 1, texts::value_prompt_tail.gbk.data(), tail);
     std::size_t digits = 1;
     for (std::int32_t k = 1; k <= count; ++k) {
         std::size_t i = head + digits;
@@ -131,16 +131,16 @@ int main() {
     const double mean = mean_of(count, values);
     const double uncertainty = type_a_uncertainty(count, values, mean);
     char number[400];
-    put(texts::mean_head.data(), texts::mean_head.size());
+    put(texts::mean_head.gbk.data(), texts::mean_head.gbk.size());
     put(number, static_cast<std::size_t>(
                     std::to_chars(number, number + sizeof number, mean, std::chars_format::fixed, 6).ptr - number));
-    put(texts::mean_tail.data(), texts::mean_tail.size());
-    put(texts::uncertainty_head.data(), texts::uncertainty_head.size());
+    put(texts::mean_tail.gbk.data(), texts::mean_tail.gbk.size());
+    put(texts::uncertainty_head.gbk.data(), texts::uncertainty_head.gbk.size());
     put(number,
         static_cast<std::size_t>(
             std::to_chars(number, number + sizeof number, uncertainty, std::chars_format::fixed, 6).ptr - number));
-    put(texts::uncertainty_tail.data(), texts::uncertainty_tail.size());
-    put(texts::exit_prompt.data(), texts::exit_prompt.size());
+    put(texts::uncertainty_tail.gbk.data(), texts::uncertainty_tail.gbk.size());
+    put(texts::exit_prompt.gbk.data(), texts::exit_prompt.gbk.size());
     flush();
     return 0;
 }

@@ -102,20 +102,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(out.data, out.len);
 
     check(m.no_memory_for == 0);
-    check(text.substr(0, texts::count_prompt.size()) == texts::count_prompt);
+    check(text.substr(0, texts::count_prompt.gbk.size()) == texts::count_prompt.gbk);
     const std::size_t asked = m.count > 0 ? static_cast<std::size_t>(m.count) : 0;
     check(m.block.stored >= 0 && static_cast<std::size_t>(m.block.stored) <= asked);
     check(m.complete == (static_cast<std::size_t>(m.block.stored) == asked));
     // One value prompt for each value taken, one more for each line dropped,
     // and one for the value still missing when the input ended.
-    const std::size_t prompts = occurrences(text, texts::value_prompt_head);
+    const std::size_t prompts = occurrences(text, texts::value_prompt_head.gbk);
     check(prompts >= static_cast<std::size_t>(m.block.stored) + (m.complete ? 0 : 1));
     if (m.block.stored > 0) {
-        const std::string last = std::string(texts::value_prompt_head) + std::to_string(m.block.stored);
+        const std::string last = std::string(texts::value_prompt_head.gbk) + std::to_string(m.block.stored);
         check(text.find(last) != std::string_view::npos);
     }
-    check(text.size() >= texts::exit_prompt.size() &&
-          text.substr(text.size() - texts::exit_prompt.size()) == texts::exit_prompt);
+    check(text.size() >= texts::exit_prompt.gbk.size() &&
+          text.substr(text.size() - texts::exit_prompt.gbk.size()) == texts::exit_prompt.gbk);
     // Every step consumes input: the dialogue cannot write more prompts than
     // there are input bytes, plus the few that end of input brings.
     check(prompts <= size + 1);

@@ -1,5 +1,5 @@
-// The console wait on POSIX systems: one key read from the controlling
-// terminal in raw mode.
+// The console on POSIX systems: the key wait, one key read from the
+// controlling terminal in raw mode, and the character set a terminal shows.
 //
 // While the terminal is in raw mode, signals that end the program put the
 // saved mode back first and then end it by the same signal, so that the
@@ -8,10 +8,13 @@
 // continues. Outside the wait no handler is installed.
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstddef>
+#include <cstring>
 
 #include "console.h"
 #include "system.h"
@@ -231,3 +234,43 @@ void wait_for_key() {
     }
     remove_handlers();
 }
+
+namespace {
+
+// Whether a character set named so is GBK or one it belongs to (GB2312's
+// characters are GBK's; GBK's texts are valid GB18030), as glibc, the BSDs
+// and macOS name them: upper or lower case, with or without '-' or '_'.
+bool is_gbk_family(const char* codeset) {
+    char name[16];
+    std::size_t n = 0;
+    for (const char* c = codeset; *c != '\0' && n < sizeof name - 1; ++c) {
+        if (*c != '-' && *c != '_') {
+            name[n++] = *c >= 'a' && *c <= 'z' ? static_cast<char>(*c - 'a' + 'A') : *c;
+        }
+    }
+    name[n] = '\0';
+    for (const char* gbk : {"GBK", "GB2312", "GB18030", "EUCCN", "CP936"}) {
+        if (std::strcmp(name, gbk) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// A terminal shows the character set that the user's locale names: GBK
+// bytes at a GBK (GB2312, GB18030) terminal, UTF-8 at any other (a terminal
+// that is neither cannot show Chinese anyway, and terminals under the C
+// locale are UTF-8 in practice). Anything that is not a terminal gets the
+// GBK bytes.
+stream_form form_of(int fd) {
+    termios mode{};
+    if (sys.tcgetattr(fd, &mode) != 0) {
+        return {text_form::gbk, false};
+    }
+    const char* codeset = sys.setlocale(LC_CTYPE, "") != nullptr ? nl_langinfo(CODESET) : "";
+    return {is_gbk_family(codeset) ? text_form::gbk : text_form::utf8, false};
+}
+
+ssize_t write_console(int fd, const char* bytes, std::size_t size) { return sys.write(fd, bytes, size); }

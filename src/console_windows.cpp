@@ -1,5 +1,10 @@
-// The console wait on Windows: one key press read from the console input
-// device, with its mode set to 0 for the wait.
+// The console on Windows: the key wait, one key press read from the
+// console input device with its mode set to 0 for the wait, and the screen,
+// which is given the texts as UTF-16 whatever the console's code page.
+
+#include <io.h>
+
+#include <cerrno>
 
 #include "console.h"
 #include "system.h"
@@ -102,4 +107,76 @@ void wait_for_key() {
         }
         sys.SetConsoleMode(console_in, saved);
     }
+}
+
+namespace {
+
+HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
+
+// The length of the UTF-8 sequence that begins with lead; 0 for a byte that
+// cannot begin one.
+std::size_t sequence_length(unsigned char lead) {
+    return lead < 0x80 ? 1 : lead < 0xc2 ? 0 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : lead < 0xf5 ? 4 : 0;
+}
+
+}  // namespace
+
+// A console, whatever its code page (936, 437, 65001 ...), shows the texts
+// when it is given them as UTF-16. Anything else (a file, a pipe, NUL, a
+// terminal emulator that hands the program a pipe) gets the GBK bytes.
+stream_form form_of(int fd) {
+    DWORD mode = 0;
+    const HANDLE handle = handle_of(fd);
+    if (handle == INVALID_HANDLE_VALUE || !sys.GetConsoleMode(handle, &mode)) {
+        return {text_form::gbk, false};
+    }
+    return {text_form::utf8, true};
+}
+
+// The bytes are the program's own texts and numbers, whole characters of
+// valid UTF-8; a byte that is not (never written) stands for U+FFFD.
+ssize_t write_console(int fd, const char* bytes, std::size_t size) {
+    constexpr std::size_t most_units = 1024;
+    wchar_t units[most_units];
+    std::size_t after[most_units];  // the bytes taken once units [0, k] are written
+    std::size_t n = 0;
+    std::size_t i = 0;
+    while (i < size && n + 2 <= most_units) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        std::size_t length = sequence_length(lead);
+        char32_t c = 0xfffd;
+        if (length == 0) {
+            length = 1;
+        } else if (i + length > size) {
+            if (n > 0) {
+                break;  // the rest of that character comes with the next write
+            }
+            length = size - i;
+        } else {
+            c = length == 1 ? lead : lead & (0x7f >> length);
+            for (std::size_t k = 1; k < length; ++k) {
+                c = c << 6 | (static_cast<unsigned char>(bytes[i + k]) & 0x3f);
+            }
+        }
+        i += length;
+        if (c == '\n') {
+            units[n] = L'\r';  // as text mode writes a line end
+            after[n++] = i - length;
+            units[n] = L'\n';
+        } else if (c >= 0x10000) {
+            c -= 0x10000;
+            units[n] = static_cast<wchar_t>(0xd800 + (c >> 10));
+            after[n++] = i - length;
+            units[n] = static_cast<wchar_t>(0xdc00 + (c & 0x3ff));
+        } else {
+            units[n] = static_cast<wchar_t>(c);
+        }
+        after[n++] = i;
+    }
+    DWORD written = 0;
+    if (!sys.WriteConsoleW(handle_of(fd), units, static_cast<DWORD>(n), &written, nullptr)) {
+        errno = EIO;
+        return -1;
+    }
+    return written == 0 ? 0 : static_cast<ssize_t>(after[written - 1]);
 }

@@ -15,25 +15,31 @@ constexpr std::size_t most_digits = std::numeric_limits<std::int32_t>::digits10 
 // The value prompt, kept from one value to the next: its number is counted
 // up in place rather than formatted anew for each of millions of values.
 struct value_prompt {
-    char text[texts::value_prompt_head.size() + most_digits + texts::value_prompt_tail.size()];
+    char text[texts::value_prompt_head.utf8.size() + most_digits + texts::value_prompt_tail.utf8.size()];
     std::size_t size;
+    std::size_t head;  // where the number begins
     std::size_t digits_end;
 };
 
-value_prompt first_value_prompt() {
+// (The UTF-8 form of each half is the longer.)
+static_assert(texts::value_prompt_head.utf8.size() >= texts::value_prompt_head.gbk.size() &&
+              texts::value_prompt_tail.utf8.size() >= texts::value_prompt_tail.gbk.size());
+
+value_prompt first_value_prompt(text_form form) {
+    const std::string_view head = texts::value_prompt_head.in(form);
+    const std::string_view tail = texts::value_prompt_tail.in(form);
     value_prompt p{};
-    const auto head = texts::value_prompt_head.size();
-    std::memcpy(p.text, texts::value_prompt_head.data(), head);
-    p.text[head] = '1';
-    p.digits_end = head + 1;
-    std::memcpy(p.text + p.digits_end, texts::value_prompt_tail.data(), texts::value_prompt_tail.size());
-    p.size = p.digits_end + texts::value_prompt_tail.size();
+    std::memcpy(p.text, head.data(), head.size());
+    p.head = head.size();
+    p.text[p.head] = '1';
+    p.digits_end = p.head + 1;
+    std::memcpy(p.text + p.digits_end, tail.data(), tail.size());
+    p.size = p.digits_end + tail.size();
     return p;
 }
 
 void count_up(value_prompt& p) {
-    const auto head = texts::value_prompt_head.size();
-    for (std::size_t i = p.digits_end; i > head;) {
+    for (std::size_t i = p.digits_end; i > p.head;) {
         --i;
         if (p.text[i] != '9') {
             ++p.text[i];
@@ -42,8 +48,8 @@ void count_up(value_prompt& p) {
         p.text[i] = '0';
     }
     // All nines: one digit more, a 1 in front.
-    std::memmove(p.text + head + 1, p.text + head, p.size - head);
-    p.text[head] = '1';
+    std::memmove(p.text + p.head + 1, p.text + p.head, p.size - p.head);
+    p.text[p.head] = '1';
     ++p.digits_end;
     ++p.size;
 }
@@ -65,7 +71,7 @@ std::int32_t ask_count(text_in& in, text_out& out) {
 // memory can be had for a value.
 void ask_values(text_in& in, text_out& out, measurements& m) {
     m.complete = true;
-    value_prompt prompt = first_value_prompt();
+    value_prompt prompt = first_value_prompt(out.form.form);
     for (std::int32_t k = 1; k <= m.count; ++k) {
         // The next prompt is counted up in a copy, well before it is written:
         // writing it straight after changing single bytes of it would stall

@@ -4,14 +4,15 @@
 #include "dialogue.h"
 #include "report.h"
 #include "system.h"
-#include "texts.h"
 
 int run_program() {
-    text_out out = out_to_fd(1);
+    // Each stream takes the texts in the form its reader sees as Chinese.
+    const stream_form error_form = form_of(2);
+    text_out out = out_to_fd(1, form_of(1));
     text_in in = in_from_fd(0);
     int status = 0;
     if (out.data == nullptr || in.data == nullptr) {
-        report_no_memory(0);
+        report_no_memory(error_form, 0);
         status = 1;
     } else {
         // Towards a terminal (or another character device) what was written
@@ -27,15 +28,15 @@ int run_program() {
         // What the system refused on the way, each told once: the dialogue
         // went on as at the end of the input, or without writing more.
         if (in.error != 0) {
-            report_failure(texts::read_failed, in.error);
+            report_failure(error_form, texts::read_failed, in.error);
             status = 1;
         }
         if (out.error != 0) {
-            report_failure(texts::write_failed, out.error);
+            report_failure(error_form, texts::write_failed, out.error);
             status = 1;
         }
         if (m.no_memory_for > 0) {
-            report_no_memory(m.no_memory_for);
+            report_no_memory(error_form, m.no_memory_for);
             status = 1;
         } else {
             wait_for_key();

@@ -35,6 +35,8 @@ struct system_calls {
     decltype(&::GetConsoleMode) GetConsoleMode;
     decltype(&::SetConsoleMode) SetConsoleMode;
     decltype(&::ReadConsoleInputA) ReadConsoleInputA;
+    // The console as a screen: the texts as UTF-16.
+    decltype(&::WriteConsoleW) WriteConsoleW;
 #else
     int (*poll)(pollfd* fds, nfds_t count, int timeout_ms);
 
@@ -45,6 +47,8 @@ struct system_calls {
     int (*tcflush)(int fd, int queue);
     int (*sigaction)(int signal, const struct sigaction* action, struct sigaction* previous);
     int (*raise)(int signal);
+    // The user's locale, for the character set a terminal shows.
+    char* (*setlocale)(int category, const char* locale);
 
     // The value block's address space and its pages (Linux), and the size
     // of a page.

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <csignal>
 #include <cstdlib>
 
@@ -29,6 +30,7 @@ const system_calls real_system_calls = {
     .tcflush = ::tcflush,
     .sigaction = ::sigaction,
     .raise = ::raise,
+    .setlocale = std::setlocale,
     .sysconf = ::sysconf,
     .mmap = ::mmap,
     .munmap = ::munmap,

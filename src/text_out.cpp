@@ -5,22 +5,41 @@
 #include <cmath>
 #include <cstring>
 
+#include "console.h"
 #include "system.h"
 
 namespace {
 
 constexpr std::size_t buffer_capacity = 64 * 1024;
 
-// Writes n bytes; after a write that fails nothing more is written, and the
-// error is kept for the program to tell.
+// Waits until fd can take more; false when the system refuses even that.
+bool wait_to_write(int fd) {
+#ifdef _WIN32
+    (void)fd;
+    return false;  // (Windows' descriptors do not say "would block")
+#else
+    pollfd ready{fd, POLLOUT, 0};
+    return sys.poll(&ready, 1, -1) >= 0 || errno == EINTR;
+#endif
+}
+
+// Writes n bytes, however many writes that takes; after a write that fails
+// nothing more is written, and the error is kept for the program to tell.
+// A write that is interrupted is tried again; one that would block (the
+// stream was left non-blocking and its reader is slower) waits until the
+// stream can take more.
 void write_all(text_out& out, const char* p, std::size_t n) {
     while (n > 0 && out.error == 0) {
         const std::size_t chunk = n < (1u << 30) ? n : (1u << 30);
-        const ssize_t done = sys.write(out.fd, p, chunk);
+        const ssize_t done = out.form.console ? write_console(out.fd, p, chunk) : sys.write(out.fd, p, chunk);
         if (done > 0) {
             p += done;
             n -= static_cast<std::size_t>(done);
-        } else if (done == 0 || errno != EINTR) {
+        } else if (done < 0 && errno == EINTR) {
+            continue;
+        } else if (done < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && wait_to_write(out.fd)) {
+            continue;
+        } else {
             // (A write that writes nothing and gives no error counts as an
             // I/O error.)
             out.error = done < 0 && errno != 0 ? errno : EIO;
@@ -45,17 +64,28 @@ bool grow(text_out& out, std::size_t n) {
 
 }  // namespace
 
-text_out out_to_fd(int fd) {
+text_out out_to_fd(int fd, stream_form form) {
     text_out out{};
     out.data = static_cast<char*>(sys.malloc(buffer_capacity));
     out.cap = out.data != nullptr ? buffer_capacity : 0;
     out.fd = fd;
+    out.form = form;
     return out;
 }
 
-text_out out_to_memory() {
+text_out out_through(char* buffer, std::size_t size, int fd, stream_form form) {
+    text_out out{};
+    out.data = buffer;
+    out.cap = size;
+    out.fd = fd;
+    out.form = form;
+    return out;
+}
+
+text_out out_to_memory(text_form form) {
     text_out out{};
     out.fd = -1;
+    out.form.form = form;
     return out;
 }
 
@@ -64,7 +94,8 @@ void release(text_out& out) {
     out = text_out{};
 }
 
-// put() when the text does not fit behind what the buffer holds.
+// put() when the text does not fit behind what the buffer holds. What the
+// buffer holds ends where a text ends, so a write never splits a character.
 void put_slow(text_out& out, std::string_view text) {
     if (out.fd < 0) {
         if (!grow(out, text.size())) {

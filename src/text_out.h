@@ -1,4 +1,5 @@
-// Standard output, written through one buffer.
+// Standard output (and the lines on standard error), written through one
+// buffer, its texts in the form the stream takes.
 #pragma once
 
 #include <cstddef>
@@ -6,17 +7,32 @@
 #include <cstring>
 #include <string_view>
 
+#include "texts.h"
+
+// How a stream takes the texts: GBK bytes (a file, a pipe, a GBK terminal)
+// or UTF-8 (any other screen); a Windows console is given the characters
+// that the UTF-8 form stands for, as UTF-16, through the console's own
+// writer.
+struct stream_form {
+    text_form form = text_form::gbk;
+    bool console = false;
+};
+
 struct text_out {
     char* data;  // bytes [0, len) are not yet written
     std::size_t len;
     std::size_t cap;
     int fd;     // -1: everything stays in data, which grows
     int error;  // the error of the write that failed (later output is dropped); 0: none
+    stream_form form;
 };
 
 // Writes to fd; data is null when no memory can be had for the buffer.
-text_out out_to_fd(int fd);
-text_out out_to_memory();
+text_out out_to_fd(int fd, stream_form form);
+// Writes to fd through a buffer of the caller's, which stays the caller's.
+text_out out_through(char* buffer, std::size_t size, int fd, stream_form form);
+// Keeps everything in memory, in GBK unless told otherwise.
+text_out out_to_memory(text_form form = text_form::gbk);
 void release(text_out& out);
 
 void put_slow(text_out& out, std::string_view text);
@@ -28,6 +44,9 @@ inline void put(text_out& out, std::string_view text) {
         put_slow(out, text);
     }
 }
+// A text in the stream's form.
+inline void put(text_out& out, const texts::text& text) { put(out, text.in(out.form.form)); }
+
 // put() of the first size bytes of text, for short texts written very often:
 // when there is room it copies the whole array, a fixed size the compiler
 // copies in a few moves rather than through a call. The bytes past size land

@@ -1,61 +1,174 @@
-// Every text the program writes, as the GBK (code page 936) bytes it writes,
-// but the numbers in them (text_out.h writes those). The Chinese stands
-// beside each text; the tests pin the bytes.
+// Every text the program writes, but the numbers in them (text_out.h writes
+// those), each written once, as the Chinese it is. The compiler derives
+// both forms the program writes a text in: GBK (code page 936) bytes, for
+// files, pipes and GBK terminals, and UTF-8, for every other screen (a
+// Windows console gets the UTF-8 form as the UTF-16 characters it stands
+// for). The tests pin the GBK bytes.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string_view>
+
+// The form a stream takes the texts in.
+enum class text_form : unsigned char { gbk, utf8 };
 
 namespace texts {
 
-// "请输入重复测量次数："
-inline constexpr std::string_view count_prompt =
-    "\xc7\xeb\xca\xe4\xc8\xeb\xd6\xd8\xb8\xb4\xb2\xe2\xc1\xbf\xb4\xce\xca\xfd\xa3\xba";
+// A text in both its forms.
+struct text {
+    std::string_view gbk;
+    std::string_view utf8;
+
+    constexpr std::string_view in(text_form form) const { return form == text_form::gbk ? gbk : utf8; }
+};
+
+// The GBK code of each character of the texts beyond ASCII: all the
+// compiler needs to write their GBK form. (A text with a character missing
+// here does not compile.)
+struct gbk_code {
+    char32_t character;
+    unsigned char lead;
+    unsigned char trail;
+};
+
+inline constexpr gbk_code gbk_codes[] = {
+    {U'。', 0xa1, 0xa3}, {U'…', 0xa1, 0xad},  {U'（', 0xa3, 0xa8}, {U'）', 0xa3, 0xa9}, {U'，', 0xa3, 0xac},
+    {U'：', 0xa3, 0xba}, {U'按', 0xb0, 0xb4}, {U'保', 0xb1, 0xa3}, {U'贝', 0xb1, 0xb4}, {U'标', 0xb1, 0xea},
+    {U'不', 0xb2, 0xbb}, {U'测', 0xb2, 0xe2}, {U'程', 0xb3, 0xcc}, {U'出', 0xb3, 0xf6}, {U'次', 0xb4, 0xce},
+    {U'存', 0xb4, 0xe6}, {U'的', 0xb5, 0xc4}, {U'第', 0xb5, 0xda}, {U'定', 0xb6, 0xa8}, {U'读', 0xb6, 0xc1},
+    {U'度', 0xb6, 0xc8}, {U'尔', 0xb6, 0xfb}, {U'法', 0xb7, 0xa8}, {U'复', 0xb8, 0xb4}, {U'该', 0xb8, 0xc3},
+    {U'键', 0xbc, 0xfc}, {U'据', 0xbe, 0xdd}, {U'均', 0xbe, 0xf9}, {U'类', 0xc0, 0xe0}, {U'量', 0xc1, 0xbf},
+    {U'内', 0xc4, 0xda}, {U'平', 0xc6, 0xbd}, {U'请', 0xc7, 0xeb}, {U'取', 0xc8, 0xa1}, {U'确', 0xc8, 0xb7},
+    {U'任', 0xc8, 0xce}, {U'入', 0xc8, 0xeb}, {U'塞', 0xc8, 0xfb}, {U'输', 0xca, 0xe4}, {U'数', 0xca, 0xfd},
+    {U'退', 0xcd, 0xcb}, {U'为', 0xce, 0xaa}, {U'无', 0xce, 0xde}, {U'写', 0xd0, 0xb4}, {U'序', 0xd0, 0xf2},
+    {U'意', 0xd2, 0xe2}, {U'值', 0xd6, 0xb5}, {U'重', 0xd6, 0xd8}, {U'准', 0xd7, 0xbc}, {U'足', 0xd7, 0xe3},
+};
+
+namespace derive {
+
+// A UTF-8 string literal as a template argument.
+template <std::size_t N>
+struct literal {
+    char8_t chars[N];
+
+    constexpr literal(const char8_t (&text)[N]) {
+        for (std::size_t i = 0; i < N; ++i) {
+            chars[i] = text[i];
+        }
+    }
+    static constexpr std::size_t size = N - 1;  // without the terminating zero
+};
+
+// The character whose UTF-8 bytes begin at text[i]; i moves past them.
+constexpr char32_t next_character(const char8_t* text, std::size_t& i) {
+    const auto lead = static_cast<char32_t>(text[i++]);
+    if (lead < 0x80) {
+        return lead;
+    }
+    const std::size_t trail = lead >= 0xf0 ? 3 : lead >= 0xe0 ? 2 : 1;
+    char32_t c = lead & (0x3f >> trail);
+    for (std::size_t k = 0; k < trail; ++k) {
+        c = c << 6 | (static_cast<char32_t>(text[i++]) & 0x3f);
+    }
+    return c;
+}
+
+// Not a constant expression: reached only for a character without a GBK
+// code, it stops the build there.
+inline const gbk_code& missing_gbk_code() { return gbk_codes[0]; }
+
+constexpr const gbk_code& code_of(char32_t c) {
+    for (const gbk_code& code : gbk_codes) {
+        if (code.character == c) {
+            return code;
+        }
+    }
+    return missing_gbk_code();
+}
+
+template <literal S>
+constexpr std::size_t gbk_size() {
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < S.size;) {
+        size += next_character(S.chars, i) < 0x80 ? 1u : 2u;
+    }
+    return size;
+}
+
+template <literal S>
+struct forms {
+    static constexpr std::array<char, gbk_size<S>()> gbk = [] {
+        std::array<char, gbk_size<S>()> bytes{};
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < S.size;) {
+            const char32_t c = next_character(S.chars, i);
+            if (c < 0x80) {
+                bytes[at++] = static_cast<char>(c);
+            } else {
+                const gbk_code& code = code_of(c);
+                bytes[at++] = static_cast<char>(code.lead);
+                bytes[at++] = static_cast<char>(code.trail);
+            }
+        }
+        return bytes;
+    }();
+    static constexpr std::array<char, S.size> utf8 = [] {
+        std::array<char, S.size> bytes{};
+        for (std::size_t i = 0; i < S.size; ++i) {
+            bytes[i] = static_cast<char>(S.chars[i]);
+        }
+        return bytes;
+    }();
+};
+
+}  // namespace derive
+
+template <derive::literal S>
+constexpr text make() {
+    using f = derive::forms<S>;
+    return {{f::gbk.data(), f::gbk.size()}, {f::utf8.data(), f::utf8.size()}};
+}
+
+// Standard output.
+
+inline constexpr text count_prompt = make<u8"请输入重复测量次数：">();
 
 // The line feed after the count, before the first value prompt.
-inline constexpr std::string_view before_values = "\n";
+inline constexpr text before_values = make<u8"\n">();
 
 // "请输入第%d次测量数据： " (the value's number k goes between the two halves)
-inline constexpr std::string_view value_prompt_head = "\xc7\xeb\xca\xe4\xc8\xeb\xb5\xda";
-inline constexpr std::string_view value_prompt_tail = "\xb4\xce\xb2\xe2\xc1\xbf\xca\xfd\xbe\xdd\xa3\xba ";
+inline constexpr text value_prompt_head = make<u8"请输入第">();
+inline constexpr text value_prompt_tail = make<u8"次测量数据： ">();
 
 // "\n\n该数据的平均值为：%lf\n"
-inline constexpr std::string_view mean_head =
-    "\n\n\xb8\xc3\xca\xfd\xbe\xdd\xb5\xc4\xc6\xbd\xbe\xf9\xd6\xb5\xce\xaa\xa3\xba";
-inline constexpr std::string_view mean_tail = "\n";
+inline constexpr text mean_head = make<u8"\n\n该数据的平均值为：">();
+inline constexpr text mean_tail = make<u8"\n">();
 
 // "该数据的A类（贝塞尔）不确定度为：%lf\n\n"
-inline constexpr std::string_view uncertainty_head =
-    "\xb8\xc3\xca\xfd\xbe\xdd\xb5\xc4"
-    "A"
-    "\xc0\xe0\xa3\xa8\xb1\xb4\xc8\xfb\xb6\xfb\xa3\xa9\xb2\xbb\xc8\xb7\xb6\xa8\xb6\xc8\xce\xaa\xa3\xba";
-inline constexpr std::string_view uncertainty_tail = "\n\n";
+inline constexpr text uncertainty_head = make<u8"该数据的A类（贝塞尔）不确定度为：">();
+inline constexpr text uncertainty_tail = make<u8"\n\n">();
 
-// "\n\n按任意键退出程序……"
-inline constexpr std::string_view exit_prompt =
-    "\n\n\xb0\xb4\xc8\xce\xd2\xe2\xbc\xfc\xcd\xcb\xb3\xf6\xb3\xcc\xd0\xf2\xa1\xad\xa1\xad";
+inline constexpr text exit_prompt = make<u8"\n\n按任意键退出程序……">();
 
 // Standard error. Each message is one line.
 
-// When no memory can be had for value k:
-// "内存不足，无法保存第%d次测量数据，程序退出。\n"
-inline constexpr std::string_view no_memory_head =
-    "\xc4\xda\xb4\xe6\xb2\xbb\xd7\xe3\xa3\xac\xce\xde\xb7\xa8\xb1\xa3\xb4\xe6\xb5\xda";
-inline constexpr std::string_view no_memory_tail =
-    "\xb4\xce\xb2\xe2\xc1\xbf\xca\xfd\xbe\xdd\xa3\xac\xb3\xcc\xd0\xf2\xcd\xcb\xb3\xf6\xa1\xa3\n";
+// When no memory can be had for value k: "内存不足，无法保存第%d次测量数据，程序退出。\n"
+inline constexpr text no_memory_head = make<u8"内存不足，无法保存第">();
+inline constexpr text no_memory_tail = make<u8"次测量数据，程序退出。\n">();
 
-// When no memory can be had before any value is asked for:
-// "内存不足，程序退出。\n"
-inline constexpr std::string_view no_memory =
-    "\xc4\xda\xb4\xe6\xb2\xbb\xd7\xe3\xa3\xac\xb3\xcc\xd0\xf2\xcd\xcb\xb3\xf6\xa1\xa3\n";
+// When no memory can be had before any value is asked for.
+inline constexpr text no_memory = make<u8"内存不足，程序退出。\n">();
 
-// When standard input cannot be read: "无法读取标准输入", then "：" and the
-// system's description of the error, then "\n".
-inline constexpr std::string_view read_failed = "\xce\xde\xb7\xa8\xb6\xc1\xc8\xa1\xb1\xea\xd7\xbc\xca\xe4\xc8\xeb";
+// When standard input cannot be read: this, then "：" and the system's
+// description of the error, then "\n".
+inline constexpr text read_failed = make<u8"无法读取标准输入">();
 
-// When standard output cannot be written: "无法写入标准输出", then as above.
-inline constexpr std::string_view write_failed = "\xce\xde\xb7\xa8\xd0\xb4\xc8\xeb\xb1\xea\xd7\xbc\xca\xe4\xb3\xf6";
+// When standard output cannot be written: this, then as above.
+inline constexpr text write_failed = make<u8"无法写入标准输出">();
 
-// "："
-inline constexpr std::string_view colon = "\xa3\xba";
+inline constexpr text colon = make<u8"：">();
+
+inline constexpr text line_end = make<u8"\n">();
 
 }  // namespace texts

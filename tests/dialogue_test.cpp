@@ -124,8 +124,8 @@ TEST(Dialogue, StopsWhenNoMemoryCanBeHad) {
         ASSERT_EQ(m.block.stored, c.stored);
         EXPECT_EQ(m.block.values[0], 2.5);
         EXPECT_EQ(m.block.values[c.stored - 1], 2.5);
-        const std::string prompt = std::string(texts::value_prompt_head) + std::to_string(c.stored + 1) +
-                                   std::string(texts::value_prompt_tail);
+        const std::string prompt = std::string(texts::value_prompt_head.gbk) + std::to_string(c.stored + 1) +
+                                   std::string(texts::value_prompt_tail.gbk);
         const std::string text(out.data, out.len);
         EXPECT_EQ(text.substr(text.size() - prompt.size()), prompt);
         release(m);

@@ -42,6 +42,7 @@ enum call_kind {
     tcflush_call,
     sigaction_call,
     raise_call,
+    setlocale_call,
     sysconf_call,
     mmap_call,
     munmap_call,
@@ -49,9 +50,9 @@ enum call_kind {
     kind_count,
 };
 
-const char* const kind_names[kind_count] = {"read",    "write",     "fstat",     "malloc",  "realloc",   "poll",
-                                            "open",    "tcgetattr", "tcsetattr", "tcflush", "sigaction", "raise",
-                                            "sysconf", "mmap",      "munmap",    "madvise"};
+const char* const kind_names[kind_count] = {"read",      "write",     "fstat",     "malloc",  "realloc",   "poll",
+                                            "open",      "tcgetattr", "tcsetattr", "tcflush", "sigaction", "raise",
+                                            "setlocale", "sysconf",   "mmap",      "munmap",  "madvise"};
 
 // Which call fails, and what the run's calls did: shared with the forked
 // run, which writes it.
@@ -61,7 +62,7 @@ struct shared_state {
     int fail_errno = 0;
     long calls[kind_count] = {};
     // About the call that failed.
-    int failed_fd = -1;           // read, write
+    int failed_fd = -1;           // read, write, tcgetattr
     int failed_advice = -1;       // madvise
     bool failed_restore = false;  // tcsetattr putting a mode with line input back
     std::size_t input_read = 0;   // bytes of standard input read before
@@ -79,8 +80,9 @@ bool fails(call_kind kind) {
 }
 
 // The table's calls for the run: the real ones, but counted, one of them
-// failing, and reads of a few bytes at a time (of the terminal one), so that
-// numbers and keys arrive in pieces and there are many reads to fail.
+// failing, reads of a few bytes at a time (of the terminal one), so that
+// numbers and keys arrive in pieces and there are many reads to fail, and
+// writes of a few bytes at a time.
 const system_calls counting_calls = {
     .read = [](int fd, void* buffer, std::size_t size) -> ssize_t {
         if (fails(read_call)) {
@@ -98,7 +100,8 @@ const system_calls counting_calls = {
             shared->failed_fd = fd;
             return -1;
         }
-        return real_system_calls.write(fd, buffer, size);
+        // A few bytes at a time: every output path meets short writes.
+        return real_system_calls.write(fd, buffer, std::min<std::size_t>(size, 3));
     },
     .fstat = [](int fd, struct stat* status) { return fails(fstat_call) ? -1 : real_system_calls.fstat(fd, status); },
     .malloc = [](std::size_t size) { return fails(malloc_call) ? nullptr : real_system_calls.malloc(size); },
@@ -108,8 +111,14 @@ const system_calls counting_calls = {
     .poll = [](pollfd* fds, nfds_t count,
                int timeout_ms) { return fails(poll_call) ? -1 : real_system_calls.poll(fds, count, timeout_ms); },
     .open = [](const char* path, int flags) { return fails(open_call) ? -1 : real_system_calls.open(path, flags); },
-    .tcgetattr = [](int fd,
-                    termios* mode) { return fails(tcgetattr_call) ? -1 : real_system_calls.tcgetattr(fd, mode); },
+    .tcgetattr =
+        [](int fd, termios* mode) {
+            if (fails(tcgetattr_call)) {
+                shared->failed_fd = fd;
+                return -1;
+            }
+            return real_system_calls.tcgetattr(fd, mode);
+        },
     .tcsetattr =
         [](int fd, int when, const termios* mode) {
             if (fails(tcsetattr_call)) {
@@ -124,6 +133,10 @@ const system_calls counting_calls = {
             return fails(sigaction_call) ? -1 : real_system_calls.sigaction(signal, action, previous);
         },
     .raise = [](int signal) { return fails(raise_call) ? -1 : real_system_calls.raise(signal); },
+    .setlocale =
+        [](int category, const char* locale) {
+            return fails(setlocale_call) ? nullptr : real_system_calls.setlocale(category, locale);
+        },
     .sysconf = [](int name) { return fails(sysconf_call) ? -1L : real_system_calls.sysconf(name); },
     .mmap =
         [](void* address, std::size_t length, int protection, int flags, int fd, off_t offset) {
@@ -198,6 +211,7 @@ outcome run(const std::string& input) {
         for (int fd : {key_master, key_terminal, out_master, out_terminal, in_pipe[0], err_pipe[0], err_pipe[1]}) {
             close(fd);
         }
+        setenv("LC_ALL", "C.UTF-8", 1);  // the output terminal is a UTF-8 one
         sys = counting_calls;
         _exit(run_program());
     }
@@ -252,14 +266,25 @@ TEST(SystemRefuses, EachCallInTurn) {
             << kind_names[kind] << " is never called";
     }
 
-    const std::string read_failed = std::string(texts::read_failed) + std::string(texts::colon);
-    const std::string write_failed = std::string(texts::write_failed) + std::string(texts::colon);
+    // Standard error is a pipe: its texts are GBK bytes. Standard output is a
+    // UTF-8 terminal: its texts are UTF-8, or GBK when it cannot be told a
+    // terminal.
+    const std::string read_failed = std::string(texts::read_failed.gbk) + std::string(texts::colon.gbk);
+    const std::string write_failed = std::string(texts::write_failed.gbk) + std::string(texts::colon.gbk);
+    std::string good_in_gbk = good.out;
+    for (const texts::text* t : {&texts::count_prompt, &texts::value_prompt_head, &texts::value_prompt_tail,
+                                 &texts::mean_head, &texts::uncertainty_head, &texts::exit_prompt}) {
+        for (std::size_t at = good_in_gbk.find(t->utf8); at != std::string::npos;
+             at = good_in_gbk.find(t->utf8, at + t->gbk.size())) {
+            good_in_gbk.replace(at, t->utf8.size(), t->gbk);
+        }
+    }
     const refusal refusals[] = {
-        {read_call, EIO},         {read_call, EINTR},     {write_call, ENOSPC},   {write_call, EINTR},
-        {fstat_call, EIO},        {malloc_call, ENOMEM},  {realloc_call, ENOMEM}, {poll_call, ENOMEM},
-        {open_call, ENXIO},       {tcgetattr_call, EIO},  {tcsetattr_call, EIO},  {tcflush_call, EIO},
-        {sigaction_call, EINVAL}, {sysconf_call, EINVAL}, {mmap_call, ENOMEM},    {munmap_call, EINVAL},
-        {madvise_call, ENOMEM},
+        {read_call, EIO},     {read_call, EINTR},       {write_call, ENOSPC},     {write_call, EINTR},
+        {write_call, EAGAIN}, {fstat_call, EIO},        {malloc_call, ENOMEM},    {realloc_call, ENOMEM},
+        {poll_call, ENOMEM},  {open_call, ENXIO},       {tcgetattr_call, EIO},    {tcsetattr_call, EIO},
+        {tcflush_call, EIO},  {sigaction_call, EINVAL}, {setlocale_call, ENOENT}, {sysconf_call, EINVAL},
+        {mmap_call, ENOMEM},  {munmap_call, EINVAL},    {madvise_call, ENOMEM},
     };
     for (const refusal& r : refusals) {
         for (long n = 1; n <= counted.calls[r.kind]; ++n) {
@@ -276,8 +301,9 @@ TEST(SystemRefuses, EachCallInTurn) {
             // The terminal's mode is as before, unless the system refused to put it back.
             EXPECT_EQ(o.mode_same, !failed.failed_restore);
             const bool prefix = o.out == good.out.substr(0, o.out.size());
-            if (r.error == EINTR) {
-                // Interrupted: tried again, as if nothing happened.
+            if (r.error == EINTR || r.error == EAGAIN) {
+                // Interrupted, or it would block: tried again (once the
+                // stream can take more), as if nothing happened.
                 EXPECT_EQ(o.status, 0);
                 EXPECT_EQ(o.out, good.out);
                 EXPECT_EQ(o.err, "");
@@ -298,10 +324,16 @@ TEST(SystemRefuses, EachCallInTurn) {
                 // No memory: said so, and the results are not printed.
                 EXPECT_TRUE(prefix) << o.out;
                 EXPECT_EQ(o.status, 1);
-                EXPECT_TRUE(o.err == texts::no_memory ||
-                            o.err == std::string(texts::no_memory_head) + "1" + std::string(texts::no_memory_tail))
+                EXPECT_TRUE(o.err == texts::no_memory.gbk || o.err == std::string(texts::no_memory_head.gbk) + "1" +
+                                                                          std::string(texts::no_memory_tail.gbk))
                     << o.err;
-                EXPECT_EQ(o.out.find(texts::mean_head), std::string::npos);
+                EXPECT_EQ(o.out.find(texts::mean_head.utf8), std::string::npos);
+            } else if (r.kind == tcgetattr_call && failed.failed_fd == 1) {
+                // Standard output cannot be told a terminal: it gets the GBK
+                // bytes, as a file would.
+                EXPECT_EQ(o.status, 0);
+                EXPECT_EQ(o.out, good_in_gbk);
+                EXPECT_EQ(o.err, "");
             } else {
                 // The key wait's calls, and those with a way round: the same
                 // run as when nothing fails (the wait perhaps ended at once).

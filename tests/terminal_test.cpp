@@ -10,12 +10,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "program_under_test.h"
 
@@ -23,28 +25,10 @@ namespace {
 
 using Terminal = program_test;
 
-// Text as the terminal shows it. Wine's console takes the program's bytes in
-// its default code page (1252) and writes them to the terminal as UTF-8.
-std::string shown(const std::string& gbk) {
-    if (!under_wine) {
-        return gbk;
-    }
-    std::string utf8;
-    for (char byte : gbk) {
-        const auto c = static_cast<unsigned char>(byte);
-        if (c < 0x80) {
-            utf8 += static_cast<char>(c);
-        } else {
-            utf8 += static_cast<char>(0xc0 | (c >> 6));
-            utf8 += static_cast<char>(0x80 | (c & 0x3f));
-        }
-    }
-    return utf8;
-}
-
-const std::string exit_prompt = shown(  // 按任意键退出程序……
-    "\xb0\xb4\xc8\xce\xd2\xe2\xbc\xfc\xcd\xcb\xb3\xf6\xb3\xcc\xd0\xf2\xa1\xad\xa1\xad");
-const std::string count_prompt_end = shown("\xa3\xba");  // the full-width colon
+// The texts as a UTF-8 terminal shows them (the tests' terminals are UTF-8
+// unless a test says otherwise): every build writes them so there.
+const std::string exit_prompt = "按任意键退出程序……";
+const std::string count_prompt_end = "：";  // the full-width colon
 
 bool same_mode(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
@@ -56,7 +40,8 @@ struct launch {
     const char* stdin_file = nullptr;    // standard input from this file, not the terminal
     int ignored_signal = 0;              // a signal ignored when the program starts
     const char* runner = tested_runner;  // runs the program, when not null
-    bool utf8_locale = false;            // LC_ALL=C.UTF-8
+    const char* locale = "C.UTF-8";      // LC_ALL
+    const char* locale_path = nullptr;   // LOCPATH, where the locale is found
 };
 
 // In the child, at the new terminal: runs the program as `how` says, shows
@@ -76,8 +61,9 @@ struct launch {
         if (how.ignored_signal != 0) {
             signal(how.ignored_signal, SIG_IGN);
         }
-        if (how.utf8_locale) {
-            setenv("LC_ALL", "C.UTF-8", 1);
+        setenv("LC_ALL", how.locale, 1);
+        if (how.locale_path != nullptr) {
+            setenv("LOCPATH", how.locale_path, 1);
         }
         if (how.stdin_file != nullptr) {
             const int fd = open(how.stdin_file, O_RDONLY);
@@ -411,33 +397,111 @@ TEST_F(Terminal, WaitsAtTheTerminalWithInputFromAFile) {
     unlink(path);
 }
 
-// The run script's way of starting the program at a UTF-8 terminal: inside
-// luit, so that its GBK texts show as Chinese and what is typed reaches it as
-// GBK; one key ends it.
-TEST_F(Terminal, ChineseAtAUtf8TerminalThroughLuit) {
-    if (tested_build != build_kind::native) {
-        GTEST_SKIP() << "the run script runs this machine's own program";
-    }
-    if (access("/usr/bin/luit", X_OK) != 0) {
-        GTEST_SKIP() << "luit is not installed (scripts/install-deps run)";
-    }
-    terminal_run run;
-    start(run, {.runner = TYPEA_GBK_TERMINAL, .utf8_locale = true});
+// The whole dialogue as a terminal shows it: each answer typed once its
+// prompt shows, the texts in the terminal's character set, one key to end.
+void type_the_dialogue(terminal_run& run, const std::string& colon, const std::string& exit) {
     std::size_t prompts_seen = 0;
     for (const char* answer : {"2\r", "2\r", "4\r"}) {
-        ASSERT_TRUE(run.read_until("：", 30000, ++prompts_seen)) << run.seen;
+        ASSERT_TRUE(run.read_until(colon, 30000, ++prompts_seen)) << run.seen;
+        if (under_wine) {
+            ASSERT_TRUE(run.wait_for_raw_mode(10000));
+        }
         run.type(answer);
     }
-    ASSERT_TRUE(run.read_until("按任意键退出程序……", 30000)) << run.seen;
-    EXPECT_NE(run.seen.find("请输入重复测量次数："), std::string::npos) << run.seen;
-    EXPECT_NE(run.seen.find("请输入第2次测量数据： "), std::string::npos) << run.seen;
-    EXPECT_NE(run.seen.find("该数据的平均值为：3.000000"), std::string::npos) << run.seen;
-    EXPECT_NE(run.seen.find("该数据的A类（贝塞尔）不确定度为：1.000000"), std::string::npos) << run.seen;
+    ASSERT_TRUE(run.read_until(exit, 30000)) << run.seen;
     EXPECT_FALSE(run.read_until("REPORT", 300)) << "ended without a key";
-    run.type("x");
-    ASSERT_TRUE(run.read_until("left=", 5000)) << run.seen;
-    run.read_until("\n", 1000);
-    EXPECT_EQ(run.seen.substr(run.seen.find("REPORT")), "REPORT status=0 mode=same left=0\r\n");
+    ASSERT_TRUE(run.wait_for_raw_mode(10000));
+}
+
+// At a UTF-8 terminal (the usual one) the texts arrive as UTF-8 Chinese,
+// with the values typed; so does a message on standard error.
+TEST_F(Terminal, ChineseAtAUtf8Terminal) {
+    terminal_run run;
+    start(run);
+    type_the_dialogue(run, count_prompt_end, exit_prompt);
+    // Wine's console draws the screen with escape sequences of its own
+    // between the texts: under Wine each text alone.
+    const std::vector<std::string> shown =
+        under_wine ? std::vector<std::string>{"请输入重复测量次数：",
+                                              "请输入第1次测量数据：",
+                                              "请输入第2次测量数据：",
+                                              "该数据的平均值为：3.000000",
+                                              "该数据的A类（贝塞尔）不确定度为：1.000000",
+                                              "按任意键退出程序……"}
+                   : std::vector<std::string>{
+                         "请输入重复测量次数：2\r\n\r\n请输入第1次测量数据： 2\r\n"
+                         "请输入第2次测量数据： 4\r\n\r\n\r\n该数据的平均值为：3.000000\r\n"
+                         "该数据的A类（贝塞尔）不确定度为：1.000000\r\n\r\n\r\n\r\n按任意键退出程序……"};
+    for (const std::string& text : shown) {
+        EXPECT_NE(run.seen.find(text), std::string::npos) << text << " is not in: " << run.seen;
+    }
+    EXPECT_EQ(report_after(run, "x"), "REPORT status=0 mode=same left=0\r\n");
+
+    if (under_wine) {
+        return;  // (a directory as standard input is a POSIX matter)
+    }
+    terminal_run refused;
+    start(refused, {.stdin_file = "/"});
+    ASSERT_TRUE(refused.read_until(exit_prompt, 30000)) << refused.seen;
+    const std::string message = std::string("无法读取标准输入：") + std::strerror(EISDIR) + "\r\n";
+    EXPECT_TRUE(refused.read_until(message, 10000)) << refused.seen;
+    ASSERT_TRUE(refused.wait_for_raw_mode(10000));
+    EXPECT_EQ(report_after(refused, "x"), "REPORT status=1 mode=same left=0\r\n");
+}
+
+// A folder with the zh_CN.GBK locale made by localedef, for the program to
+// find through LOCPATH: made once for all the suites (into a folder of its
+// own, then renamed into place); empty, with the reason in why, where it
+// cannot be made.
+std::string gbk_locale_path(std::string& why) {
+    const std::string path = "/tmp/typea-locale-" + std::to_string(getuid());
+    if (access((path + "/zh_CN.GBK/LC_CTYPE").c_str(), R_OK) == 0) {
+        return path;
+    }
+    char folder[] = "/tmp/typea-locale-new-XXXXXX";
+    if (mkdtemp(folder) == nullptr) {
+        why = "no temporary folder";
+        return {};
+    }
+    const std::string command = std::string("localedef -i zh_CN -f GBK ") + folder + "/zh_CN.GBK 2>&1";
+    std::string output;
+    int status = -1;
+    if (FILE* made = popen(command.c_str(), "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, made) != nullptr) {
+            output += line;
+        }
+        status = pclose(made);
+    }
+    if (status != 0) {
+        why = "localedef cannot make zh_CN.GBK here (Debian package locales): " + output;
+        return {};
+    }
+    if (rename(folder, path.c_str()) != 0) {
+        // Made meanwhile by another suite: that one serves.
+        (void)!std::system(("rm -rf " + std::string(folder)).c_str());
+    }
+    return path;
+}
+
+// At a GBK terminal the texts arrive as GBK bytes.
+TEST_F(Terminal, GbkAtAGbkTerminal) {
+    std::string why;
+    const std::string locale_path = gbk_locale_path(why);
+    if (locale_path.empty()) {
+        GTEST_SKIP() << why;
+    }
+    const std::string colon = "\xa3\xba";
+    const std::string exit = "\xb0\xb4\xc8\xce\xd2\xe2\xbc\xfc\xcd\xcb\xb3\xf6\xb3\xcc\xd0\xf2\xa1\xad\xa1\xad";
+    terminal_run run;
+    start(run, {.locale = "zh_CN.GBK", .locale_path = locale_path.c_str()});
+    type_the_dialogue(run, colon, exit);
+    const std::string count_prompt = "\xc7\xeb\xca\xe4\xc8\xeb\xd6\xd8\xb8\xb4\xb2\xe2\xc1\xbf\xb4\xce\xca\xfd\xa3\xba";
+    const std::string mean_head = "\xb8\xc3\xca\xfd\xbe\xdd\xb5\xc4\xc6\xbd\xbe\xf9\xd6\xb5\xce\xaa\xa3\xba";
+    for (const std::string& text : {count_prompt, mean_head + "3.000000", exit}) {
+        EXPECT_NE(run.seen.find(text), std::string::npos) << run.seen;
+    }
+    EXPECT_EQ(report_after(run, "x"), "REPORT status=0 mode=same left=0\r\n");
 }
 
 }  // namespace
