@@ -8,7 +8,7 @@ from paths import DOCS, SIZES
 from runs import tools
 
 
-def write_report(results, builds, terminal, long_rows, prof, timing):
+def write_report(results, builds, terminal, screen, long_rows, prof, timing):
     """docs/benchmarks.md, a section for each table, and the plot."""
     names = [name for name, _, _ in tools()]
     lines = tools_table(results, names) + targets(results)
@@ -16,6 +16,8 @@ def write_report(results, builds, terminal, long_rows, prof, timing):
         lines += builds_table(results, builds)
     if terminal:
         lines += terminal_table(terminal)
+    if screen:
+        lines += screen_table(screen)
     if long_rows:
         lines += long_number_table(long_rows)
     lines += ["", "## Where typea's time goes"]
@@ -118,6 +120,23 @@ def terminal_table(terminal):
         "| build | median s |",
         "|---|---:|",
     ] + [f"| {name} | {t:.3f} |" for name, t in terminal.items()]
+
+
+def screen_table(screen):
+    """typea at a terminal against /dev/null, and cat of the same bytes."""
+    base = screen["to /dev/null"]
+    return [
+        "",
+        "## At a terminal",
+        "",
+        f"10^6 values from a file, standard output at a UTF-8 pseudo-terminal (the texts in UTF-8, "
+        f"{screen['bytes'] / 2**20:.1f} MiB)",
+        "and, in turn, to /dev/null; `cat` writing the very bytes the terminal got shows what the terminal",
+        "alone costs (target: the terminal at most 3 times /dev/null); medians:",
+        "",
+        "| run | median s | ratio to /dev/null |",
+        "|---|---:|---:|",
+    ] + [f"| {name} | {t:.3f} | {t / base:.2f} |" for name, t in screen.items() if name != "bytes"]
 
 
 def long_number_table(long_rows):

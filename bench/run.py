@@ -55,7 +55,7 @@ def main():
         if shutil.which(tool) is None:
             sys.exit(f"{tool} is missing: scripts/install-deps bench")
 
-    results, builds, terminal, long_rows = {}, [], {}, []
+    results, builds, terminal, long_rows, screen = {}, [], {}, [], {}
     with tempfile.TemporaryDirectory() as directory:
         try:
             for against in args.against:
@@ -63,6 +63,7 @@ def main():
                 path, short = build_revision(rev, directory)
                 builds.append((f"typea at {short}" + (f" ({label})" if label else ""), [path], "typea"))
             run_sizes(directory, tools(), quick, results)
+            screen = screen_runs(directory, quick)
             long_rows = long_number_runs(directory, [("typea", [TYPEA], "typea")] + builds, quick)
             if builds:
                 compare_builds(directory, [("typea", [TYPEA], "typea")] + builds, quick, results)
@@ -75,7 +76,7 @@ def main():
         prof = profile(generate(directory, 10**6)["typea"])
         timing = time_profile(generate(directory, 10**7)["typea"])
 
-    write_report(results, [name for name, _, _ in builds], terminal, long_rows, prof, timing)
+    write_report(results, [name for name, _, _ in builds], terminal, screen, long_rows, prof, timing)
 
 
 def run_sizes(directory, compared, quick, results):
@@ -129,6 +130,28 @@ def long_number_runs(directory, builds, quick):
                 rows.append((millions, name, how, t, peak))
                 print(f"{millions} million digits, {name}, {how}: {t:.2f} s, {peak:.1f} MiB", flush=True)
     return rows
+
+
+def screen_runs(directory, quick):
+    """typea on 10^6 values with its output at a UTF-8 pseudo-terminal (the
+    texts in UTF-8) and to /dev/null, and cat writing the same bytes at the
+    terminal, in turn: medians."""
+    path = generate(directory, 10**6)["typea"]
+    utf8 = dict(os.environ, LC_ALL="C.UTF-8")
+    shown = []
+    run_at_terminal([TYPEA], path, utf8, shown)
+    same_bytes = os.path.join(directory, "shown.txt")
+    with open(same_bytes, "wb") as out:
+        out.write(b"".join(shown).replace(b"\r\n", b"\n"))
+    times = {"at a UTF-8 terminal": [], "to /dev/null": [], "cat of the same bytes at the terminal": []}
+    for _ in range(3 if quick else 11):
+        times["at a UTF-8 terminal"].append(run_at_terminal([TYPEA], path, utf8))
+        times["to /dev/null"].append(run_once([TYPEA], path)[0])
+        times["cat of the same bytes at the terminal"].append(run_at_terminal(["cat", same_bytes], os.devnull))
+    medians = {name: statistics.median(t) for name, t in times.items()}
+    medians["bytes"] = os.path.getsize(same_bytes)
+    print("10^6 values: " + ", ".join(f"{k} {v:.3f} s" for k, v in medians.items() if k != "bytes"), flush=True)
+    return medians
 
 
 def terminal_runs(directory, builds, quick):

@@ -38,16 +38,21 @@ def run_once(command, stdin_path, preexec=None):
     return wall, int(process.stderr.decode().split()[-1]) / 1024.0
 
 
-def run_at_terminal(command, stdin_path):
+def run_at_terminal(command, stdin_path, env=None, keep=None):
     """Wall seconds of one run with standard input from the file and standard
-    output at a pseudo-terminal, whose other end is read as fast as it comes."""
+    output at a pseudo-terminal, whose other end is read as fast as it comes
+    (and, with keep, a list, appended to it)."""
     import pty
     master, slave = pty.openpty()
 
     def drain():
         try:
-            while os.read(master, 1 << 16):
-                pass
+            while True:
+                chunk = os.read(master, 1 << 16)
+                if not chunk:
+                    break
+                if keep is not None:
+                    keep.append(chunk)
         except OSError:
             pass
 
@@ -55,7 +60,8 @@ def run_at_terminal(command, stdin_path):
     reader.start()
     with open(stdin_path, "rb") as stdin:
         start = time.perf_counter()
-        subprocess.run(command, stdin=stdin, stdout=slave, stderr=subprocess.DEVNULL, start_new_session=True)
+        subprocess.run(command, stdin=stdin, stdout=slave, stderr=subprocess.DEVNULL, start_new_session=True,
+                       env=env)
         wall = time.perf_counter() - start
     os.close(slave)
     reader.join(5)

@@ -45,8 +45,11 @@ else()
     set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "typea asks how many times a quantity was measured, takes each measured
 value, and prints the arithmetic mean and the Type A standard uncertainty
 of the mean (Bessel's formula), computed in IEEE double, then waits for one
-key. The dialogue is in Simplified Chinese, written as GBK bytes; at a
-UTF-8 terminal run it inside luit. Values may come from a file or a pipe.")
+key. The dialogue is in Simplified Chinese: at a terminal in the terminal's
+character set (UTF-8, or GBK at a GBK one), to files and pipes as GBK
+bytes. Values may come from a file or a pipe.")
+    # A font with the Chinese characters, for terminals that have none.
+    set(CPACK_DEBIAN_PACKAGE_SUGGESTS fonts-noto-cjk)
 endif()
 set(CPACK_PACKAGE_NAME typea)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

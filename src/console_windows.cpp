@@ -138,7 +138,7 @@ stream_form form_of(int fd) {
 ssize_t write_console(int fd, const char* bytes, std::size_t size) {
     constexpr std::size_t most_units = 1024;
     wchar_t units[most_units];
-    std::size_t after[most_units];  // the bytes taken once units [0, k] are written
+    std::size_t after[most_units];  // the whole characters' bytes in units [0, k]
     std::size_t n = 0;
     std::size_t i = 0;
     while (i < size && n + 2 <= most_units) {
@@ -173,10 +173,20 @@ ssize_t write_console(int fd, const char* bytes, std::size_t size) {
         }
         after[n++] = i;
     }
-    DWORD written = 0;
-    if (!sys.WriteConsoleW(handle_of(fd), units, static_cast<DWORD>(n), &written, nullptr)) {
-        errno = EIO;
-        return -1;
+    // The console may take fewer units than it is given: the rest follows
+    // at once, so that no character is left split.
+    DWORD done = 0;
+    while (done < n) {
+        DWORD written = 0;
+        if (!sys.WriteConsoleW(handle_of(fd), units + done, static_cast<DWORD>(n) - done, &written, nullptr) ||
+            written == 0) {
+            if (done > 0 && after[done - 1] > 0) {
+                return static_cast<ssize_t>(after[done - 1]);  // what was written; the next write fails
+            }
+            errno = EIO;
+            return -1;
+        }
+        done += written;
     }
-    return written == 0 ? 0 : static_cast<ssize_t>(after[written - 1]);
+    return static_cast<ssize_t>(i);
 }

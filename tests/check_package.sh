@@ -31,6 +31,7 @@ deb)
         [ -n "$(dpkg-deb -f "$deb" "$field")" ] || fail "no $field field"
     done
     [ "$(dpkg-deb -f "$deb" Package)" = typea ] || fail "package name"
+    [ "$(dpkg-deb -f "$deb" Suggests)" = fonts-noto-cjk ] || fail "does not suggest a font with the Chinese characters"
     [ -z "$arch" ] || [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "architecture not $arch"
     case "$(basename "$deb")" in typea_*_"$(dpkg-deb -f "$deb" Architecture)".deb) ;; *) fail "file name" ;; esac
     dpkg-deb -x "$deb" "$work/root"

@@ -46,27 +46,46 @@ MODIFIERS_AND_LOCKS = [tap(k) for k in ("Shift_L", "Shift_R", "Control_L", "Cont
 # Alt held while keypad 6 and 5 are typed, Num Lock off (as after start).
 ALT_KEYPAD = [("press", "Alt_L"), tap("KP_Right"), tap("KP_Begin"), ("release", "Alt_L")]
 
-# CASE: (keys that must not end the wait, the key that must, the input: a
-# file of values or typed at the console window, launcher records).
+# Each case: keys that must not end the wait, the key that must, where the
+# input comes from ("file" of values, or "typed" at the console window),
+# where the output goes ("file", or "screen": the console, whose screen
+# buffer the launcher reads afterwards), and the launcher's options.
+def case(ending, not_ending=(), input="file", output="file", options=()):
+    return {"not_ending": list(not_ending), "ending": ending, "input": input, "output": output,
+            "options": list(options)}
+
+
+# The dialogue's texts as the screen shows them, with the values typed.
+SCREEN_TEXTS = ["请输入重复测量次数：2", "请输入第1次测量数据： 2", "请输入第2次测量数据： 4",
+                "该数据的平均值为：3.000000", "该数据的A类（贝塞尔）不确定度为：1.000000", "按任意键退出程序……"]
+
+# The one list of cases: CTest reads their names from here.
 CASES = {
-    "InputFromAFileWaitsForALetter": ([], tap("x"), "file", None),
-    "ModifiersAndLocksAloneDoNotEndIt": (MODIFIERS_AND_LOCKS, tap("x"), "file", None),
-    "CtrlCIsAKey": ([], tap("Control_L", "c"), "file", None),
-    "F1": ([], tap("F1"), "file", None),
-    "F5": ([], tap("F5"), "file", None),
-    "ShiftF5": ([], tap("Shift_L", "F5"), "file", None),
-    "CtrlF5": ([], tap("Control_L", "F5"), "file", None),
-    "F12": ([], tap("F12"), "file", None),
-    "CtrlLeft": ([], tap("Control_L", "Left"), "file", None),
-    "Home": ([], tap("Home"), "file", None),
-    "Delete": ([], tap("Delete"), "file", None),
-    "PageUp": ([], tap("Prior"), "file", None),
-    "Insert": ([], tap("Insert"), "file", None),
-    "AltX": ([], tap("Alt_L", "x"), "file", None),
-    "AltKeypadNumLockOffDoesNotEndIt": (ALT_KEYPAD, tap("x"), "file", None),
-    "AltKeypadNumLockOnAsWindowsSendsIt": ([], tap("x"), "file", "alt-keypad-65"),
-    "ValuesTypedInTheWindowOutputToAFile": ([], tap("x"), "typed", None),
+    "InputFromAFileWaitsForALetter": case(tap("x")),
+    "ModifiersAndLocksAloneDoNotEndIt": case(tap("x"), MODIFIERS_AND_LOCKS),
+    "CtrlCIsAKey": case(tap("Control_L", "c")),
+    "F1": case(tap("F1")),
+    "F5": case(tap("F5")),
+    "ShiftF5": case(tap("Shift_L", "F5")),
+    "CtrlF5": case(tap("Control_L", "F5")),
+    "F12": case(tap("F12")),
+    "CtrlLeft": case(tap("Control_L", "Left")),
+    "Home": case(tap("Home")),
+    "Delete": case(tap("Delete")),
+    "PageUp": case(tap("Prior")),
+    "Insert": case(tap("Insert")),
+    "AltX": case(tap("Alt_L", "x")),
+    "AltKeypadNumLockOffDoesNotEndIt": case(tap("x"), ALT_KEYPAD),
+    "AltKeypadNumLockOnAsWindowsSendsIt": case(tap("x"), options=["alt-keypad-65"]),
+    "ValuesTypedInTheWindowOutputToAFile": case(tap("x"), input="typed"),
+    # The screen shows the Chinese texts whatever the console's code page:
+    # Chinese Windows (936), English Windows (437), and Windows' UTF-8 (65001).
+    "ChineseOnTheScreenAtCodePage936": case(tap("x"), input="typed", output="screen", options=["codepage=936"]),
+    "ChineseOnTheScreenAtCodePage437": case(tap("x"), input="typed", output="screen", options=["codepage=437"]),
+    "ChineseOnTheScreenAtCodePage65001": case(tap("x"), input="typed", output="screen",
+                                              options=["codepage=65001"]),
 }
+WITHOUT_WINDOW = ["NoConsole"]
 
 
 def windows_path(path):
@@ -132,9 +151,22 @@ class keyboard:
         return found[0] if wait_for(lambda: look(self.display.screen().root), seconds) else None
 
     def focus(self, window):
-        from Xlib import X
-        window.set_input_focus(X.RevertToParent, X.CurrentTime)
-        self.display.sync()
+        """Gives the window the focus once it is viewable: X refuses the focus
+        to a window not yet mapped (BadMatch), so that is waited for, and a
+        refusal tried again."""
+        from Xlib import X, error
+        if not wait_for(lambda: window.get_attributes().map_state == X.IsViewable, 60):
+            fail("Wine's console window never became viewable")
+        deadline = time.monotonic() + 30
+        while True:
+            catcher = error.CatchError(error.BadMatch)
+            window.set_input_focus(X.RevertToParent, X.CurrentTime, onerror=catcher)
+            self.display.sync()
+            if not catcher.get_error():
+                return
+            if time.monotonic() > deadline:
+                fail("X refuses the console window the focus (BadMatch)")
+            time.sleep(0.1)
 
     def key(self, name, down):
         from Xlib import X, XK
@@ -167,19 +199,22 @@ def environment(display_name):
 
 
 def run_case(name):
-    not_ending, ending, how, records = CASES[name]
+    spec = CASES[name]
     launcher = os.environ["TYPEA_CONSOLE_LAUNCHER"]
     with tempfile.TemporaryDirectory() as work, display_server() as x:
         values = os.path.join(work, "values.txt")
         with open(values, "w", newline="\r\n") as out:
             out.write(VALUES)
-        output, ready, status_file = (os.path.join(work, name) for name in ("out.txt", "ready", "status"))
+        output, ready, status_file, screen = (os.path.join(work, name)
+                                              for name in ("out.txt", "ready", "status", "screen.txt"))
+        options = spec["options"] + ([f"screen={windows_path(screen)}"] if spec["output"] == "screen" else [])
         # A Wine desktop of its own: Wine keeps one foreground window per
         # desktop, so cases side by side do not take each other's focus.
         command = [os.environ["TYPEA_WINE_RUNNER"], "explorer", f"/desktop=typea-{name},800x600", "wineconsole",
-                   windows_path(launcher),
-                   windows_path(os.environ["TYPEA_WINDOWS_EXE"]), windows_path(values) if how == "file" else "-",
-                   windows_path(output), windows_path(ready), windows_path(status_file)] + ([records] if records else [])
+                   windows_path(launcher), windows_path(os.environ["TYPEA_WINDOWS_EXE"]),
+                   windows_path(values) if spec["input"] == "file" else "-",
+                   windows_path(output) if spec["output"] == "file" else "-",
+                   windows_path(ready), windows_path(status_file)] + options
         program = subprocess.Popen(command, env=environment(x.name), stdin=subprocess.DEVNULL,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
         try:
@@ -188,17 +223,17 @@ def run_case(name):
             if window is None:
                 fail("Wine's console window did not show")
             keys.focus(window)
-            if how == "typed":
+            if spec["input"] == "typed":
                 for character in VALUES:
                     keys.step(tap("Return" if character == "\n" else character))
             if not wait_for(lambda: os.path.exists(ready), 60):
                 fail("the wait never began: the console's input mode never became 0")
-            for step in not_ending:
+            for step in spec["not_ending"]:
                 keys.step(step)
             time.sleep(1.5)
             if program.poll() is not None:
                 fail(f"the wait ended before its key, status {program.returncode}")
-            keys.step(ending)
+            keys.step(spec["ending"])
             try:
                 program.wait(30)
             except subprocess.TimeoutExpired:
@@ -214,10 +249,19 @@ def run_case(name):
             fail("the console's mode was not put back")
         if status != 0:
             fail(f"exit status {status}")
-        with open(output, "rb") as written:
-            if written.read() != native_output(VALUES):
-                fail("the output differs from the Linux program's")
-    print(f"{name}: waited, ended by its key, status 0, the console's mode put back, output as the Linux program's")
+        if spec["output"] == "file":
+            with open(output, "rb") as written:
+                if written.read() != native_output(VALUES):
+                    fail("the output differs from the Linux program's")
+            shown = "output as the Linux program's"
+        else:
+            with open(screen, encoding="utf-8") as written:
+                text = written.read()
+            for expected in SCREEN_TEXTS:
+                if expected not in text:
+                    fail(f"{expected} is not on the screen:\n{text.rstrip()}")
+            shown = "the Chinese texts and the typed values on the screen"
+    print(f"{name}: waited, ended by its key, status 0, the console's mode put back, {shown}")
 
 
 def run_without_console():
@@ -236,7 +280,7 @@ def run_without_console():
 
 def main():
     name = sys.argv[1] if len(sys.argv) > 1 else ""
-    if name != "NoConsole" and name not in CASES:
+    if name not in WITHOUT_WINDOW and name not in CASES:
         fail(f"no case {name}")
     for variable in ("TYPEA_WINDOWS_EXE", "TYPEA_CONSOLE_LAUNCHER", "TYPEA_WINE_RUNNER", "TYPEA_NATIVE_EXE"):
         path = os.environ.get(variable, "")

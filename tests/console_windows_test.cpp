@@ -170,4 +170,49 @@ TEST(ConsoleRefuses, EachCallInTurn) {
     sys = real_system_calls;
 }
 
+// What a console was given, a few units at a time.
+std::wstring screen;
+
+// A console gets the texts as UTF-16, whatever its code page: the very
+// characters, a line end as CR LF, and never part of a character in a write,
+// though the console takes only a few units at a time. Anything else gets
+// the GBK bytes.
+TEST(Screen, ConsoleGetsTheCharactersAsUtf16) {
+    sys.GetConsoleMode = [](HANDLE, LPDWORD mode) -> BOOL {
+        *mode = ENABLE_PROCESSED_OUTPUT;
+        return TRUE;
+    };
+    sys.WriteConsoleW = [](HANDLE, const void* units, DWORD count, LPDWORD written, LPVOID) -> BOOL {
+        *written = count < 3 ? count : 3;
+        screen.append(static_cast<const wchar_t*>(units), *written);
+        return TRUE;
+    };
+    const stream_form form = form_of(1);
+    EXPECT_EQ(form.form, text_form::utf8);
+    EXPECT_TRUE(form.console);
+
+    screen.clear();
+    text_out out = out_to_fd(1, form);
+    put(out, texts::count_prompt);
+    put(out, texts::before_values);
+    put(out, texts::value_prompt_head);
+    put_int(out, 12);
+    put(out, texts::value_prompt_tail);
+    put(out, texts::uncertainty_head);
+    put_double(out, 0.5);
+    put(out, texts::exit_prompt);
+    flush(out);
+    EXPECT_EQ(out.error, 0);
+    release(out);
+    EXPECT_EQ(screen,
+              L"请输入重复测量次数：\r\n请输入第12次测量数据： 该数据的A类（贝塞尔）不确定度为：0.500000"
+              L"\r\n\r\n按任意键退出程序……");
+
+    sys.GetConsoleMode = [](HANDLE, LPDWORD) -> BOOL { return FALSE; };
+    const stream_form not_console = form_of(1);
+    EXPECT_EQ(not_console.form, text_form::gbk);
+    EXPECT_FALSE(not_console.console);
+    sys = real_system_calls;
+}
+
 }  // namespace

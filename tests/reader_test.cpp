@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "system.h"
 #include "number_read.h"
+#include "system.h"
 
 namespace {
 
