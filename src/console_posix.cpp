@@ -29,7 +29,12 @@ int terminal_fd = -1;
 termios saved_mode;
 termios raw_mode;
 
-// The handlers do only async-signal-safe work: tcsetattr, raise, sigaction.
+// Set while the wait wants raw mode: from just before it sets raw mode until
+// just before it puts the saved mode back.
+volatile sig_atomic_t waiting = 0;
+
+// The handlers do only async-signal-safe work: tcsetattr, tcgetpgrp,
+// getpgrp, raise, sigaction.
 
 // A signal whose default action ends the program: the saved mode back, then
 // the program ends by that signal (its action was reset to the default on
@@ -41,8 +46,17 @@ void end_by_signal(int signal) {
 
 void stop_by_signal(int signal);
 
-// Continuing only interrupts the read; the wait then sets raw mode again.
-void on_continue(int) {}
+// Continuing sets raw mode again, in the foreground: a stop may have come
+// before the read began, which then would not be interrupted. (In the
+// background the read stops the program again, until it is in the
+// foreground.) A read that it interrupts sets raw mode again too.
+void on_continue(int) {
+    const int saved_errno = errno;
+    if (waiting != 0 && sys.tcgetpgrp(terminal_fd) == getpgrp()) {
+        sys.tcsetattr(terminal_fd, TCSANOW, &raw_mode);
+    }
+    errno = saved_errno;
+}
 
 struct handled_signal {
     int signal;
@@ -84,7 +98,7 @@ struct sigaction action_for(const handled_signal& h) {
 
 // A signal whose default action stops the program: the saved mode back for
 // the time it is stopped; when it continues, the handler is put in place
-// again, and the interrupted read sets raw mode again.
+// again, and continuing sets raw mode again (on_continue runs next).
 void stop_by_signal(int signal) {
     const int saved_errno = errno;
     sys.tcsetattr(terminal_fd, TCSANOW, &saved_mode);
@@ -198,8 +212,8 @@ bool read_key(int fd) {
         if (!key_incomplete(bytes, n) || n == sizeof bytes) {
             break;
         }
-        pollfd waiting{fd, POLLIN, 0};
-        if (sys.poll(&waiting, 1, key_tail_ms) <= 0) {
+        pollfd rest{fd, POLLIN, 0};
+        if (sys.poll(&rest, 1, key_tail_ms) <= 0) {
             break;
         }
     } while (true);
@@ -225,13 +239,16 @@ void wait_for_key() {
     raw_mode.c_cc[VMIN] = 1;
     raw_mode.c_cc[VTIME] = 0;
     install_handlers();
+    waiting = 1;
     if (set_mode(raw_mode)) {
         if (read_key(terminal_fd)) {
             // Whatever else of that key came already must not reach the shell.
             sys.tcflush(terminal_fd, TCIFLUSH);
         }
+        waiting = 0;
         set_mode(saved_mode);
     }
+    waiting = 0;
     remove_handlers();
 }
 

@@ -80,13 +80,32 @@ bool key_ends_wait(const KEY_EVENT_RECORD& key) {
     return is_navigation_key(code);
 }
 
-// The console input device is opened when the wait begins and held until the
-// process ends (the program waits once). When the system refuses any step
-// (there is no console, its mode cannot be read or set, or it cannot be read)
-// the wait ends at once, with the console's mode as it was.
+namespace {
+
+// The console input device, opened when the wait begins and held until the
+// process ends (the program waits once), and its mode before the wait.
+HANDLE console_in = INVALID_HANDLE_VALUE;
+DWORD saved_mode = 0;
+
+// During the wait only: Ctrl+Break, the console's closing, logging off or
+// shutting down end the program by Windows' default handling, which would
+// leave the console in mode 0 (no echo, no line input) for whatever runs
+// next in it. The saved mode goes back first; the default handling follows.
+// (Windows runs this on a thread of its own.)
+BOOL WINAPI put_mode_back(DWORD) {
+    sys.SetConsoleMode(console_in, saved_mode);
+    return FALSE;
+}
+
+}  // namespace
+
+// When the system refuses any step (there is no console, its mode cannot be
+// read or set, or it cannot be read) the wait ends at once, with the
+// console's mode as it was; when it refuses the handler, the wait goes on
+// without it.
 void wait_for_key() {
-    const HANDLE console_in = sys.CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE,
-                                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    console_in = sys.CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
     if (console_in == INVALID_HANDLE_VALUE) {
         return;
     }
@@ -94,6 +113,8 @@ void wait_for_key() {
     if (!sys.GetConsoleMode(console_in, &saved)) {
         return;
     }
+    saved_mode = saved;
+    const bool handled = sys.SetConsoleCtrlHandler(put_mode_back, TRUE) != FALSE;
     if (sys.SetConsoleMode(console_in, 0)) {
         for (;;) {
             INPUT_RECORD event{};
@@ -106,6 +127,9 @@ void wait_for_key() {
             }
         }
         sys.SetConsoleMode(console_in, saved);
+    }
+    if (handled) {
+        sys.SetConsoleCtrlHandler(put_mode_back, FALSE);
     }
 }
 

@@ -30,11 +30,12 @@ struct system_calls {
     void (*free)(void* block);
 
 #ifdef _WIN32
-    // The console wait.
+    // The console: the key wait (and GetConsoleMode whether a stream is one).
     decltype(&::CreateFileA) CreateFileA;
     decltype(&::GetConsoleMode) GetConsoleMode;
     decltype(&::SetConsoleMode) SetConsoleMode;
     decltype(&::ReadConsoleInputA) ReadConsoleInputA;
+    decltype(&::SetConsoleCtrlHandler) SetConsoleCtrlHandler;
     // The console as a screen: the texts as UTF-16.
     decltype(&::WriteConsoleW) WriteConsoleW;
 #else
@@ -45,6 +46,7 @@ struct system_calls {
     int (*tcgetattr)(int fd, termios* mode);
     int (*tcsetattr)(int fd, int when, const termios* mode);
     int (*tcflush)(int fd, int queue);
+    pid_t (*tcgetpgrp)(int fd);
     int (*sigaction)(int signal, const struct sigaction* action, struct sigaction* previous);
     int (*raise)(int signal);
     // The user's locale, for the character set a terminal shows.

@@ -28,6 +28,7 @@ const system_calls real_system_calls = {
     .tcgetattr = ::tcgetattr,
     .tcsetattr = ::tcsetattr,
     .tcflush = ::tcflush,
+    .tcgetpgrp = ::tcgetpgrp,
     .sigaction = ::sigaction,
     .raise = ::raise,
     .setlocale = std::setlocale,

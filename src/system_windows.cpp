@@ -32,6 +32,7 @@ const system_calls real_system_calls = {
     .GetConsoleMode = ::GetConsoleMode,
     .SetConsoleMode = ::SetConsoleMode,
     .ReadConsoleInputA = ::ReadConsoleInputA,
+    .SetConsoleCtrlHandler = ::SetConsoleCtrlHandler,
     .WriteConsoleW = ::WriteConsoleW,
 };
 

@@ -75,10 +75,10 @@ TEST(KeyRule, Table) {
 
 // A console of the test's own, as the wait's calls see it: its mode, the
 // key events waiting in it, and which call fails.
-enum console_call { create_call, get_mode_call, set_mode_call, read_input_call, console_call_count };
+enum console_call { create_call, get_mode_call, set_mode_call, read_input_call, set_handler_call, console_call_count };
 
 const char* const console_call_names[console_call_count] = {"CreateFileA", "GetConsoleMode", "SetConsoleMode",
-                                                            "ReadConsoleInputA"};
+                                                            "ReadConsoleInputA", "SetConsoleCtrlHandler"};
 
 struct fake_console {
     DWORD mode = 0;
@@ -87,7 +87,12 @@ struct fake_console {
     int calls[console_call_count] = {};
     int fail_call = console_call_count;  // none
     int fail_at = 0;
-    bool failed_restore = false;        // SetConsoleMode putting the mode back failed
+    bool failed_restore = false;         // SetConsoleMode putting the mode back failed
+    int handlers = 0;                    // control handlers in place
+    PHANDLER_ROUTINE handler = nullptr;  // the last one put in place
+    bool break_on_read = false;          // Ctrl+Break comes as the wait first reads
+    DWORD mode_after_break = 1;          // the mode once the handler has run
+    BOOL handler_result = TRUE;
     std::size_t events_at_failure = 0;  // events read when the call failed
 };
 
@@ -138,15 +143,30 @@ void use_fake_console() {
             console.events_read == console.events.size()) {
             return FALSE;
         }
+        if (console.break_on_read && console.handler != nullptr) {
+            // As Windows calls it, on a thread of its own, while the wait reads.
+            console.break_on_read = false;
+            console.handler_result = console.handler(CTRL_BREAK_EVENT);
+            console.mode_after_break = console.mode;
+        }
         events[0] = console.events[console.events_read++];
         *count = 1;
+        return TRUE;
+    };
+    sys.SetConsoleCtrlHandler = [](PHANDLER_ROUTINE routine, BOOL add) -> BOOL {
+        if (fails(set_handler_call)) {
+            return FALSE;
+        }
+        console.handlers += add ? 1 : -1;
+        console.handler = add ? routine : nullptr;
         return TRUE;
     };
 }
 
 // The wait, with each of its console calls failing in turn: it ends at once
 // (reading no more events), and the console's mode is what it was, unless
-// the system refused to put it back.
+// the system refused to put it back; without its control handler it waits
+// all the same.
 TEST(ConsoleRefuses, EachCallInTurn) {
     constexpr DWORD line_mode = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT;
     const std::vector<INPUT_RECORD> events = {key_down(VK_SHIFT, 0), key_down(VK_CONTROL, 0), key_down('X', 'x')};
@@ -157,6 +177,8 @@ TEST(ConsoleRefuses, EachCallInTurn) {
     const fake_console good = console;
     EXPECT_EQ(good.mode, line_mode);
     EXPECT_EQ(good.events_read, events.size());  // the modifiers alone did not end it
+    EXPECT_EQ(good.calls[set_handler_call], 2);  // put in place and taken away
+    EXPECT_EQ(good.handlers, 0);
 
     for (int call = 0; call < console_call_count; ++call) {
         for (int n = 1; n <= good.calls[call]; ++n) {
@@ -164,9 +186,31 @@ TEST(ConsoleRefuses, EachCallInTurn) {
             console = fake_console{.mode = line_mode, .events = events, .fail_call = call, .fail_at = n};
             wait_for_key();
             EXPECT_EQ(console.mode, console.failed_restore ? 0 : line_mode);
-            EXPECT_EQ(console.events_read, console.events_at_failure) << "read on after the failure";
+            // (Unless the system refused to take the handler away: then it
+            // stays, and would only put back the mode that is there.)
+            EXPECT_EQ(console.handlers, call == set_handler_call && n == 2 ? 1 : 0);
+            if (call == set_handler_call) {
+                EXPECT_EQ(console.events_read, events.size());
+            } else {
+                EXPECT_EQ(console.events_read, console.events_at_failure) << "read on after the failure";
+            }
         }
     }
+    sys = real_system_calls;
+}
+
+// Ctrl+Break during the wait ends the program by Windows' default handling,
+// which would leave the console in mode 0: the wait's handler puts the saved
+// mode back first, then leaves the event to that handling. (Wine makes no
+// Ctrl+Break of its own for the console window tests.)
+TEST(ConsoleWait, CtrlBreakPutsTheModeBackFirst) {
+    constexpr DWORD line_mode = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT;
+    use_fake_console();
+    console = fake_console{.mode = line_mode, .events = {key_down('X', 'x')}, .break_on_read = true};
+    wait_for_key();
+    EXPECT_EQ(console.mode_after_break, line_mode);
+    EXPECT_EQ(console.handler_result, FALSE);  // Windows' default handling follows
+    EXPECT_EQ(console.handlers, 0);            // and outside the wait there is no handler
     sys = real_system_calls;
 }
 

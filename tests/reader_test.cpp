@@ -162,6 +162,13 @@ TEST(Reader, Value) {
     const std::string zeros(3000, '0');
     const std::string one_and_a_half_ulp = exact_decimal((std::uint64_t{1} << 53) + 1, 53);
     const std::string subnormal_tie = exact_decimal(5, 1075);
+    // The halfway point with the most significant digits, 768: between the
+    // largest double below 2^-1021 and 2^-1021, (2^54 - 1) * 2^-1075. A
+    // reader that keeps fewer digits rounds it down with a 1 far behind.
+    const std::string longest_tie = exact_decimal((std::uint64_t{1} << 54) - 1, 1075);
+    std::string below_longest_tie = longest_tie;
+    below_longest_tie.back() = '4';  // its last digit is a 5
+    below_longest_tie += std::string(100, '9');
     const std::vector<value_case> cases = {
         {"2.5\n", read_outcome::number, 2.5, "\n"},
         {" \t\r\n\v\f-2.5e-3x", read_outcome::number, -0.0025, "x"},
@@ -197,6 +204,9 @@ TEST(Reader, Value) {
         {one_and_a_half_ulp + zeros + "1", read_outcome::number, 0x1.0000000000001p0, ""},
         {one_and_a_half_ulp + zeros + "1e0", read_outcome::number, 0x1.0000000000001p0, ""},
         {subnormal_tie, read_outcome::number, 0x1p-1073, ""},
+        {longest_tie, read_outcome::number, 0x1p-1021, ""},  // the tie goes to the even one
+        {longest_tie + zeros + "1", read_outcome::number, 0x1p-1021, ""},
+        {below_longest_tie, read_outcome::number, 0x1.fffffffffffffp-1022, ""},
         {subnormal_tie + std::string(60, '0') + "1", read_outcome::number, 0x1.8p-1073, ""},
         {subnormal_tie + zeros + "1", read_outcome::number, 0x1.8p-1073, ""},
         {negative(subnormal_tie + zeros + "1x"), read_outcome::number, -0x1.8p-1073, "x"},

@@ -40,6 +40,7 @@ enum call_kind {
     tcgetattr_call,
     tcsetattr_call,
     tcflush_call,
+    tcgetpgrp_call,
     sigaction_call,
     raise_call,
     setlocale_call,
@@ -50,9 +51,9 @@ enum call_kind {
     kind_count,
 };
 
-const char* const kind_names[kind_count] = {"read",      "write",     "fstat",     "malloc",  "realloc",   "poll",
-                                            "open",      "tcgetattr", "tcsetattr", "tcflush", "sigaction", "raise",
-                                            "setlocale", "sysconf",   "mmap",      "munmap",  "madvise"};
+const char* const kind_names[kind_count] = {"read",  "write",     "fstat",     "malloc",  "realloc",   "poll",
+                                            "open",  "tcgetattr", "tcsetattr", "tcflush", "tcgetpgrp", "sigaction",
+                                            "raise", "setlocale", "sysconf",   "mmap",    "munmap",    "madvise"};
 
 // Which call fails, and what the run's calls did: shared with the forked
 // run, which writes it.
@@ -128,6 +129,7 @@ const system_calls counting_calls = {
             return real_system_calls.tcsetattr(fd, when, mode);
         },
     .tcflush = [](int fd, int queue) { return fails(tcflush_call) ? -1 : real_system_calls.tcflush(fd, queue); },
+    .tcgetpgrp = [](int fd) { return fails(tcgetpgrp_call) ? -1 : real_system_calls.tcgetpgrp(fd); },
     .sigaction =
         [](int signal, const struct sigaction* action, struct sigaction* previous) {
             return fails(sigaction_call) ? -1 : real_system_calls.sigaction(signal, action, previous);
@@ -260,9 +262,9 @@ TEST(SystemRefuses, EachCallInTurn) {
     ASSERT_NE(good.out.find("2.500000"), std::string::npos) << good.out;
     for (int kind = 0; kind < kind_count; ++kind) {
         // (realloc grows the value block only where it cannot be mapped: the
-        // dialogue test fails it. raise ends or stops the program by a
-        // signal: the terminal test sends those.)
-        EXPECT_TRUE(counted.calls[kind] > 0 || kind == realloc_call || kind == raise_call)
+        // dialogue test fails it. raise and tcgetpgrp serve signals during
+        // the wait: the terminal test sends those.)
+        EXPECT_TRUE(counted.calls[kind] > 0 || kind == realloc_call || kind == raise_call || kind == tcgetpgrp_call)
             << kind_names[kind] << " is never called";
     }
 

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -395,6 +396,89 @@ TEST_F(Terminal, WaitsAtTheTerminalWithInputFromAFile) {
     EXPECT_NE(run.seen.find("0.577350"), std::string::npos);
     EXPECT_EQ(report_after(run, "x"), "REPORT status=0 mode=same left=0\r\n");
     unlink(path);
+}
+
+// Standard output a terminal left non-blocking (by whoever shares its open
+// file) whose reader stops reading for a while, as after Ctrl+S: the
+// program waits until the terminal takes more, so every byte arrives and
+// the exit status is 0.
+TEST_F(Terminal, OutputThatWouldBlockWaits) {
+    if (under_wine) {
+        GTEST_SKIP() << "a non-blocking descriptor is a POSIX matter";
+    }
+    constexpr int count = 10000;
+    char path[] = "/tmp/typea-values-XXXXXX";
+    const int values = mkstemp(path);
+    ASSERT_GE(values, 0);
+    std::string input = std::to_string(count) + "\n";
+    std::string expected = "请输入重复测量次数：\n";
+    double sum = 0.0;
+    for (int k = 1; k <= count; ++k) {
+        input += std::to_string(k) + "\n";
+        expected += "请输入第" + std::to_string(k) + "次测量数据： ";
+        sum += k;
+    }
+    const double mean = sum / count;
+    double squares = 0.0;
+    for (int k = 1; k <= count; ++k) {
+        squares = (k - mean) * (k - mean) + squares;
+    }
+    char results[128];
+    std::snprintf(results, sizeof results, "\n\n该数据的平均值为：%.6f\n该数据的A类（贝塞尔）不确定度为：%.6f\n\n",
+                  mean, std::sqrt(squares / count / (count - 1)));
+    expected += std::string(results) + "\n\n按任意键退出程序……";
+    ASSERT_EQ(write(values, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    lseek(values, 0, SEEK_SET);
+
+    int master = -1, terminal = -1, err_pipe[2];
+    ASSERT_EQ(openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+    ASSERT_EQ(pipe(err_pipe), 0);
+    termios raw{};
+    tcgetattr(terminal, &raw);
+    cfmakeraw(&raw);  // the bytes as written
+    tcsetattr(terminal, TCSANOW, &raw);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setsid();  // no controlling terminal: no key wait
+        dup2(values, 0);
+        dup2(terminal, 1);
+        dup2(err_pipe[1], 2);
+        for (int fd : {values, terminal, master, err_pipe[0], err_pipe[1]}) {
+            close(fd);
+        }
+        fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK);
+        setenv("LC_ALL", "C.UTF-8", 1);
+        if (tested_runner != nullptr) {
+            execl(tested_runner, tested_runner, tested_program, static_cast<char*>(nullptr));
+        } else {
+            execl(tested_program, tested_program, static_cast<char*>(nullptr));
+        }
+        _exit(127);
+    }
+    close(terminal);
+    close(values);
+    close(err_pipe[1]);
+    unlink(path);
+    // The reader stops: the terminal's buffer fills long before the prompts
+    // are written.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::string out;
+    char buffer[65536];
+    ssize_t got;
+    while ((got = read(master, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR)) {
+        out.append(buffer, static_cast<std::size_t>(got > 0 ? got : 0));
+    }
+    std::string err;
+    while ((got = read(err_pipe[0], buffer, sizeof buffer)) > 0) {
+        err.append(buffer, static_cast<std::size_t>(got));
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(master);
+    close(err_pipe[0]);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    EXPECT_TRUE(out == expected) << out.size() << " bytes arrived of " << expected.size();
 }
 
 // The whole dialogue as a terminal shows it: each answer typed once its
