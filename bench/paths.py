@@ -9,3 +9,5 @@ FLOOR = os.path.join(ROOT, "build", "release", "floor")
 TYPEA_PROFILE = os.path.join(ROOT, "build", "profile", "typea")
 DOCS = os.path.join(ROOT, "docs")
 SIZES = [10**5, 10**6, 10**7]
+# The WebAssembly build's page (preset wasm).
+WEB_PAGE = os.path.join(ROOT, "build", "wasm", "web")

@@ -8,7 +8,7 @@ from paths import DOCS, SIZES
 from runs import tools
 
 
-def write_report(results, builds, terminal, screen, long_rows, prof, timing):
+def write_report(results, builds, terminal, screen, long_rows, prof, timing, page):
     """docs/benchmarks.md, a section for each table, and the plot."""
     names = [name for name, _, _ in tools()]
     lines = tools_table(results, names) + targets(results)
@@ -20,6 +20,8 @@ def write_report(results, builds, terminal, screen, long_rows, prof, timing):
         lines += screen_table(screen)
     if long_rows:
         lines += long_number_table(long_rows)
+    if page:
+        lines += page_table(page)
     lines += ["", "## Where typea's time goes"]
     if timing:
         lines += time_profile_table(timing)
@@ -137,6 +139,23 @@ def screen_table(screen):
         "| run | median s | ratio to /dev/null |",
         "|---|---:|---:|",
     ] + [f"| {name} | {t:.3f} | {t / base:.2f} |" for name, t in screen.items() if name != "bytes"]
+
+
+def page_table(page):
+    """The browser page's size, as it is and gzipped."""
+    total, gzipped = sum(raw for raw, _ in page.values()), sum(g for _, g in page.values())
+    return [
+        "",
+        "## The page",
+        "",
+        "The page that runs typea in a browser (preset `wasm`, `build/wasm/web`): every file it loads, as it",
+        "is and gzipped (`gzip -9`, as a static host serves it; target: 500 KB gzipped in all):",
+        "",
+        "| file | bytes | gzipped |",
+        "|---|---:|---:|",
+    ] + [f"| `{name}` | {raw:,} | {g:,} |" for name, (raw, g) in page.items()] + [
+        f"| all | {total:,} | {gzipped:,} ({gzipped / 1024:.0f} KB) |",
+    ]
 
 
 def long_number_table(long_rows):

@@ -25,6 +25,7 @@ Usage: bench/run.py [--quick] [--against REV[=LABEL] ...]
              number; LABEL says in the report what that revision was
 """
 import argparse
+import gzip
 import os
 import shutil
 import statistics
@@ -32,7 +33,7 @@ import subprocess
 import sys
 import tempfile
 
-from paths import ROOT, SIZES, TYPEA
+from paths import ROOT, SIZES, TYPEA, WEB_PAGE
 from profiles import profile, time_profile
 from report import write_report
 from runs import build_revision, pinned, run_at_terminal, run_long, run_once, tools
@@ -76,7 +77,8 @@ def main():
         prof = profile(generate(directory, 10**6)["typea"])
         timing = time_profile(generate(directory, 10**7)["typea"])
 
-    write_report(results, [name for name, _, _ in builds], terminal, screen, long_rows, prof, timing)
+    page = page_sizes()
+    write_report(results, [name for name, _, _ in builds], terminal, screen, long_rows, prof, timing, page)
 
 
 def run_sizes(directory, compared, quick, results):
@@ -130,6 +132,23 @@ def long_number_runs(directory, builds, quick):
                 rows.append((millions, name, how, t, peak))
                 print(f"{millions} million digits, {name}, {how}: {t:.2f} s, {peak:.1f} MiB", flush=True)
     return rows
+
+
+def page_sizes():
+    """The browser page's files (preset wasm, built here), each as it is and
+    gzipped (-9), as a static host serves them; None where the page cannot
+    be built."""
+    if subprocess.run(["cmake", "--workflow", "--preset", "wasm"], cwd=ROOT, stdout=subprocess.DEVNULL,
+                      stderr=subprocess.DEVNULL).returncode != 0:
+        print("the page cannot be built here (scripts/install-deps): no page sizes", flush=True)
+        return None
+    sizes = {}
+    for name in sorted(os.listdir(WEB_PAGE)):
+        with open(os.path.join(WEB_PAGE, name), "rb") as file:
+            data = file.read()
+        sizes[name] = (len(data), len(gzip.compress(data, 9)))
+    print(f"the page: {sum(g for _, g in sizes.values())} bytes gzipped", flush=True)
+    return sizes
 
 
 def screen_runs(directory, quick):

@@ -1,10 +1,20 @@
 # What `cmake --install` puts where, and the packages CPack makes of it: on
-# Windows a zip with typea.exe and a readme for Windows users, elsewhere a
-# Debian package with the program, its manual page and its documents.
+# Windows a zip with typea.exe and a readme for Windows users, for
+# WebAssembly a zip of the page, elsewhere a Debian package with the
+# program, its manual page and its documents.
 include(GNUInstallDirs)
 set(TYPEA_MAINTAINER "typea developers <typea@typea-lab.org>" CACHE STRING "The packages' maintainer")
 
-if(WIN32)
+if(CMAKE_SYSTEM_NAME STREQUAL "WASI")
+    # The page, with a readme: open index.html, or put the folder on any
+    # static host.
+    install(DIRECTORY ${CMAKE_BINARY_DIR}/web/ DESTINATION .)
+    configure_file(packaging/web/README.txt.in README.txt @ONLY)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION .)
+    set(CPACK_GENERATOR ZIP)
+    set(CPACK_PACKAGE_FILE_NAME "typea-web-${PROJECT_VERSION}")
+    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+elseif(WIN32)
     install(TARGETS typea RUNTIME DESTINATION .)
     # Notepad shows it right: UTF-8 with a byte order mark, CR LF line ends.
     configure_file(packaging/windows/README.txt.in README.txt @ONLY NEWLINE_STYLE CRLF)

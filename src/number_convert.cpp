@@ -1,8 +1,8 @@
 #include "number_convert.h"
 
+#include <fast_float/fast_float.h>
+
 #include <charconv>
-#include <limits>
-#include <system_error>
 
 double convert_digits(const parsed_number& n) {
     if (n.digits == 0) {
@@ -24,15 +24,12 @@ double convert_digits(const parsed_number& n) {
             exp10 = saturated(exp10 - 1);
         }
     }
-    const auto length = static_cast<std::int64_t>(end - text);
     *end++ = 'e';
     end = std::to_chars(end, text + sizeof text, exp10).ptr;
+    // fast_float, the same code in every build, rounds correctly however
+    // many digits; beyond the double range it gives an infinity, below half
+    // the smallest subnormal a zero.
     double value = 0.0;
-    if (std::from_chars(text, end, value, std::chars_format::scientific).ec == std::errc::result_out_of_range) {
-        // Beyond the double range: an infinity, or below half the smallest
-        // subnormal a zero; which of the two follows from the power of ten
-        // of the first digit.
-        value = exp10 + length - 1 >= 0 ? std::numeric_limits<double>::infinity() : 0.0;
-    }
+    fast_float::from_chars(text, end, value, fast_float::chars_format::scientific);
     return value;
 }

@@ -6,7 +6,7 @@
 
 // The magnitude of a number that the exact fast path cannot take: S
 // (at most kept_digits of its digits, then a 1 when more follow that are not
-// all zero) converted by from_chars; beyond the double range an infinity or
+// all zero) converted by fast_float; beyond the double range an infinity or
 // a zero.
 double convert_digits(const parsed_number& n);
 

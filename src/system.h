@@ -9,12 +9,17 @@
 
 #include <cstddef>
 
-#ifdef _WIN32
+#if defined(_WIN32)
 #include <windows.h>
+#elif defined(__wasi__)
+// WebAssembly (WASI): standard input and output, memory, and the page's key
+// wait; no terminal, signals or poll.
 #else
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
+// A descriptor that would block can be waited for.
+#define TYPEA_POLL 1
 #endif
 
 struct system_calls {
@@ -29,7 +34,7 @@ struct system_calls {
     void* (*realloc)(void* block, std::size_t size);
     void (*free)(void* block);
 
-#ifdef _WIN32
+#if defined(_WIN32)
     // The console: the key wait (and GetConsoleMode whether a stream is one).
     decltype(&::CreateFileA) CreateFileA;
     decltype(&::GetConsoleMode) GetConsoleMode;
@@ -38,6 +43,10 @@ struct system_calls {
     decltype(&::SetConsoleCtrlHandler) SetConsoleCtrlHandler;
     // The console as a screen: the texts as UTF-16.
     decltype(&::WriteConsoleW) WriteConsoleW;
+#elif defined(__wasi__)
+    // The key wait: one key press at the page's terminal (at once where
+    // there is none).
+    void (*wait_key)();
 #else
     int (*poll)(pollfd* fds, nfds_t count, int timeout_ms);
 

@@ -86,7 +86,7 @@ bool fill(text_in& in) {
         if (errno == EINTR) {
             continue;
         }
-#ifndef _WIN32
+#ifdef TYPEA_POLL
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
             // Standard input was left non-blocking by whoever shares it:
             // nothing has come yet, which is not the end of the input.

@@ -14,9 +14,9 @@ constexpr std::size_t buffer_capacity = 64 * 1024;
 
 // Waits until fd can take more; false when the system refuses even that.
 bool wait_to_write(int fd) {
-#ifdef _WIN32
+#ifndef TYPEA_POLL
     (void)fd;
-    return false;  // (Windows' descriptors do not say "would block")
+    return false;  // (Windows' descriptors do not say "would block", nor WASI's here)
 #else
     pollfd ready{fd, POLLOUT, 0};
     return sys.poll(&ready, 1, -1) >= 0 || errno == EINTR;

@@ -7,6 +7,8 @@
 #   check_package.sh zip BUILD_DIR   the Windows zip: typea.exe a PE32
 #       console program with version information, and a readme that Notepad
 #       shows right (UTF-8 with a byte order mark, CR LF line ends)
+#   check_package.sh web BUILD_DIR   the page's zip: the page's files, the
+#       program in it, the readme, at most 500 KB gzipped
 # Ends with 77 (skipped) when the build is not there.
 set -eu
 kind=$1
@@ -33,7 +35,20 @@ deb)
     [ "$(dpkg-deb -f "$deb" Package)" = typea ] || fail "package name"
     [ "$(dpkg-deb -f "$deb" Suggests)" = fonts-noto-cjk ] || fail "does not suggest a font with the Chinese characters"
     [ -z "$arch" ] || [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "architecture not $arch"
-    case "$(basename "$deb")" in typea_*_"$(dpkg-deb -f "$deb" Architecture)".deb) ;; *) fail "file name" ;; esac
+    case "$(basename "$deb")" in typea_*_"$(dpkg-deb -f "$deb" Architecture)".deb) ;; *) fail "file name" ;; web)
+    zip=$(ls "$work"/*.zip)
+    (cd "$work" && cmake -E tar xf "$zip")
+    folder="$work/$(basename "$zip" .zip)"
+    for file in index.html typea.js typea-wasm.js xterm.js xterm.css xterm-LICENSE.txt README.txt; do
+        [ -s "$folder/$file" ] || fail "no $file"
+    done
+    grep -q '^globalThis.typea_wasm = "AGFzbQ' "$folder/typea-wasm.js" || fail "typea-wasm.js holds no WebAssembly module"
+    ! grep -q "@PROJECT_VERSION@" "$folder/README.txt" || fail "README.txt was not configured"
+    gzipped=$(for file in "$folder"/*; do gzip -9c "$file" | wc -c; done | awk '{sum += $1} END {print sum}')
+    [ "$gzipped" -le 512000 ] || fail "the page is $gzipped bytes gzipped, more than 500 KB"
+    echo "$(basename "$zip"): the page's files, the program, the readme; $gzipped bytes gzipped"
+    ;;
+esac
     dpkg-deb -x "$deb" "$work/root"
     for file in usr/bin/typea usr/share/man/man1/typea.1.gz usr/share/doc/typea/copyright \
         usr/share/doc/typea/changelog.gz usr/share/doc/typea/README.md; do
@@ -66,5 +81,18 @@ zip)
     [ "$(tr -cd '\n' <"$readme" | wc -c)" = "$(tr -cd '\r' <"$readme" | wc -c)" ] || fail "README.txt has bare line feeds"
     ! grep -q "@PROJECT_VERSION@" "$readme" || fail "README.txt was not configured"
     echo "$(basename "$zip"): PE32 console program with version information, readme for Notepad"
+    ;;
+web)
+    zip=$(ls "$work"/*.zip)
+    (cd "$work" && cmake -E tar xf "$zip")
+    folder="$work/$(basename "$zip" .zip)"
+    for file in index.html typea.js typea-wasm.js xterm.js xterm.css xterm-LICENSE.txt README.txt; do
+        [ -s "$folder/$file" ] || fail "no $file"
+    done
+    grep -q '^globalThis.typea_wasm = "AGFzbQ' "$folder/typea-wasm.js" || fail "typea-wasm.js holds no WebAssembly module"
+    ! grep -q "@PROJECT_VERSION@" "$folder/README.txt" || fail "README.txt was not configured"
+    gzipped=$(for file in "$folder"/*; do gzip -9c "$file" | wc -c; done | awk '{sum += $1} END {print sum}')
+    [ "$gzipped" -le 512000 ] || fail "the page is $gzipped bytes gzipped, more than 500 KB"
+    echo "$(basename "$zip"): the page's files, the program, the readme; $gzipped bytes gzipped"
     ;;
 esac

@@ -300,6 +300,10 @@ TEST_F(Transcript, WhenTheSystemRefuses) {
     if (under_wine) {
         GTEST_SKIP() << "these descriptors and devices are POSIX matters";
     }
+    if (under_node) {
+        GTEST_SKIP() << "Node stands between the module and these descriptors (it reopens a closed standard "
+                        "input, and a directory there is a bad descriptor to it)";
+    }
     const std::string nan = zero_by_zero();
     const std::string without_input = count_prompt + "\n" + results(nan, nan);
     const struct {
