@@ -325,6 +325,25 @@ TEST_F(Transcript, WhenTheSystemRefuses) {
     }
 }
 
+// Into a file, the same GBK bytes as through a pipe: only a screen gets
+// another form of the texts.
+TEST_F(Transcript, IntoAFile) {
+    char path[] = "/tmp/typea-output-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const run_result r = run_program("2\n2\n4\n", tested_runner, tested_program, {.stdout_path = path});
+    std::string written;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(fd, buffer, sizeof buffer)) > 0) {
+        written.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(fd);
+    unlink(path);
+    EXPECT_EQ(written, as_written(count_prompt + "\n" + prompts({1, 2}) + results("3.000000", "1.000000")));
+    EXPECT_EQ(r.status, 0);
+}
+
 TEST_F(Transcript, ManyValues) {
     // 100000 values 1..100000: mean 50000.5 and u = sqrt((n + 1) / 12), all exact enough to print alike.
     std::string input = "100000\n";
