@@ -4,7 +4,6 @@
 # in ${CMAKE_BINARY_DIR}/web: index.html, typea.js, the module as a script
 # (typea-wasm.js: the page opens from file:// too, where it could not fetch
 # it), and xterm.js with its style sheet (from npm: web/package-lock.json).
-set_target_properties(typea PROPERTIES SUFFIX .wasm)
 find_program(TYPEA_WASM_OPT wasm-opt REQUIRED)
 set(xterm ${PROJECT_SOURCE_DIR}/web/node_modules/@xterm/xterm)
 if(NOT EXISTS ${xterm}/lib/xterm.js)
