@@ -33,7 +33,7 @@ import subprocess
 import sys
 import tempfile
 
-from paths import ROOT, SIZES, TYPEA, WEB_PAGE
+from paths import FLOOR, ROOT, SIZES, TYPEA, WEB_PAGE
 from profiles import profile, time_profile
 from report import write_report
 from runs import build_revision, pinned, run_at_terminal, run_long, run_once, tools
@@ -64,6 +64,7 @@ def main():
                 path, short = build_revision(rev, directory)
                 builds.append((f"typea at {short}" + (f" ({label})" if label else ""), [path], "typea"))
             run_sizes(directory, tools(), quick, results)
+            floor_pairs(directory, quick, results)
             screen = screen_runs(directory, quick)
             long_rows = long_number_runs(directory, [("typea", [TYPEA], "typea")] + builds, quick)
             if builds:
@@ -99,6 +100,17 @@ def run_sizes(directory, compared, quick, results):
         for name in times:
             results[(name, n)] = (statistics.median(times[name]), memory.get(name, 0.0), runs)
         print(f"n = {n}: " + ", ".join(f"{name} {results[(name, n)][0]:.3f} s" for name in times), flush=True)
+
+
+def floor_pairs(directory, quick, results):
+    """typea and the floor on 10^7 values in pairs, each run pinned to one
+    processor: the median of the pairs' ratios into results."""
+    path = generate(directory, 10**7)["typea"]
+    ratios = []
+    for _ in range(5 if quick else 31):
+        ratios.append(run_once([TYPEA], path, pinned)[0] / run_once([FLOOR], path, pinned)[0])
+    results[("floor pairs", 10**7)] = (statistics.median(ratios), len(ratios))
+    print(f"typea against the floor in pairs, n = 10^7: {statistics.median(ratios):.2f}", flush=True)
 
 
 def compare_builds(directory, builds, quick, results):
