@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "console.h"
+#include "screen.h"
 #include "system.h"
 
 namespace {

@@ -3,6 +3,7 @@
 // applies them). A run with no terminal (under Node, say) gets the GBK bytes
 // and does not wait.
 #include "console.h"
+#include "screen.h"
 #include "system.h"
 
 void wait_for_key() { sys.wait_key(); }

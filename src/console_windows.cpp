@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "console.h"
+#include "screen.h"
 #include "system.h"
 
 namespace {

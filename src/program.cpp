@@ -3,6 +3,7 @@
 #include "console.h"
 #include "dialogue.h"
 #include "report.h"
+#include "screen.h"
 #include "system.h"
 
 int run_program() {

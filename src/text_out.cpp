@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "console.h"
+#include "screen.h"
 #include "system.h"
 
 namespace {

@@ -7,16 +7,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "screen.h"
 #include "texts.h"
-
-// How a stream takes the texts: GBK bytes (a file, a pipe, a GBK terminal)
-// or UTF-8 (any other screen); a Windows console is given the characters
-// that the UTF-8 form stands for, as UTF-16, through the console's own
-// writer.
-struct stream_form {
-    text_form form = text_form::gbk;
-    bool console = false;
-};
 
 struct text_out {
     char* data;  // bytes [0, len) are not yet written

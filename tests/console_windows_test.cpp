@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "console.h"
+#include "screen.h"
 #include "system.h"
+#include "text_out.h"
 
 namespace {
 
