@@ -484,6 +484,7 @@ TEST_F(Terminal, OutputThatWouldBlockWaits) {
 // The whole dialogue as a terminal shows it: each answer typed once its
 // prompt shows, the texts in the terminal's character set, one key to end.
 void type_the_dialogue(terminal_run& run, const std::string& colon, const std::string& exit) {
+    program_pid(run);  // (the reporter's line is out of the way before anything is typed)
     std::size_t prompts_seen = 0;
     for (const char* answer : {"2\r", "2\r", "4\r"}) {
         ASSERT_TRUE(run.read_until(colon, 30000, ++prompts_seen)) << run.seen;
@@ -504,18 +505,20 @@ TEST_F(Terminal, ChineseAtAUtf8Terminal) {
     start(run);
     type_the_dialogue(run, count_prompt_end, exit_prompt);
     // Wine's console draws the screen with escape sequences of its own
-    // between the texts: under Wine each text alone.
+    // between the texts: under Wine each text alone. (The reporter's line
+    // may come right after the first prompt.)
     const std::vector<std::string> shown =
-        under_wine ? std::vector<std::string>{"请输入重复测量次数：",
-                                              "请输入第1次测量数据：",
-                                              "请输入第2次测量数据：",
-                                              "该数据的平均值为：3.000000",
-                                              "该数据的A类（贝塞尔）不确定度为：1.000000",
-                                              "按任意键退出程序……"}
-                   : std::vector<std::string>{
-                         "请输入重复测量次数：2\r\n\r\n请输入第1次测量数据： 2\r\n"
-                         "请输入第2次测量数据： 4\r\n\r\n\r\n该数据的平均值为：3.000000\r\n"
-                         "该数据的A类（贝塞尔）不确定度为：1.000000\r\n\r\n\r\n\r\n按任意键退出程序……"};
+        under_wine
+            ? std::vector<std::string>{"请输入重复测量次数：",
+                                       "请输入第1次测量数据：",
+                                       "请输入第2次测量数据：",
+                                       "该数据的平均值为：3.000000",
+                                       "该数据的A类（贝塞尔）不确定度为：1.000000",
+                                       "按任意键退出程序……"}
+            : std::vector<std::string>{"请输入重复测量次数：",
+                                       "2\r\n\r\n请输入第1次测量数据： 2\r\n"
+                                       "请输入第2次测量数据： 4\r\n\r\n\r\n该数据的平均值为：3.000000\r\n"
+                                       "该数据的A类（贝塞尔）不确定度为：1.000000\r\n\r\n\r\n\r\n按任意键退出程序……"};
     for (const std::string& text : shown) {
         EXPECT_NE(run.seen.find(text), std::string::npos) << text << " is not in: " << run.seen;
     }

@@ -285,6 +285,10 @@ TEST_F(Transcript, NonBlockingInput) {
     if (under_wine) {
         GTEST_SKIP() << "a non-blocking descriptor is a POSIX matter";
     }
+    if (under_node) {
+        GTEST_SKIP() << "standard input is Node's: a non-blocking one tells the module \"would block\", which WASI "
+                        "gives it no way to wait for (the page's input never does)";
+    }
     const run_result r = run_program("2\n2\n4\n", tested_runner, tested_program, {.nonblocking_input = true});
     std::string expected = count_prompt;
     expected += "\n" + prompts({1, 2}) + results("3.000000", "1.000000");
