@@ -150,6 +150,20 @@ class keyboard:
 
         return found[0] if wait_for(lambda: look(self.display.screen().root), seconds) else None
 
+    def window_names(self):
+        """Every window's name on the display, for a failure's report."""
+        names = []
+
+        def gather(window, depth):
+            name = window.get_wm_name()
+            if name:
+                names.append("  " * depth + repr(name))
+            for child in window.query_tree().children:
+                gather(child, depth + 1)
+
+        gather(self.display.screen().root, 0)
+        return names
+
     def focus(self, window):
         """Gives the window the focus once it is viewable: X refuses the focus
         to a window not yet mapped (BadMatch), so that is waited for, and a
@@ -195,54 +209,78 @@ class keyboard:
 def environment(display_name):
     env = dict(os.environ)
     env["DISPLAY"] = display_name
+    env["TYPEA_WINEDEBUG"] = "fixme-all"  # Wine's errors, for a failure's report
     return env
+
+
+def show_window(name, spec, paths, x, attempt):
+    """Starts the launcher in Wine's console window on the display x: the
+    Wine processes and the window, or the Wine processes and a report of why
+    no window showed (Wine's start-up, before typea.exe is started)."""
+    values, output, ready, status_file, screen, wine_log = paths
+    options = spec["options"] + ([f"screen={windows_path(screen)}"] if spec["output"] == "screen" else [])
+    # A Wine desktop of its own: Wine keeps one foreground window per
+    # desktop, so cases side by side do not take each other's focus. (One
+    # for each attempt: a desktop outlives the X server it was shown on
+    # while any process of it is left.)
+    command = [os.environ["TYPEA_WINE_RUNNER"], "explorer", f"/desktop=typea-{name}-{attempt},800x600",
+               "wineconsole",
+               windows_path(os.environ["TYPEA_CONSOLE_LAUNCHER"]), windows_path(os.environ["TYPEA_WINDOWS_EXE"]),
+               windows_path(values) if spec["input"] == "file" else "-",
+               windows_path(output) if spec["output"] == "file" else "-",
+               windows_path(ready), windows_path(status_file)] + options
+    with open(wine_log, "wb") as log:
+        program = subprocess.Popen(command, env=environment(x.name), stdin=subprocess.DEVNULL, stdout=log,
+                                   stderr=log, start_new_session=True)
+    keys = keyboard(x.name)
+    window = keys.window_named("console_launcher", 45)
+    if window is not None:
+        return program, keys, window, None
+    ended = "running" if program.poll() is None else f"ended with status {program.returncode}"
+    with open(wine_log, "rb") as log:
+        messages = log.read()[-4000:].decode(errors="replace")
+    why = ("Wine's console window did not show; Wine " + ended + "; the windows there:\n" +
+           "\n".join(keys.window_names()) + "\nWine's messages:\n" + messages)
+    return program, keys, None, why
+
+
+def end(program):
+    """Ends what is left of the case's Wine processes: all in the runner's
+    process group (Wine's server and services are not: the runner starts
+    them apart)."""
+    if program.poll() is None:
+        os.killpg(program.pid, signal.SIGKILL)
+        program.wait()
 
 
 def run_case(name):
     spec = CASES[name]
-    launcher = os.environ["TYPEA_CONSOLE_LAUNCHER"]
-    with tempfile.TemporaryDirectory() as work, display_server() as x:
-        values = os.path.join(work, "values.txt")
+    with tempfile.TemporaryDirectory() as work:
+        paths = tuple(os.path.join(work, file)
+                      for file in ("values.txt", "out.txt", "ready", "status", "screen.txt", "wine.log"))
+        values, output, ready, status_file, screen, _ = paths
         with open(values, "w", newline="\r\n") as out:
             out.write(VALUES)
-        output, ready, status_file, screen = (os.path.join(work, name)
-                                              for name in ("out.txt", "ready", "status", "screen.txt"))
-        options = spec["options"] + ([f"screen={windows_path(screen)}"] if spec["output"] == "screen" else [])
-        # A Wine desktop of its own: Wine keeps one foreground window per
-        # desktop, so cases side by side do not take each other's focus.
-        command = [os.environ["TYPEA_WINE_RUNNER"], "explorer", f"/desktop=typea-{name},800x600", "wineconsole",
-                   windows_path(launcher), windows_path(os.environ["TYPEA_WINDOWS_EXE"]),
-                   windows_path(values) if spec["input"] == "file" else "-",
-                   windows_path(output) if spec["output"] == "file" else "-",
-                   windows_path(ready), windows_path(status_file)] + options
-        program = subprocess.Popen(command, env=environment(x.name), stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-        try:
-            keys = keyboard(x.name)
-            window = keys.window_named("console_launcher", 60)
-            if window is None:
-                fail("Wine's console window did not show")
-            keys.focus(window)
-            if spec["input"] == "typed":
-                for character in VALUES:
-                    keys.step(tap("Return" if character == "\n" else character))
-            if not wait_for(lambda: os.path.exists(ready), 60):
-                fail("the wait never began: the console's input mode never became 0")
-            for step in spec["not_ending"]:
-                keys.step(step)
-            time.sleep(1.5)
-            if program.poll() is not None:
-                fail(f"the wait ended before its key, status {program.returncode}")
-            keys.step(spec["ending"])
-            try:
-                program.wait(30)
-            except subprocess.TimeoutExpired:
-                fail("the key did not end the wait")
-        finally:
-            if program.poll() is None:
-                # Wine's processes of the case: all in the runner's process group.
-                os.killpg(program.pid, signal.SIGKILL)
-                program.wait()
+        # Wine's start-up on a busy machine has, rarely, never shown the
+        # window; typea.exe has not run then, so that start-up alone is
+        # tried once more, afresh (its report kept for the case's output).
+        not_shown = []
+        for attempt in (1, 2):
+            with display_server() as x:
+                program, keys, window, why = show_window(name, spec, paths, x, attempt)
+                try:
+                    if window is None:
+                        not_shown.append(why)
+                        continue
+                    if not_shown:
+                        print("the first start-up, tried again:\n" + not_shown[0])
+                    drive(spec, keys, window, program, ready)
+                finally:
+                    end(program)
+                    keys.display.close()
+                break
+        else:
+            fail("\n".join(not_shown))
         with open(status_file) as written:
             status = int(written.read())
         if status == 126:
@@ -262,6 +300,27 @@ def run_case(name):
                     fail(f"{expected} is not on the screen:\n{text.rstrip()}")
             shown = "the Chinese texts and the typed values on the screen"
     print(f"{name}: waited, ended by its key, status 0, the console's mode put back, {shown}")
+
+
+def drive(spec, keys, window, program, ready):
+    """The keys of the case, in the window: the values where they are typed,
+    then the keys that must not end the wait, then the one that must."""
+    keys.focus(window)
+    if spec["input"] == "typed":
+        for character in VALUES:
+            keys.step(tap("Return" if character == "\n" else character))
+    if not wait_for(lambda: os.path.exists(ready), 60):
+        fail("the wait never began: the console's input mode never became 0")
+    for step in spec["not_ending"]:
+        keys.step(step)
+    time.sleep(1.5)
+    if program.poll() is not None:
+        fail(f"the wait ended before its key, status {program.returncode}")
+    keys.step(spec["ending"])
+    try:
+        program.wait(30)
+    except subprocess.TimeoutExpired:
+        fail("the key did not end the wait")
 
 
 def run_without_console():
