@@ -266,6 +266,9 @@ def run_case(name):
         # tried once more, afresh (its report kept for the case's output).
         not_shown = []
         for attempt in (1, 2):
+            for left in (output, ready, status_file, screen):
+                if os.path.exists(left):
+                    os.remove(left)
             with display_server() as x:
                 program, keys, window, why = show_window(name, spec, paths, x, attempt)
                 try:
