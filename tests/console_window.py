@@ -232,8 +232,12 @@ def show_window(name, spec, paths, x, attempt):
     with open(wine_log, "wb") as log:
         program = subprocess.Popen(command, env=environment(x.name), stdin=subprocess.DEVNULL, stdout=log,
                                    stderr=log, start_new_session=True)
-    keys = keyboard(x.name)
-    window = keys.window_named("console_launcher", 45)
+    try:
+        keys = keyboard(x.name)
+        window = keys.window_named("console_launcher", 45)
+    except BaseException:
+        end(program)
+        raise
     if window is not None:
         return program, keys, window, None
     ended = "running" if program.poll() is None else f"ended with status {program.returncode}"
