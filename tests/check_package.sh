@@ -35,20 +35,7 @@ deb)
     [ "$(dpkg-deb -f "$deb" Package)" = typea ] || fail "package name"
     [ "$(dpkg-deb -f "$deb" Suggests)" = fonts-noto-cjk ] || fail "does not suggest a font with the Chinese characters"
     [ -z "$arch" ] || [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "architecture not $arch"
-    case "$(basename "$deb")" in typea_*_"$(dpkg-deb -f "$deb" Architecture)".deb) ;; *) fail "file name" ;; web)
-    zip=$(ls "$work"/*.zip)
-    (cd "$work" && cmake -E tar xf "$zip")
-    folder="$work/$(basename "$zip" .zip)"
-    for file in index.html typea.js typea-wasm.js xterm.js xterm.css xterm-LICENSE.txt README.txt; do
-        [ -s "$folder/$file" ] || fail "no $file"
-    done
-    grep -q '^globalThis.typea_wasm = "AGFzbQ' "$folder/typea-wasm.js" || fail "typea-wasm.js holds no WebAssembly module"
-    ! grep -q "@PROJECT_VERSION@" "$folder/README.txt" || fail "README.txt was not configured"
-    gzipped=$(for file in "$folder"/*; do gzip -9c "$file" | wc -c; done | awk '{sum += $1} END {print sum}')
-    [ "$gzipped" -le 512000 ] || fail "the page is $gzipped bytes gzipped, more than 500 KB"
-    echo "$(basename "$zip"): the page's files, the program, the readme; $gzipped bytes gzipped"
-    ;;
-esac
+    case "$(basename "$deb")" in typea_*_"$(dpkg-deb -f "$deb" Architecture)".deb) ;; *) fail "file name" ;; esac
     dpkg-deb -x "$deb" "$work/root"
     for file in usr/bin/typea usr/share/man/man1/typea.1.gz usr/share/doc/typea/copyright \
         usr/share/doc/typea/changelog.gz usr/share/doc/typea/README.md; do
