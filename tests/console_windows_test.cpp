@@ -2,77 +2,82 @@
 // the console refuses.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "console.h"
+#include "key_cases.h"
 #include "screen.h"
 #include "system.h"
 #include "text_out.h"
 
 namespace {
 
-struct key_case {
-    const char* name;
-    WORD key;
-    char character;
-    DWORD state;  // modifier and lock state
-    bool ends;
-    BOOL down = TRUE;
-};
-
-constexpr DWORD shift = SHIFT_PRESSED;
-constexpr DWORD ctrl = LEFT_CTRL_PRESSED;
-constexpr DWORD alt = LEFT_ALT_PRESSED;
-constexpr DWORD enhanced = ENHANCED_KEY;
-
-TEST(KeyRule, Table) {
-    const std::vector<key_case> cases = {
-        {"letter", 'A', 'a', 0, true},
-        {"letter released", 'A', 'a', 0, false, FALSE},
-        {"enter", VK_RETURN, '\r', 0, true},
-        {"space", VK_SPACE, ' ', 0, true},
-        {"escape", VK_ESCAPE, 0x1b, 0, true},
-        {"ctrl+c", 'C', 0x03, ctrl, true},
-        {"a GBK byte from an input method", 0, static_cast<char>(0xd6), 0, true},
-        {"F1", VK_F1, 0, 0, true},
-        {"shift+F5", VK_F5, 0, shift, true},
-        {"ctrl+F12", VK_F12, 0, ctrl, true},
-        {"alt+F4", VK_F4, 0, alt, true},
-        {"cursor up", VK_UP, 0, enhanced, true},
-        {"ctrl+cursor left", VK_LEFT, 0, ctrl | enhanced, true},
-        {"shift+home", VK_HOME, 0, shift | enhanced, true},
-        {"end", VK_END, 0, enhanced, true},
-        {"page up", VK_PRIOR, 0, enhanced, true},
-        {"page down", VK_NEXT, 0, enhanced, true},
-        {"insert", VK_INSERT, 0, enhanced, true},
-        {"delete", VK_DELETE, 0, enhanced, true},
-        {"keypad cursor, Num Lock off", VK_LEFT, 0, 0, true},
-        {"alt+letter without a character", 'X', 0, alt, true},
-        {"alt+cursor down", VK_DOWN, 0, alt | enhanced, true},
-        {"shift alone", VK_SHIFT, 0, shift, false},
-        {"ctrl alone", VK_CONTROL, 0, ctrl, false},
-        {"alt alone", VK_MENU, 0, alt, false},
-        {"right alt alone", VK_MENU, 0, RIGHT_ALT_PRESSED | enhanced, false},
-        {"caps lock", VK_CAPITAL, 0, CAPSLOCK_ON, false},
-        {"num lock", VK_NUMLOCK, 0, NUMLOCK_ON | enhanced, false},
-        {"scroll lock", VK_SCROLL, 0, SCROLLLOCK_ON, false},
-        {"alt+keypad 1", VK_NUMPAD1, 0, alt | NUMLOCK_ON, false},
-        {"alt+keypad 6, Num Lock off", VK_RIGHT, 0, alt, false},
-        {"alt+keypad 5, Num Lock off", VK_CLEAR, 0, alt, false},
-        {"windows key", VK_LWIN, 0, enhanced, false},
-        {"F13", VK_F13, 0, 0, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        KEY_EVENT_RECORD event{};
-        event.bKeyDown = c.down;
-        event.wRepeatCount = 1;
-        event.wVirtualKeyCode = c.key;
-        event.uChar.AsciiChar = c.character;
-        event.dwControlKeyState = c.state;
-        EXPECT_EQ(key_ends_wait(event), c.ends);
+// The key cases shared with the page's key rule (key_cases.tsv, built in as
+// key_cases_tsv): each case's Windows record and whether it ends the wait.
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t begin = 0;
+    for (std::size_t end; (end = text.find(separator, begin)) != std::string::npos; begin = end + 1) {
+        parts.push_back(text.substr(begin, end - begin));
     }
+    parts.push_back(text.substr(begin));
+    return parts;
+}
+
+WORD virtual_key(const std::string& name) {
+#define KEY(code) {#code, code}
+    static const std::map<std::string, WORD> keys = {
+        KEY(VK_RETURN), KEY(VK_SPACE),   KEY(VK_TAB),      KEY(VK_BACK),      KEY(VK_ESCAPE),    KEY(VK_OEM_4),
+        KEY(VK_F1),     KEY(VK_F4),      KEY(VK_F5),       KEY(VK_F12),       KEY(VK_F13),       KEY(VK_UP),
+        KEY(VK_DOWN),   KEY(VK_LEFT),    KEY(VK_RIGHT),    KEY(VK_HOME),      KEY(VK_END),       KEY(VK_PRIOR),
+        KEY(VK_NEXT),   KEY(VK_INSERT),  KEY(VK_DELETE),   KEY(VK_SHIFT),     KEY(VK_CONTROL),   KEY(VK_MENU),
+        KEY(VK_CAPITAL), KEY(VK_NUMLOCK), KEY(VK_SCROLL),  KEY(VK_NUMPAD1),   KEY(VK_CLEAR),     KEY(VK_LWIN),
+        KEY(VK_APPS),   KEY(VK_SNAPSHOT), KEY(VK_PAUSE),   KEY(VK_VOLUME_UP),
+    };
+#undef KEY
+    if (name.size() == 3 && name.front() == '\'' && name.back() == '\'') {
+        return static_cast<WORD>(name[1]);
+    }
+    const auto key = keys.find(name);
+    return key != keys.end() ? key->second : static_cast<WORD>(std::stoul(name, nullptr, 0));
+}
+
+DWORD control_key_state(const std::string& flags) {
+    static const std::map<std::string, DWORD> names = {
+        {"shift", SHIFT_PRESSED},       {"ctrl", LEFT_CTRL_PRESSED}, {"alt", LEFT_ALT_PRESSED},
+        {"ralt", RIGHT_ALT_PRESSED},    {"enhanced", ENHANCED_KEY},  {"capslock", CAPSLOCK_ON},
+        {"numlock", NUMLOCK_ON},        {"scrolllock", SCROLLLOCK_ON},
+    };
+    DWORD state = 0;
+    if (flags != "-") {
+        for (const auto& flag : split(flags, '+')) {
+            state |= names.at(flag);
+        }
+    }
+    return state;
+}
+
+TEST(KeyRule, SharedTable) {
+    int cases = 0;
+    for (const auto& line : split(key_cases_tsv, '\n')) {
+        if (line.empty() || line.front() == '#') {
+            continue;
+        }
+        const auto field = split(line, '\t');
+        ASSERT_EQ(field.size(), 9u) << line;
+        SCOPED_TRACE(field[0]);
+        KEY_EVENT_RECORD event{};
+        event.bKeyDown = field[1] == "down";
+        event.wRepeatCount = 1;
+        event.wVirtualKeyCode = virtual_key(field[2]);
+        event.uChar.AsciiChar = static_cast<char>(std::stoul(field[3], nullptr, 0));
+        event.dwControlKeyState = control_key_state(field[4]);
+        EXPECT_EQ(key_ends_wait(event), field[8] == "yes");
+        ++cases;
+    }
+    EXPECT_GT(cases, 40);
 }
 
 // A console of the test's own, as the wait's calls see it: its mode, the
