@@ -8,7 +8,7 @@
 #       console program with version information, and a readme that Notepad
 #       shows right (UTF-8 with a byte order mark, CR LF line ends)
 #   check_package.sh web BUILD_DIR   the page's zip: the page's files, the
-#       program in it, the readme, at most 500 KB gzipped
+#       program in it, the readme, at most 150 KB gzipped
 # Ends with 77 (skipped) when the build is not there.
 set -eu
 kind=$1
@@ -73,13 +73,13 @@ web)
     zip=$(ls "$work"/*.zip)
     (cd "$work" && cmake -E tar xf "$zip")
     folder="$work/$(basename "$zip" .zip)"
-    for file in index.html typea.js typea-wasm.js xterm.js xterm.css xterm-LICENSE.txt README.txt; do
+    for file in index.html typea.js key_rule.js typea-wasm.js README.txt; do
         [ -s "$folder/$file" ] || fail "no $file"
     done
     grep -q '^globalThis.typea_wasm = "AGFzbQ' "$folder/typea-wasm.js" || fail "typea-wasm.js holds no WebAssembly module"
     ! grep -q "@PROJECT_VERSION@" "$folder/README.txt" || fail "README.txt was not configured"
     gzipped=$(for file in "$folder"/*; do gzip -9c "$file" | wc -c; done | awk '{sum += $1} END {print sum}')
-    [ "$gzipped" -le 512000 ] || fail "the page is $gzipped bytes gzipped, more than 500 KB"
+    [ "$gzipped" -le 153600 ] || fail "the page is $gzipped bytes gzipped, more than 150 KB"
     echo "$(basename "$zip"): the page's files, the program, the readme; $gzipped bytes gzipped"
     ;;
 esac

@@ -1,9 +1,15 @@
 // typea in the browser: the program's own WebAssembly (typea-wasm.js holds
 // it), run with a small WASI layer of the page's own; its blocking reads and
-// its key wait are made asynchronous by Asyncify (binaryen). The terminal
-// (xterm.js) edits lines as a cooked terminal does: echo, Backspace, Enter;
-// values pasted in one go arrive as typed. After the exit prompt one key
-// ends the run, with the console's key rules.
+// its key wait are made asynchronous by Asyncify (binaryen). The dialogue is
+// the page's own elements: the program's output is text in a log, the line
+// being typed a native text field at its end (so every keyboard, input
+// method, paste and screen reader works as in any form). Enter gives the
+// field's line to the program; the line shows in the log as its echo when
+// the program reads it, so each value stands behind the prompt that took it.
+// After the exit prompt one key ends the run, with the console's key rule
+// (key_rule.js), or a tap on a touch screen. Every line given to the program
+// is kept in this browser's storage until the run ends, so that a reload or
+// a discarded tab can go on where it was.
 "use strict";
 
 const typea = (() => {
@@ -114,7 +120,7 @@ const typea = (() => {
                     const source = new Uint8Array(instance.exports.memory.buffer);
                     let done = 0;
                     for (const [address, length] of buffers(iovs, count)) {
-                        io.write(fd, source.slice(address, address + length));
+                        io.write(fd, source.subarray(address, address + length));
                         done += length;
                     }
                     memory().setUint32(written_at, done, true);
@@ -165,152 +171,238 @@ const typea = (() => {
         }
     }
 
-    // Keys that do not end the wait, as at the console: modifiers and locks
-    // alone, and keypad keys held with Alt (they type a character code).
-    const not_ending = new Set(["Shift", "Control", "Alt", "AltGraph", "Meta", "OS", "CapsLock", "NumLock",
-                                "ScrollLock", "Fn", "FnLock", "Hyper", "Super", "Symbol", "SymbolLock"]);
-
-    function key_ends_wait(event) {
-        if (not_ending.has(event.key)) {
-            return false;
-        }
-        return !(event.altKey && event.code.startsWith("Numpad"));
-    }
-
-    // A character's width at the terminal: two columns for East Asian wide
-    // characters (enough for what a user types here).
-    function width_of(character) {
-        const c = character.codePointAt(0);
-        return (c >= 0x1100 && c <= 0x115f) || (c >= 0x2e80 && c <= 0xa4cf) || (c >= 0xac00 && c <= 0xd7a3) ||
-                (c >= 0xf900 && c <= 0xfaff) || (c >= 0xfe30 && c <= 0xfe4f) || (c >= 0xff00 && c <= 0xff60) ||
-                (c >= 0xffe0 && c <= 0xffe6) || (c >= 0x20000 && c <= 0x3fffd)
-            ? 2
-            : 1;
-    }
-
-    // The page: one terminal, one run at a time.
-    function start_page(document) {
-        const term = new Terminal({
-            convertEol: true, // a line feed starts a new line, as a terminal's output processing does
-            cursorBlink: true,
-            fontSize: 16,
-            scrollback: 100000,
-            fontFamily: '"Noto Sans Mono CJK SC", "Sarasa Mono SC", "NSimSun", "SimSun", monospace',
-        });
-        term.open(document.getElementById("terminal"));
-        term.focus();
+    // The page: one dialogue, one run at a time.
+    function start_page(document, window) {
+        const body = document.body;
+        const log = document.getElementById("dialogue");
+        const field = document.getElementById("line");
+        const entry = document.getElementById("entry");
         const new_run = document.getElementById("new-run");
         const download = document.getElementById("download");
+        const resume = document.getElementById("resume");
+        const notice = document.getElementById("notice");
         const encoder = new TextEncoder();
-        const decoders = {1: new TextDecoder(), 2: new TextDecoder()};
+        const kept_name = "typea.input";
 
-        let mode = "idle"; // "line": the program reads; "key": it waits for a key
-        let line = [];     // the characters of the line being edited
-        let queue = [];    // lines given to the program, not yet read
-        let ended = false; // Ctrl+D at the start of a line: the input ends
-        let typed = [];    // every line given to the program, for the transcript
+        let mode = "idle";  // "line": the program waits for input; "key": for a key
+        let pending = [];   // lines entered, not yet read by the program; null: Ctrl+D
+        let pending_at = 0;
+        let given = null;   // the bytes of the line being read, and how far
+        let given_at = 0;
+        let ended = false;  // the input has ended (Ctrl+D at an empty field)
+        let typed = [];     // everything the program has read, in order: the transcript's input, and what is kept
+        let kept_count = 0; // how much of typed is in the storage
+        let output = [];    // text written since the log last got it
+        let decoders = null;
         let input_waiter = null;
         let key_waiter = null;
-        let last_was_cr = false;
 
-        function give(bytes) {
-            queue.push(bytes);
-            typed.push(bytes);
-            if (input_waiter !== null) {
-                input_waiter();
-                input_waiter = null;
+        // The storage may be refused (a private window, a full quota): the
+        // page then keeps nothing, and says nothing of it.
+        function store(value) {
+            try {
+                if (value === null) {
+                    window.localStorage.removeItem(kept_name);
+                } else {
+                    window.localStorage.setItem(kept_name, JSON.stringify(value));
+                }
+                return true;
+            } catch {
+                return false;
             }
         }
 
-        function edit(character) {
-            if (character === "\n" && last_was_cr) {
-                last_was_cr = false; // the line feed of CR LF
+        function kept_input() {
+            try {
+                const kept = JSON.parse(window.localStorage.getItem(kept_name) ?? "null");
+                return Array.isArray(kept?.input) && kept.input.length > 0 ? kept.input : null;
+            } catch {
+                return null;
+            }
+        }
+
+        function keep() {
+            if (typed.length !== kept_count && store({input: typed})) {
+                kept_count = typed.length;
+            }
+        }
+
+        function set_mode(next) {
+            mode = next;
+            body.dataset.state = next;
+        }
+
+        // The output written so far into the log, in one piece, before the
+        // field; then the field in view, named by the prompt it answers.
+        function show() {
+            if (output.length > 0) {
+                const text = output.join("");
+                output = [];
+                log.insertBefore(document.createTextNode(text), field);
+                const line = text.slice(text.lastIndexOf("\n") + 1).trim();
+                if (line !== "") {
+                    field.setAttribute("aria-label", line);
+                }
+            }
+            keep();
+            if (mode !== "idle") {
+                field.scrollIntoView({block: "nearest"});
+            }
+        }
+
+        function wake_input() {
+            if (input_waiter !== null) {
+                const waiter = input_waiter;
+                input_waiter = null;
+                waiter();
+            }
+        }
+
+        function end_wait() {
+            if (key_waiter !== null) {
+                const waiter = key_waiter;
+                key_waiter = null;
+                field.value = "";
+                waiter();
+            }
+        }
+
+        // Standard input: the line being read, or the next line entered,
+        // echoed as the program takes it; null while there is none.
+        function read(max) {
+            if (given === null) {
+                if (pending_at === pending.length) {
+                    pending = [];
+                    pending_at = 0;
+                    return ended ? new Uint8Array(0) : null;
+                }
+                const text = pending[pending_at++];
+                typed.push(text);
+                if (text === null) {
+                    ended = true;
+                    return new Uint8Array(0);
+                }
+                output.push(text);
+                given = encoder.encode(text);
+                given_at = 0;
+            }
+            const part = given.subarray(given_at, given_at + max);
+            given_at += part.length;
+            if (given_at === given.length) {
+                given = null;
+            }
+            return part;
+        }
+
+        function enter(text) {
+            pending.push(text);
+            wake_input();
+        }
+
+        function enter_line() {
+            if (mode === "line") {
+                const text = field.value;
+                field.value = "";
+                enter(text + "\n");
+            }
+        }
+
+        entry.addEventListener("submit", (event) => {
+            event.preventDefault();
+            enter_line();
+        });
+
+        document.addEventListener("keydown", (event) => {
+            if (mode === "key") {
+                event.preventDefault();
+                if (typea_key_rule.key_ends_wait(event)) {
+                    end_wait();
+                }
+            } else if (mode === "line" && event.target === field && !event.isComposing) {
+                if (event.key === "Enter") {
+                    event.preventDefault();
+                    enter_line();
+                } else if (event.ctrlKey && !event.altKey && (event.key === "d" || event.key === "D")) {
+                    // Ctrl+D, as at a terminal: at an empty field the end of
+                    // the input; otherwise the text typed so far, without a
+                    // line end.
+                    event.preventDefault();
+                    const text = field.value;
+                    field.value = "";
+                    enter(text === "" ? null : text);
+                }
+            }
+        }, true);
+
+        // Several lines pasted at once (a spreadsheet's column, with CR LF
+        // or tabs): each complete line goes to the program in turn; what
+        // follows the last line end stays in the field.
+        field.addEventListener("paste", (event) => {
+            const text = event.clipboardData?.getData("text/plain") ?? "";
+            if (mode === "key") {
+                event.preventDefault();
+                end_wait();
                 return;
             }
-            last_was_cr = character === "\r";
-            if (character === "\r" || character === "\n") {
-                term.write("\r\n");
-                give(encoder.encode(line.join("") + "\n"));
-                line = [];
-            } else if (character === "\x7f" || character === "\b") {
-                const gone = line.pop();
-                if (gone !== undefined) {
-                    const width = width_of(gone);
-                    term.write("\b".repeat(width) + " ".repeat(width) + "\b".repeat(width));
-                }
-            } else if (character === "\x04") {
-                if (line.length === 0) {
-                    ended = true; // Ctrl+D: the end of the input
-                    if (input_waiter !== null) {
-                        input_waiter();
-                        input_waiter = null;
-                    }
-                } else {
-                    give(encoder.encode(line.join("")));
-                    line = [];
-                }
-            } else if (character === "\t" || character >= " ") {
-                line.push(character);
-                term.write(character);
-            }
-        }
-
-        term.onData((data) => {
-            if (mode !== "line" || data.startsWith("\x1b")) {
-                return; // (cursor and function keys: not part of a line)
-            }
-            for (const character of data) {
-                edit(character);
-            }
-        });
-        term.attachCustomKeyEventHandler((event) => {
-            if (mode !== "key") {
-                return true;
-            }
-            if (event.type === "keydown" && key_ends_wait(event) && key_waiter !== null) {
-                const done = key_waiter;
-                key_waiter = null;
-                done();
+            if (!/[\r\n\t]/.test(text)) {
+                return;
             }
             event.preventDefault();
-            return false;
+            const value = field.value;
+            const lines = (value.slice(0, field.selectionStart) + text + value.slice(field.selectionEnd)).split(/\r\n|\r|\n/);
+            field.value = lines.pop();
+            if (mode === "line") {
+                for (const line of lines) {
+                    pending.push(line + "\n");
+                }
+                wake_input();
+            }
         });
 
-        function read_line_input(max) {
-            if (queue.length === 0) {
-                return ended ? new Uint8Array(0) : null;
+        // The key wait on a touch screen: a tap, or any key of the soft
+        // keyboard (which may send no key events, only the text it makes).
+        document.addEventListener("pointerdown", (event) => {
+            if (mode === "key" && event.pointerType !== "mouse") {
+                end_wait();
             }
-            const first = queue[0];
-            if (first.length <= max) {
-                queue.shift();
-                return first;
+        });
+        field.addEventListener("beforeinput", (event) => {
+            if (mode === "key") {
+                event.preventDefault();
+                end_wait();
             }
-            queue[0] = first.subarray(max);
-            return first.subarray(0, max);
-        }
+        });
+        field.addEventListener("input", () => {
+            if (mode === "key") {
+                end_wait();
+            } else if (mode === "idle") {
+                field.value = "";
+            }
+        });
+        window.visualViewport?.addEventListener("resize", () => {
+            if (document.activeElement === field) {
+                field.scrollIntoView({block: "nearest"});
+            }
+        });
+        window.addEventListener("pagehide", keep);
 
         // The transcript: the program run once more on the same input, its
         // standard output a file, as a pipe or a file gets it: GBK bytes.
         async function transcript(input) {
             const bytes = [];
+            const all = encoder.encode(input.filter((text) => text !== null).join(""));
             let at = 0;
-            const all = new Uint8Array(input.reduce((sum, part) => sum + part.length, 0));
-            for (const part of input) {
-                all.set(part, at);
-                at += part.length;
-            }
-            let given = 0;
             await run({
                 terminal: false,
                 read(max) {
-                    const part = all.subarray(given, given + max);
-                    given += part.length;
+                    const part = all.subarray(at, at + max);
+                    at += part.length;
                     return part;
                 },
                 input: () => Promise.resolve(),
                 write(fd, part) {
                     if (fd === 1) {
-                        bytes.push(part);
+                        bytes.push(part.slice());
                     }
                 },
                 key: null,
@@ -318,34 +410,53 @@ const typea = (() => {
             return new Blob(bytes, {type: "application/octet-stream"});
         }
 
-        async function one_run() {
+        // One run; replay: the lines a run before the reload had read.
+        async function one_run(replay) {
             new_run.disabled = true;
             download.disabled = true;
-            line = [];
-            queue = [];
-            typed = [];
+            resume.hidden = true;
+            notice.hidden = true;
+            pending = replay;
+            pending_at = 0;
+            given = null;
             ended = false;
-            mode = "line";
-            term.focus();
+            typed = [];
+            kept_count = 0;
+            store(null);
+            decoders = {1: new TextDecoder(), 2: new TextDecoder()};
+            field.value = "";
+            field.hidden = false;
+            set_mode("busy");
+            field.focus();
             const status = await run({
                 terminal: true,
-                read: read_line_input,
-                input: () => new Promise((resolve) => {
-                    input_waiter = resolve;
-                }),
+                read,
+                input() {
+                    set_mode("line");
+                    show();
+                    return new Promise((resolve) => {
+                        input_waiter = resolve;
+                    });
+                },
                 write(fd, bytes) {
-                    term.write(decoders[fd].decode(bytes, {stream: true}));
+                    output.push(decoders[fd].decode(bytes, {stream: true}));
                 },
                 key() {
-                    mode = "key";
+                    set_mode("key");
+                    field.value = "";
+                    show();
                     return new Promise((resolve) => {
                         key_waiter = resolve;
                     });
                 },
             });
-            mode = "idle";
-            term.write("\r\n");
+            output.push("\n");
+            set_mode("idle");
+            show();
+            set_mode("ended");
+            store(null);
             const input = typed;
+            field.hidden = true;
             download.onclick = async () => {
                 const link = document.createElement("a");
                 link.href = URL.createObjectURL(await transcript(input));
@@ -360,16 +471,31 @@ const typea = (() => {
         }
 
         new_run.onclick = () => {
-            term.write("\r\n");
-            one_run();
+            if (log.firstChild !== field) {
+                output.push("\n");
+            }
+            one_run([]);
         };
-        one_run();
-        return {term, transcript};
+        const kept = kept_input();
+        if (kept === null) {
+            one_run([]);
+        } else {
+            // A run that did not end: a reload, or a tab the browser discarded.
+            const lines = kept.filter((text) => text !== null).length;
+            notice.textContent = `上次的测量没有结束：已保存输入的 ${lines} 行。`;
+            notice.hidden = false;
+            resume.hidden = false;
+            resume.onclick = () => one_run(kept);
+            new_run.disabled = false;
+            set_mode("offer");
+            resume.focus();
+        }
+        return {transcript};
     }
 
-    return {run, start_page, key_ends_wait};
+    return {run, start_page};
 })();
 
 if (typeof document !== "undefined") {
-    globalThis.typea_page = typea.start_page(document);
+    globalThis.typea_page = typea.start_page(document, window);
 }

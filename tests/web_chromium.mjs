@@ -1,0 +1,230 @@
+#!/usr/bin/env -S node --no-warnings
+// The page in Chromium (Debian's chromium, driven by playwright-core):
+// - opened from its folder (file://), the dialogue begins;
+// - on a desktop, from a loopback server: the session every engine runs
+//   (web_common.mjs: the dialogue, a reload in the middle of a run, the key
+//   rule), with axe-core finding no WCAG 2.1 A or AA violation at its start,
+//   with the offer to go on and at the exit prompt; the downloaded transcript
+//   is the Linux program's bytes; a second run gets a pasted column (CR LF,
+//   a tab between two values) and a third Ctrl+D at the count; no request
+//   goes beyond the page's own files;
+// - as a phone (390x844, touch, the processor slowed 6x), values sent as an
+//   Android keyboard sends them (each word composed, committed, then Enter),
+//   several runs: the Linux program's results exactly; a tap ends the wait;
+// - at 320 and 390 px wide: no horizontal scrolling, header and buttons in
+//   view.
+//
+//   web_chromium.mjs PAGE_FOLDER NATIVE_TYPEA
+import fs from "node:fs";
+import path from "node:path";
+import {
+    arguments_or_skip, dialogue_reload_and_keys, fail, gbk, log_text, native_output, require_web, result_lines,
+    serve, skip, state, three_values_input, wait_for, wait_for_log, wait_for_state,
+} from "./web_common.mjs";
+
+const {page_folder, native} = arguments_or_skip();
+const chromium_path = "/usr/bin/chromium";
+if (!fs.existsSync(chromium_path)) {
+    skip("chromium is not installed (Debian's chromium, by scripts/install-deps)");
+}
+let chromium, axe_source;
+try {
+    chromium = require_web("playwright-core").chromium;
+    axe_source = fs.readFileSync(require_web.resolve("axe-core/axe.min.js"), "utf8");
+} catch {
+    skip("playwright-core or axe-core is not installed (npm ci in web/, by scripts/install-deps)");
+}
+
+const driver_of = (page) => ({
+    value: (expression) => page.evaluate(expression),
+    type: (text) => page.keyboard.type(text),
+    press: (key) => page.keyboard.press(key),
+    click: (selector) => page.click(selector),
+    reload: () => page.reload(),
+});
+
+async function no_accessibility_violations(page, when) {
+    if (!(await page.evaluate("typeof axe !== 'undefined'"))) {
+        await page.addScriptTag({content: axe_source});
+    }
+    const violations = await page.evaluate(async () => {
+        const result = await axe.run(document, {
+            runOnly: {type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"]},
+        });
+        return result.violations.map((v) => `${v.id}: ${v.help} (${v.nodes.map((n) => n.target).join(", ")})`);
+    });
+    if (violations.length > 0) {
+        fail(`axe-core ${when}:\n${violations.join("\n")}`);
+    }
+}
+
+const server = await serve(page_folder);
+const browser = await chromium.launch({
+    executablePath: chromium_path,
+    headless: true,
+    args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+           "--disable-component-update", "--disable-sync"],
+});
+const errors = [];
+async function new_page(options = {}) {
+    const context = await browser.newContext(options);
+    const page = await context.newPage();
+    page.on("pageerror", (error) => errors.push(String(error)));
+    return {context, page};
+}
+
+try {
+    // From the folder itself.
+    {
+        const {context, page} = await new_page();
+        await page.goto(`file://${path.join(page_folder, "index.html")}`);
+        await wait_for_state(driver_of(page), "line");
+        await wait_for_log(driver_of(page), "请输入重复测量次数：");
+        await context.close();
+        console.log("file://: the dialogue begins");
+    }
+
+    // A desktop: the shared session, accessibility, the transcript, a
+    // pasted column, Ctrl+D, and no request beyond the page's files.
+    {
+        const {context, page} = await new_page({acceptDownloads: true});
+        const asked = [];
+        context.on("request", (request) => asked.push(request.url()));
+        const driver = driver_of(page);
+        await page.goto(server.url);
+        await dialogue_reload_and_keys(driver, (stage) => no_accessibility_violations(page, `at ${stage}`));
+        const [download] = await Promise.all([page.waitForEvent("download"), page.click("#download")]);
+        const transcript = fs.readFileSync(await download.path());
+        if (!transcript.equals(native_output(native, three_values_input))) {
+            fail(`the transcript (${transcript.length} bytes) is not the Linux program's output`);
+        }
+
+        await page.click("#new-run");
+        await wait_for_state(driver, "line");
+        await no_accessibility_violations(page, "at a second run's start");
+        // A column copied from a spreadsheet: CR LF, two cells of a row
+        // apart by a tab; the last line stays in the field until Enter.
+        const column = "4\r\n1.5\t2.5\r\n3.5\r\n4.5";
+        await page.evaluate((text) => {
+            const data = new DataTransfer();
+            data.setData("text/plain", text);
+            document.getElementById("line")
+                .dispatchEvent(new ClipboardEvent("paste", {clipboardData: data, bubbles: true, cancelable: true}));
+        }, column);
+        await wait_for_log(driver, "请输入第4次测量数据： ");
+        if ((await page.inputValue("#line")) !== "4.5") {
+            fail(`the field holds "${await page.inputValue("#line")}", not the last pasted line`);
+        }
+        await no_accessibility_violations(page, "in the middle of a run");
+        await page.keyboard.press("Enter");
+        await wait_for_state(driver, "key");
+        // Each line goes to the program in turn, behind the prompt that
+        // reads it; the second prompt finds its value read already.
+        const results = gbk(native_output(native, "4\n1.5\t2.5\n3.5\n4.5\n"));
+        const expected = "4\n\n请输入第1次测量数据： 1.5\t2.5\n请输入第2次测量数据： 请输入第3次测量数据： 3.5\n" +
+                         "请输入第4次测量数据： 4.5\n" + results.slice(results.indexOf("\n\n该数据的平均值为："));
+        const shown = (await page.evaluate(log_text)).split("请输入重复测量次数：").pop();
+        if (shown !== expected) {
+            fail(`the pasted column's run:\n${shown}\nshould be:\n${expected}`);
+        }
+        await page.keyboard.press("Enter");
+        await wait_for_state(driver, "ended");
+
+        // Ctrl+D at the count: the input ends, nothing is asked.
+        await page.click("#new-run");
+        await wait_for_state(driver, "line");
+        await page.keyboard.press("Control+d");
+        await wait_for_state(driver, "key");
+        const nothing_typed = gbk(native_output(native, ""));
+        if (!(await page.evaluate(log_text)).endsWith("\n" + nothing_typed)) {
+            fail(`Ctrl+D at the count:\n${await page.evaluate(log_text)}\nshould end with:\n${nothing_typed}`);
+        }
+        await page.keyboard.press("Escape");
+        await wait_for_state(driver, "ended");
+
+        const foreign = asked.filter((url) => !url.startsWith(server.origin + "/"));
+        const names = fs.readdirSync(page_folder);
+        const unknown = server.requests.filter((name) => !names.includes(name));
+        if (foreign.length > 0 || unknown.length > 0) {
+            fail(`requests beyond the page's own files: ${[...foreign, ...unknown].join(", ")}`);
+        }
+        await context.close();
+        console.log("desktop: the dialogue, the reload, the keys, no accessibility violation, the transcript, " +
+                    "a pasted column, Ctrl+D, only the page's own files asked for");
+    }
+
+    // A phone, slowed down, with an Android keyboard's events.
+    {
+        const series = [["2", "2.35", "2.45"], ["5", "7.2431", "7.2435", "7.2429", "7.2436", "7.2434"],
+                        ["2", "2.35", "2.45"], ["3", "-1.5e-3", "2E-3", "0.0025"]];
+        const {context, page} = await new_page(
+            {viewport: {width: 390, height: 844}, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
+        const cdp = await context.newCDPSession(page);
+        await cdp.send("Emulation.setCPUThrottlingRate", {rate: 6});
+        const driver = driver_of(page);
+        for (const words of series) {
+            await page.goto(server.url);
+            await wait_for_state(driver, "line");
+            await page.tap("#line");
+            for (const word of words) {
+                for (let i = 1; i <= word.length; ++i) {
+                    await cdp.send("Input.imeSetComposition",
+                                   {text: word.slice(0, i), selectionStart: i, selectionEnd: i});
+                }
+                await cdp.send("Input.insertText", {text: word});
+                await page.keyboard.press("Enter");
+            }
+            await wait_for_state(driver, "key");
+            const expected = result_lines(gbk(native_output(native, words.join("\n") + "\n")));
+            const shown = result_lines(await page.evaluate(log_text));
+            if (shown !== expected) {
+                fail(`a phone's keyboard, ${words.join(" ")}:\n${shown}\nthe Linux program:\n${expected}`);
+            }
+            await page.touchscreen.tap(200, 600);
+            await wait_for_state(driver, "ended");
+        }
+        await context.close();
+        console.log(`a phone, slowed 6x, an Android keyboard's events: ${series.length} runs exact, a tap ends each`);
+    }
+
+    // Narrow screens: nothing wider than the screen.
+    for (const width of [320, 390]) {
+        const {context, page} = await new_page(
+            {viewport: {width, height: 700}, deviceScaleFactor: 2, isMobile: true, hasTouch: true});
+        const driver = driver_of(page);
+        await page.goto(server.url);
+        await wait_for_state(driver, "line");
+        await page.evaluate(() => {
+            const data = new DataTransfer();
+            data.setData("text/plain", "3\n123456789.123456789\n-98765432.1\n1e300\n");
+            document.getElementById("line")
+                .dispatchEvent(new ClipboardEvent("paste", {clipboardData: data, bubbles: true, cancelable: true}));
+        });
+        await wait_for_state(driver, "key");
+        const overflow = await page.evaluate(() => {
+            const wide = [];
+            if (document.documentElement.scrollWidth > window.innerWidth) {
+                wide.push(`the page is ${document.documentElement.scrollWidth} px wide`);
+            }
+            for (const element of document.querySelectorAll("h1, button, #line")) {
+                const box = element.getBoundingClientRect();
+                if (!element.hidden && (box.left < 0 || box.right > window.innerWidth)) {
+                    wide.push(`${element.id || element.tagName} reaches ${box.left}..${box.right}`);
+                }
+            }
+            return wide;
+        });
+        if (overflow.length > 0) {
+            fail(`at ${width} px: ${overflow.join("; ")}`);
+        }
+        await context.close();
+    }
+    console.log("320 and 390 px: no horizontal scrolling, the header and the buttons in view");
+
+    if (errors.length > 0) {
+        fail(`the page reported errors: ${errors.join("; ")}`);
+    }
+} finally {
+    await browser.close();
+    server.close();
+}

@@ -1,0 +1,172 @@
+// What the page's tests in the three browser engines share: the page served
+// from a loopback port of the test's own, the Linux program's output to
+// compare with, and one session that every engine runs through its own
+// driver (the dialogue, the key rule, a reload in the middle of a run).
+//
+// A driver is an object with
+//   value(expression)  the value of a JavaScript expression in the page
+//   type(text)         types text into the element that has the focus
+//   press(key)         presses one key: "Enter", "Shift", "Control", "x" ...
+//   click(selector)    clicks an element
+//   reload()           reloads the page
+import { spawnSync } from "node:child_process";
+import fs from "node:fs";
+import http from "node:http";
+import path from "node:path";
+import { createRequire } from "node:module";
+import { fileURLToPath } from "node:url";
+
+export const here = path.dirname(fileURLToPath(import.meta.url));
+export const require_web = createRequire(path.join(here, "..", "web", "package.json"));
+
+// Ends the test as skipped (77), saying why.
+export function skip(why) {
+    console.log(`skipped: ${why}`);
+    process.exit(77);
+}
+
+export function fail(why) {
+    process.exitCode = 1;
+    throw new Error(why);
+}
+
+// The page's folder and the Linux program from the command line:
+//   TEST PAGE_FOLDER NATIVE_TYPEA
+export function arguments_or_skip() {
+    const [page_folder, native] = process.argv.slice(2);
+    if (!page_folder || !fs.existsSync(path.join(page_folder, "typea-wasm.js"))) {
+        skip(`the page has not been built (cmake --workflow --preset wasm): ${page_folder}`);
+    }
+    return {page_folder: path.resolve(page_folder), native};
+}
+
+// The page's files over HTTP on a loopback port; every path asked for is
+// kept in requests.
+export async function serve(page_folder) {
+    const types = {".html": "text/html; charset=utf-8", ".js": "text/javascript"};
+    const requests = [];
+    const server = http.createServer((request, response) => {
+        const name = new URL(request.url, "http://localhost").pathname.slice(1) || "index.html";
+        requests.push(name);
+        const file = path.join(page_folder, path.basename(name));
+        if (name.includes("/") || !fs.existsSync(file)) {
+            response.writeHead(404).end();
+            return;
+        }
+        response.writeHead(200, {"Content-Type": types[path.extname(name)] ?? "application/octet-stream"});
+        response.end(fs.readFileSync(file));
+    });
+    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+    return {
+        url: `http://127.0.0.1:${server.address().port}/index.html`,
+        origin: `http://127.0.0.1:${server.address().port}`,
+        requests,
+        close: () => server.close(),
+    };
+}
+
+// The Linux program's standard output for this input: GBK bytes.
+export function native_output(native, input) {
+    const run = spawnSync(native, [], {input});
+    if (run.status !== 0) {
+        fail(`${native} ended with ${run.status}`);
+    }
+    return run.stdout;
+}
+
+// The two result lines of a transcript, as text.
+export function result_lines(text) {
+    return text.split("\n").filter((line) => line.startsWith("该数据的")).join("\n");
+}
+
+export const gbk = (bytes) => new TextDecoder("gbk").decode(bytes);
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+export const log_text = "document.getElementById('dialogue').textContent";
+export const state = "document.body.dataset.state";
+
+// Waits until the expression is true in the page.
+export async function wait_for(driver, expression, what, timeout = 30000) {
+    const deadline = Date.now() + timeout;
+    for (;;) {
+        if (await driver.value(`!!(${expression})`)) {
+            return;
+        }
+        if (Date.now() > deadline) {
+            fail(`${what}: not so after ${timeout / 1000} s; state ${await driver.value(state)}, the log:\n` +
+                 `${await driver.value(log_text)}`);
+        }
+        await sleep(50);
+    }
+}
+
+export const wait_for_state = (driver, wanted) => wait_for(driver, `${state} === ${JSON.stringify(wanted)}`,
+                                                          `the page's state is ${wanted}`);
+
+export async function wait_for_log(driver, text) {
+    await wait_for(driver, `${log_text}.includes(${JSON.stringify(text)})`, `the log shows "${text}"`);
+}
+
+// The screen of a run with the count 3 and the values 9.81, 9.79 and 9.83,
+// each typed and Enter: as the console shows it, each value behind its
+// prompt.
+export const three_values_screen =
+    "请输入重复测量次数：3\n\n请输入第1次测量数据： 9.81\n请输入第2次测量数据： 9.79\n请输入第3次测量数据： 9.83\n\n\n" +
+    "该数据的平均值为：9.810000\n该数据的A类（贝塞尔）不确定度为：0.011547\n\n\n\n按任意键退出程序……";
+export const three_values_input = "3\n9.81\n9.79\n9.83\n";
+
+// The session every engine runs: the count and two values typed, the page
+// reloaded, the run gone on with the kept lines (the screen as it was), the
+// third value typed; at the exit prompt Shift and Ctrl alone leave it
+// waiting and a letter ends it, unechoed; nothing is kept after. at(stage)
+// is called at its start ("start"), with the offer to go on ("offer") and at
+// the exit prompt ("exit").
+export async function dialogue_reload_and_keys(driver, at = async () => {}) {
+    await wait_for_state(driver, "line");
+    await wait_for_log(driver, "请输入重复测量次数：");
+    await at("start");
+    await driver.type("3");
+    await driver.press("Enter");
+    await wait_for_log(driver, "请输入第1次测量数据： ");
+    await driver.type("9.81");
+    await driver.press("Enter");
+    await wait_for_log(driver, "请输入第2次测量数据： ");
+    await driver.type("9.79");
+    await driver.press("Enter");
+    await wait_for_log(driver, "请输入第3次测量数据： ");
+
+    await driver.reload();
+    await wait_for_state(driver, "offer");
+    await at("offer");
+    await driver.click("#resume");
+    await wait_for_log(driver, "请输入第3次测量数据： ");
+    await wait_for_state(driver, "line");
+    const resumed = await driver.value(log_text);
+    if (resumed !== three_values_screen.slice(0, three_values_screen.indexOf("请输入第3次测量数据： ") + 12)) {
+        fail(`after the reload the log is not the dialogue as it was:\n${resumed}`);
+    }
+    await driver.type("9.83");
+    await driver.press("Enter");
+    await wait_for_state(driver, "key");
+    const shown = await driver.value(log_text);
+    if (shown !== three_values_screen) {
+        fail(`the log at the exit prompt:\n${shown}\nshould be:\n${three_values_screen}`);
+    }
+    await at("exit");
+
+    for (const key of ["Shift", "Control"]) {
+        await driver.press(key);
+        await sleep(300);
+        if ((await driver.value(state)) !== "key") {
+            fail(`${key} alone ended the wait`);
+        }
+    }
+    await driver.press("x");
+    await wait_for_state(driver, "ended");
+    if ((await driver.value(log_text)) !== three_values_screen + "\n") {
+        fail(`the key was echoed, or the log changed: ${await driver.value(log_text)}`);
+    }
+    if ((await driver.value("localStorage.getItem('typea.input')")) !== null) {
+        fail("the input is still kept after the run has ended");
+    }
+}
