@@ -154,6 +154,8 @@ export async function dialogue_reload_and_keys(driver, at = async () => {}) {
     }
     await at("exit");
 
+    // (The keys are recorded too, to be sure that each one reached the page.)
+    await driver.value("(globalThis.keys_seen = [], document.addEventListener('keydown', (e) => keys_seen.push(e.key)))");
     for (const key of ["Shift", "Control"]) {
         await driver.press(key);
         await sleep(300);
@@ -163,6 +165,10 @@ export async function dialogue_reload_and_keys(driver, at = async () => {}) {
     }
     await driver.press("x");
     await wait_for_state(driver, "ended");
+    const seen = await driver.value("keys_seen.join(' ')");
+    if (seen !== "Shift Control x") {
+        fail(`the page saw the keys ${seen}, not Shift Control x`);
+    }
     if ((await driver.value(log_text)) !== three_values_screen + "\n") {
         fail(`the key was echoed, or the log changed: ${await driver.value(log_text)}`);
     }

@@ -1,0 +1,62 @@
+#!/usr/bin/env -S node --no-warnings
+// The page in Firefox (Debian's firefox-esr, headless, driven by
+// puppeteer-core over WebDriver BiDi): the session every engine runs
+// (web_common.mjs: the dialogue, a reload in the middle of a run, the key
+// rule), from a loopback server, and the dialogue's start from file://.
+//
+//   web_firefox.mjs PAGE_FOLDER NATIVE_TYPEA
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import {
+    arguments_or_skip, dialogue_reload_and_keys, fail, require_web, serve, skip, wait_for_log, wait_for_state,
+} from "./web_common.mjs";
+
+const {page_folder} = arguments_or_skip();
+const firefox_path = "/usr/bin/firefox-esr";
+if (!fs.existsSync(firefox_path)) {
+    skip("firefox-esr is not installed (Debian's firefox-esr, by scripts/install-deps)");
+}
+let puppeteer;
+try {
+    puppeteer = require_web("puppeteer-core");
+} catch {
+    skip("puppeteer-core is not installed (npm ci in web/, by scripts/install-deps)");
+}
+
+const server = await serve(page_folder);
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), "typea-firefox-"));
+const browser = await puppeteer.launch({
+    browser: "firefox",
+    protocol: "webDriverBiDi",
+    executablePath: firefox_path,
+    headless: true,
+    userDataDir: profile,
+    // No updates, studies or telemetry: the machine may have no network.
+    extraPrefsFirefox: {"app.update.enabled": false, "app.normandy.enabled": false, "datareporting.policy.dataSubmissionEnabled": false},
+});
+try {
+    const page = await browser.newPage();
+    const errors = [];
+    page.on("pageerror", (error) => errors.push(String(error)));
+    const driver = {
+        value: (expression) => page.evaluate(expression),
+        type: (text) => page.keyboard.type(text),
+        press: (key) => page.keyboard.press(key),
+        click: (selector) => page.click(selector),
+        reload: () => page.reload(),
+    };
+    await page.goto(`file://${path.join(page_folder, "index.html")}`);
+    await wait_for_state(driver, "line");
+    await wait_for_log(driver, "请输入重复测量次数：");
+    await page.goto(server.url);
+    await dialogue_reload_and_keys(driver);
+    if (errors.length > 0) {
+        fail(`the page reported errors: ${errors.join("; ")}`);
+    }
+    console.log(`Firefox ${await browser.version()}: the dialogue, a reload in the middle of a run, the key rule`);
+} finally {
+    await browser.close();
+    server.close();
+    fs.rmSync(profile, {recursive: true, force: true});
+}
