@@ -7,8 +7,10 @@ import time
 from paths import DOCS, SIZES
 from runs import tools
 
+REPORT = os.path.join(DOCS, "benchmarks.md")
 
-def write_report(results, builds, terminal, screen, long_rows, prof, timing, page):
+
+def write_report(results, builds, terminal, screen, long_rows, prof, timing, page, speed):
     """docs/benchmarks.md, a section for each table, and the plot."""
     names = [name for name, _, _ in tools()]
     lines = tools_table(results, names) + targets(results)
@@ -21,14 +23,14 @@ def write_report(results, builds, terminal, screen, long_rows, prof, timing, pag
     if long_rows:
         lines += long_number_table(long_rows)
     if page:
-        lines += page_table(page)
+        lines += page_table(page, speed)
     lines += ["", "## Where typea's time goes"]
     if timing:
         lines += time_profile_table(timing)
     if prof:
         lines += instructions_table(prof)
     os.makedirs(DOCS, exist_ok=True)
-    with open(os.path.join(DOCS, "benchmarks.md"), "w") as out:
+    with open(REPORT, "w") as out:
         out.write("\n".join(lines) + "\n")
     plot(results, names)
 
@@ -142,21 +144,43 @@ def screen_table(screen):
     ] + [f"| {name} | {t:.3f} | {t / base:.2f} |" for name, t in screen.items() if name != "bytes"]
 
 
-def page_table(page):
-    """The browser page's size, as it is and gzipped."""
+def page_table(page, speed):
+    """The browser page: its size, as it is and gzipped, and its speed on a
+    pasted column (bench/web_bench.mjs)."""
     total, gzipped = sum(raw for raw, _ in page.values()), sum(g for _, g in page.values())
-    return [
+    lines = [
         "",
         "## The page",
         "",
         "The page that runs typea in a browser (preset `wasm`, `build/wasm/web`): every file it loads, as it",
-        "is and gzipped (`gzip -9`, as a static host serves it; target: 500 KB gzipped in all):",
+        "is and gzipped (`gzip -9`, as a static host serves it; target: 150 KB gzipped in all):",
         "",
         "| file | bytes | gzipped |",
         "|---|---:|---:|",
     ] + [f"| `{name}` | {raw:,} | {g:,} |" for name, (raw, g) in page.items()] + [
         f"| all | {total:,} | {gzipped:,} ({gzipped / 1024:.0f} KB) |",
     ]
+    if speed:
+        met = "met" if speed["page"] <= speed["bound"] else "**not met**"
+        lines += [
+            "",
+            f"A column of {speed['values']:,} values like the data sets' pasted at the count prompt, in "
+            f"{speed['browser']}",
+            "(`bench/web_bench.mjs`; headless, desktop; fresh pages, the page and the floor alternating, medians",
+            f"of {speed['runs']}): from the paste to the exit prompt laid out, against the floor, the same browser",
+            f"laying out that run's whole dialogue ({speed['dialogue_chars']:,} characters) put into one element in",
+            "batches, and the module alone under Node on the same input. Target: the page within 1.5 times the",
+            f"floor plus 3 times the module: {met}.",
+            "",
+            "| measure | median s |",
+            "|---|---:|",
+            f"| the page: paste to exit prompt laid out | {speed['page']:.3f} |",
+            f"| the floor: the dialogue's text laid out | {speed['floor']:.3f} |",
+            f"| the module under Node | {speed['module']:.3f} |",
+            f"| bound: 1.5 × floor + 3 × module | {speed['bound']:.3f} |",
+            f"| the first prompt, from the navigation's start | {speed['first_prompt']:.3f} |",
+        ]
+    return lines
 
 
 def long_number_table(long_rows):

@@ -17,8 +17,10 @@ each: paths.py (the programs, the sizes), workloads.py (the data),
 runs.py (the tools compared and one timed run of a program), profiles.py
 (where typea's time goes), report.py (the page, one function per table).
 
-Usage: bench/run.py [--quick] [--against REV[=LABEL] ...]
+Usage: bench/run.py [--quick] [--against REV[=LABEL] ...] [--page]
   --quick    fewer runs, for a first look
+  --page     only the page (its size and bench/web_bench.mjs in chromium):
+             its section of docs/benchmarks.md made anew, the rest kept
   --against  also build typea as it was at the git revision REV (in a
              temporary work tree) and time it alternating with this tree's,
              through a pipe, with output at a pseudo-terminal and on one long
@@ -26,6 +28,7 @@ Usage: bench/run.py [--quick] [--against REV[=LABEL] ...]
 """
 import argparse
 import gzip
+import json
 import os
 import shutil
 import statistics
@@ -35,7 +38,7 @@ import tempfile
 
 from paths import FLOOR, ROOT, SIZES, TYPEA, WEB_PAGE
 from profiles import profile, time_profile
-from report import write_report
+from report import REPORT, page_table, write_report
 from runs import build_revision, pinned, run_at_terminal, run_long, run_once, tools
 from workloads import generate, long_number
 
@@ -44,8 +47,14 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--quick", action="store_true")
     parser.add_argument("--against", action="append", default=[], metavar="REV[=LABEL]")
+    parser.add_argument("--page", action="store_true")
     args = parser.parse_args()
     quick = args.quick
+    if args.page:
+        page = page_sizes()
+        if page:
+            replace_page_section(page_table(page, page_speed(quick)))
+        return
     subprocess.run(["cmake", "--preset", "release"], cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", "--preset", "release", "--target", "typea"], cwd=ROOT, check=True,
                    stdout=subprocess.DEVNULL)
@@ -79,7 +88,8 @@ def main():
         timing = time_profile(generate(directory, 10**7)["typea"])
 
     page = page_sizes()
-    write_report(results, [name for name, _, _ in builds], terminal, screen, long_rows, prof, timing, page)
+    speed = page_speed(quick) if page else None
+    write_report(results, [name for name, _, _ in builds], terminal, screen, long_rows, prof, timing, page, speed)
 
 
 def run_sizes(directory, compared, quick, results):
@@ -161,6 +171,31 @@ def page_sizes():
         sizes[name] = (len(data), len(gzip.compress(data, 9)))
     print(f"the page: {sum(g for _, g in sizes.values())} bytes gzipped", flush=True)
     return sizes
+
+
+def page_speed(quick):
+    """The page on a pasted column of 10^5 values in chromium, against its
+    floor and the module alone (bench/web_bench.mjs); None where it cannot
+    run."""
+    run = subprocess.run(["node", os.path.join(ROOT, "bench", "web_bench.mjs"), "--json", "--runs",
+                          "3" if quick else "7"], cwd=ROOT, capture_output=True, text=True)
+    if run.returncode != 0:
+        print(f"the page's speed cannot be measured here: {run.stderr.strip()[-300:]}", flush=True)
+        return None
+    speed = json.loads(run.stdout)
+    print(f"the page: 10^5 pasted values in {speed['page']:.3f} s, its floor {speed['floor']:.3f} s", flush=True)
+    return speed
+
+
+def replace_page_section(lines):
+    """The page's section of the report made anew, the rest of it kept."""
+    with open(REPORT) as file:
+        text = file.read()
+    start = text.index("\n## The page\n")
+    end = text.find("\n## ", start + 1)
+    new = "\n".join(lines[1:]) + "\n"
+    with open(REPORT, "w") as file:
+        file.write(text[:start + 1] + new + (text[end:] if end != -1 else ""))
 
 
 def screen_runs(directory, quick):

@@ -52,7 +52,20 @@ const typea = (() => {
         let pending = null;
         let async_data = 0;
         let async_size = 0;
-        const memory = () => new DataView(instance.exports.memory.buffer);
+        // Views of the program's memory, made anew only when it has grown.
+        let view = null;
+        let bytes_view = null;
+        const memory = () => {
+            if (view === null || view.buffer !== instance.exports.memory.buffer) {
+                view = new DataView(instance.exports.memory.buffer);
+                bytes_view = new Uint8Array(instance.exports.memory.buffer);
+            }
+            return view;
+        };
+        const memory_bytes = () => {
+            memory();
+            return bytes_view;
+        };
 
         // An import that may have to wait: attempt() does its work, or gives
         // undefined when it must wait for wait(); the program's stack is then
@@ -69,9 +82,8 @@ const typea = (() => {
                     return result;
                 }
                 pending = wait();
-                const view = memory();
-                view.setUint32(async_data, async_data + 8, true);
-                view.setUint32(async_data + 4, async_data + async_size, true);
+                memory().setUint32(async_data, async_data + 8, true);
+                memory().setUint32(async_data + 4, async_data + async_size, true);
                 instance.exports.asyncify_start_unwind(async_data);
                 state = "unwinding";
                 return 0;
@@ -80,10 +92,10 @@ const typea = (() => {
 
         // The iovecs at iovs: [address, length] pairs.
         function buffers(iovs, count) {
-            const view = memory();
+            const at = memory();
             const list = [];
             for (let i = 0; i < count; ++i) {
-                list.push([view.getUint32(iovs + 8 * i, true), view.getUint32(iovs + 8 * i + 4, true)]);
+                list.push([at.getUint32(iovs + 8 * i, true), at.getUint32(iovs + 8 * i + 4, true)]);
             }
             return list;
         }
@@ -102,7 +114,7 @@ const typea = (() => {
                         if (bytes === null) {
                             return undefined;
                         }
-                        const target = new Uint8Array(instance.exports.memory.buffer);
+                        const target = memory_bytes();
                         let done = 0;
                         for (const [address, length] of list) {
                             const part = bytes.subarray(done, done + length);
@@ -117,7 +129,7 @@ const typea = (() => {
                     if (fd !== 1 && fd !== 2) {
                         return errno_badf;
                     }
-                    const source = new Uint8Array(instance.exports.memory.buffer);
+                    const source = memory_bytes();
                     let done = 0;
                     for (const [address, length] of buffers(iovs, count)) {
                         io.write(fd, source.subarray(address, address + length));
@@ -130,11 +142,10 @@ const typea = (() => {
                     if (fd < 0 || fd > 2) {
                         return errno_badf;
                     }
-                    const view = memory();
                     for (let i = 0; i < 64; i += 4) {
-                        view.setUint32(stat_at + i, 0, true);
+                        memory().setUint32(stat_at + i, 0, true);
                     }
-                    view.setUint8(stat_at + 16, io.terminal ? filetype_character_device : filetype_regular_file);
+                    memory().setUint8(stat_at + 16, io.terminal ? filetype_character_device : filetype_regular_file);
                     return errno_success;
                 },
                 proc_exit(code) {
@@ -182,6 +193,7 @@ const typea = (() => {
         const resume = document.getElementById("resume");
         const notice = document.getElementById("notice");
         const encoder = new TextEncoder();
+        const newline = encoder.encode("\n");
         const kept_name = "typea.input";
 
         let mode = "idle";  // "line": the program waits for input; "key": for a key
@@ -192,8 +204,10 @@ const typea = (() => {
         let ended = false;  // the input has ended (Ctrl+D at an empty field)
         let typed = [];     // everything the program has read, in order: the transcript's input, and what is kept
         let kept_count = 0; // how much of typed is in the storage
-        let output = [];    // text written since the log last got it
-        let decoders = null;
+        let output = new Uint8Array(1 << 16); // what the program wrote, and the echo, since the log last got it:
+        let output_length = 0;                // UTF-8, shown in one piece
+        let decoder = null;
+        let line_bytes = new Uint8Array(256);
         let input_waiter = null;
         let key_waiter = null;
 
@@ -232,14 +246,75 @@ const typea = (() => {
             body.dataset.state = next;
         }
 
-        // The output written so far into the log, in one piece, before the
-        // field; then the field in view, named by the prompt it answers.
+        function put(bytes) {
+            if (output_length + bytes.length > output.length) {
+                const larger = new Uint8Array(Math.max(2 * output.length, output_length + bytes.length));
+                larger.set(output.subarray(0, output_length));
+                output = larger;
+            }
+            output.set(bytes, output_length);
+            output_length += bytes.length;
+        }
+
+        // A line's UTF-8 bytes; most lines are ASCII, copied as they are
+        // (valid until the next line is asked for).
+        function utf8_of(text) {
+            if (text.length > line_bytes.length) {
+                line_bytes = new Uint8Array(2 * text.length);
+            }
+            for (let i = 0; i < text.length; ++i) {
+                const code = text.charCodeAt(i);
+                if (code >= 0x80) {
+                    return encoder.encode(text);
+                }
+                line_bytes[i] = code;
+            }
+            return line_bytes.subarray(0, text.length);
+        }
+
+        // The log: its complete lines in blocks of up to block_lines lines,
+        // each laid out only when it is near the screen (content-visibility),
+        // so that a long series costs the browser no more than the lines in
+        // view; then the unfinished last line, with the field behind it.
+        const block_lines = 1000;
+        let last_block = null;
+        let last_block_lines = 0;
+        const unfinished = document.createTextNode("");
+        log.insertBefore(unfinished, field);
+
+        function add_lines(text) {
+            let from = 0;
+            while (from < text.length) {
+                if (last_block === null || last_block_lines === block_lines) {
+                    last_block = document.createElement("div");
+                    last_block.className = "lines";
+                    last_block.appendChild(document.createTextNode(""));
+                    log.insertBefore(last_block, unfinished);
+                    last_block_lines = 0;
+                }
+                let to = from;
+                while (to < text.length && last_block_lines < block_lines) {
+                    to = text.indexOf("\n", to) + 1;
+                    ++last_block_lines;
+                }
+                last_block.firstChild.appendData(text.slice(from, to));
+                last_block.style.containIntrinsicBlockSize = `auto ${1.5 * last_block_lines}em`;
+                from = to;
+            }
+        }
+
+        // The output written so far into the log; then the field in view,
+        // named by the prompt it answers.
         function show() {
-            if (output.length > 0) {
-                const text = output.join("");
-                output = [];
-                log.insertBefore(document.createTextNode(text), field);
-                const line = text.slice(text.lastIndexOf("\n") + 1).trim();
+            if (output_length > 0) {
+                const text = unfinished.data + decoder.decode(output.subarray(0, output_length), {stream: true});
+                output_length = 0;
+                const cut = text.lastIndexOf("\n") + 1;
+                if (cut > 0) {
+                    add_lines(text.slice(0, cut));
+                }
+                unfinished.data = text.slice(cut);
+                const line = unfinished.data.trim();
                 if (line !== "") {
                     field.setAttribute("aria-label", line);
                 }
@@ -282,9 +357,9 @@ const typea = (() => {
                     ended = true;
                     return new Uint8Array(0);
                 }
-                output.push(text);
-                given = encoder.encode(text);
+                given = utf8_of(text);
                 given_at = 0;
+                put(given);
             }
             const part = given.subarray(given_at, given_at + max);
             given_at += part.length;
@@ -423,7 +498,7 @@ const typea = (() => {
             typed = [];
             kept_count = 0;
             store(null);
-            decoders = {1: new TextDecoder(), 2: new TextDecoder()};
+            decoder = new TextDecoder();
             field.value = "";
             field.hidden = false;
             set_mode("busy");
@@ -438,8 +513,10 @@ const typea = (() => {
                         input_waiter = resolve;
                     });
                 },
+                // (Standard output and error are both the screen: the
+                // program writes whole characters to each.)
                 write(fd, bytes) {
-                    output.push(decoders[fd].decode(bytes, {stream: true}));
+                    put(bytes);
                 },
                 key() {
                     set_mode("key");
@@ -450,7 +527,7 @@ const typea = (() => {
                     });
                 },
             });
-            output.push("\n");
+            put(newline);
             set_mode("idle");
             show();
             set_mode("ended");
@@ -471,8 +548,8 @@ const typea = (() => {
         }
 
         new_run.onclick = () => {
-            if (log.firstChild !== field) {
-                output.push("\n");
+            if (last_block !== null || unfinished.data !== "") {
+                put(newline);
             }
             one_run([]);
         };
