@@ -196,7 +196,7 @@ const typea = (() => {
         const newline = encoder.encode("\n");
         const kept_name = "typea.input";
 
-        let mode = "idle";  // "line": the program waits for input; "key": for a key
+        let mode = "idle";  // "line": the program waits for input, "busy": it runs, "key": it waits for a key
         let pending = [];   // lines entered, not yet read by the program; null: Ctrl+D
         let pending_at = 0;
         let given = null;   // the bytes of the line being read, and how far
@@ -374,8 +374,11 @@ const typea = (() => {
             wake_input();
         }
 
+        // Lines entered while the program runs (as it starts) wait for it.
+        const takes_lines = () => mode === "line" || mode === "busy";
+
         function enter_line() {
-            if (mode === "line") {
+            if (takes_lines()) {
                 const text = field.value;
                 field.value = "";
                 enter(text + "\n");
@@ -393,7 +396,7 @@ const typea = (() => {
                 if (typea_key_rule.key_ends_wait(event)) {
                     end_wait();
                 }
-            } else if (mode === "line" && event.target === field && !event.isComposing) {
+            } else if (takes_lines() && event.target === field && !event.isComposing && event.keyCode !== 229) {
                 if (event.key === "Enter") {
                     event.preventDefault();
                     enter_line();
@@ -426,7 +429,7 @@ const typea = (() => {
             const value = field.value;
             const lines = (value.slice(0, field.selectionStart) + text + value.slice(field.selectionEnd)).split(/\r\n|\r|\n/);
             field.value = lines.pop();
-            if (mode === "line") {
+            if (takes_lines()) {
                 for (const line of lines) {
                     pending.push(line + "\n");
                 }
@@ -434,9 +437,10 @@ const typea = (() => {
             }
         });
 
-        // The key wait on a touch screen: a tap, or any key of the soft
+        // The key wait on a touch screen: a tap (a touch that scrolls the
+        // page ends in pointercancel instead), or any key of the soft
         // keyboard (which may send no key events, only the text it makes).
-        document.addEventListener("pointerdown", (event) => {
+        document.addEventListener("pointerup", (event) => {
             if (mode === "key" && event.pointerType !== "mouse") {
                 end_wait();
             }
