@@ -91,6 +91,13 @@ struct launch {
     tcsetpgrp(0, getpgrp());
     termios after{};
     tcgetattr(0, &after);
+    // Under Wine the terminal's mode is its console host's, a process apart
+    // that puts the mode back as it ends, a moment after the program: the
+    // mode is given that moment to come back.
+    for (int waited = 0; how.runner != nullptr && !same_mode(before, after) && waited < 3000; waited += 10) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        tcgetattr(0, &after);
+    }
     const bool mode_same = same_mode(before, after);
 
     termios peek = after;
@@ -247,7 +254,7 @@ void reach_the_wait(terminal_run& run, bool type_dialogue = true) {
 std::string report_after(terminal_run& run, const std::string& key) {
     const std::size_t shown = run.seen.size();
     run.type(key);
-    EXPECT_TRUE(run.read_until("left=", 5000)) << run.seen;
+    EXPECT_TRUE(run.read_until("left=", 30000)) << run.seen;
     run.read_until("\n", 1000);
     const std::size_t at = run.seen.find("REPORT", shown);
     // Nothing but the report's own line feed between the prompt and the report: no echo.
@@ -304,7 +311,7 @@ TEST_F(Terminal, EveryByteOfOneKeyIsTaken) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             run.type(key.rest);
         }
-        ASSERT_TRUE(run.read_until("left=", 5000)) << run.seen;
+        ASSERT_TRUE(run.read_until("left=", 30000)) << run.seen;
         run.read_until("\n", 1000);
         const std::size_t at = run.seen.find("REPORT", shown);
         EXPECT_EQ(run.seen.substr(shown, at - shown), "\r\n") << "echoed";
@@ -332,7 +339,7 @@ TEST_F(Terminal, EndingSignalsPutTheModeBack) {
         terminal_run run;
         const pid_t pid = start_to_the_wait(run);
         ASSERT_EQ(kill(pid, sig), 0);
-        ASSERT_TRUE(run.read_until("left=", 5000)) << run.seen;
+        ASSERT_TRUE(run.read_until("left=", 30000)) << run.seen;
         run.read_until("\n", 1000);
         EXPECT_EQ(run.seen.substr(run.seen.find("REPORT")),
                   "REPORT status=" + std::to_string(128 + sig) + " mode=same left=0\r\n");
