@@ -122,9 +122,9 @@ struct terminal_run {
     pid_t pid = -1;
     std::string seen;  // everything the terminal showed so far
 
-    // Whether `needle` shows at least `times` times.
-    bool shows(const std::string& needle, std::size_t times) const {
-        std::size_t at = 0;
+    // Whether `needle` shows at least `times` times, from `from` on.
+    bool shows(const std::string& needle, std::size_t times, std::size_t from = 0) const {
+        std::size_t at = from;
         for (std::size_t found = 0; found < times; ++found, at += needle.size()) {
             at = seen.find(needle, at);
             if (at == std::string::npos) {
@@ -134,11 +134,11 @@ struct terminal_run {
         return true;
     }
 
-    // Reads what the terminal shows until `needle` appears (`times` times) or
-    // time runs out.
-    bool read_until(const std::string& needle, int timeout_ms, std::size_t times = 1) {
+    // Reads what the terminal shows until `needle` appears (`times` times,
+    // from `from` on) or time runs out.
+    bool read_until(const std::string& needle, int timeout_ms, std::size_t times = 1, std::size_t from = 0) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-        while (!shows(needle, times)) {
+        while (!shows(needle, times, from)) {
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) {
@@ -151,7 +151,7 @@ struct terminal_run {
             char buffer[4096];
             const ssize_t got = read(master, buffer, sizeof buffer);
             if (got <= 0) {
-                return shows(needle, times);
+                return shows(needle, times, from);
             }
             seen.append(buffer, static_cast<std::size_t>(got));
         }
@@ -195,7 +195,7 @@ void start(terminal_run& run, const launch& how = {}) {
 // The program's process id, as the child showed it.
 pid_t program_pid(terminal_run& run) {
     EXPECT_TRUE(run.read_until("PID=", 5000));
-    run.read_until("\n", 1000);
+    run.read_until("\n", 5000, 1, run.seen.find("PID="));
     return static_cast<pid_t>(std::atoi(run.seen.c_str() + run.seen.find("PID=") + 4));
 }
 
@@ -255,7 +255,7 @@ std::string report_after(terminal_run& run, const std::string& key) {
     const std::size_t shown = run.seen.size();
     run.type(key);
     EXPECT_TRUE(run.read_until("left=", 30000)) << run.seen;
-    run.read_until("\n", 1000);
+    run.read_until("\n", 5000, 1, run.seen.find("left=", shown));
     const std::size_t at = run.seen.find("REPORT", shown);
     // Nothing but the report's own line feed between the prompt and the report: no echo.
     EXPECT_EQ(run.seen.substr(shown, at - shown), "\r\n");
@@ -312,7 +312,7 @@ TEST_F(Terminal, EveryByteOfOneKeyIsTaken) {
             run.type(key.rest);
         }
         ASSERT_TRUE(run.read_until("left=", 30000)) << run.seen;
-        run.read_until("\n", 1000);
+        run.read_until("\n", 5000, 1, run.seen.find("left=", shown));
         const std::size_t at = run.seen.find("REPORT", shown);
         EXPECT_EQ(run.seen.substr(shown, at - shown), "\r\n") << "echoed";
         EXPECT_EQ(run.seen.substr(at), "REPORT status=0 mode=same left=0\r\n");
@@ -340,7 +340,7 @@ TEST_F(Terminal, EndingSignalsPutTheModeBack) {
         const pid_t pid = start_to_the_wait(run);
         ASSERT_EQ(kill(pid, sig), 0);
         ASSERT_TRUE(run.read_until("left=", 30000)) << run.seen;
-        run.read_until("\n", 1000);
+        run.read_until("\n", 5000, 1, run.seen.find("left="));
         EXPECT_EQ(run.seen.substr(run.seen.find("REPORT")),
                   "REPORT status=" + std::to_string(128 + sig) + " mode=same left=0\r\n");
     }
