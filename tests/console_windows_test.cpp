@@ -27,14 +27,15 @@ std::vector<std::string> split(const std::string& text, char separator) {
 }
 
 WORD virtual_key(const std::string& name) {
-#define KEY(code) {#code, code}
+#define KEY(code) \
+    { #code, code }
     static const std::map<std::string, WORD> keys = {
-        KEY(VK_RETURN), KEY(VK_SPACE),   KEY(VK_TAB),      KEY(VK_BACK),      KEY(VK_ESCAPE),    KEY(VK_OEM_4),
-        KEY(VK_F1),     KEY(VK_F4),      KEY(VK_F5),       KEY(VK_F12),       KEY(VK_F13),       KEY(VK_UP),
-        KEY(VK_DOWN),   KEY(VK_LEFT),    KEY(VK_RIGHT),    KEY(VK_HOME),      KEY(VK_END),       KEY(VK_PRIOR),
-        KEY(VK_NEXT),   KEY(VK_INSERT),  KEY(VK_DELETE),   KEY(VK_SHIFT),     KEY(VK_CONTROL),   KEY(VK_MENU),
-        KEY(VK_CAPITAL), KEY(VK_NUMLOCK), KEY(VK_SCROLL),  KEY(VK_NUMPAD1),   KEY(VK_CLEAR),     KEY(VK_LWIN),
-        KEY(VK_APPS),   KEY(VK_SNAPSHOT), KEY(VK_PAUSE),   KEY(VK_VOLUME_UP),
+        KEY(VK_RETURN),  KEY(VK_SPACE),    KEY(VK_TAB),    KEY(VK_BACK),      KEY(VK_ESCAPE),  KEY(VK_OEM_4),
+        KEY(VK_F1),      KEY(VK_F4),       KEY(VK_F5),     KEY(VK_F12),       KEY(VK_F13),     KEY(VK_UP),
+        KEY(VK_DOWN),    KEY(VK_LEFT),     KEY(VK_RIGHT),  KEY(VK_HOME),      KEY(VK_END),     KEY(VK_PRIOR),
+        KEY(VK_NEXT),    KEY(VK_INSERT),   KEY(VK_DELETE), KEY(VK_SHIFT),     KEY(VK_CONTROL), KEY(VK_MENU),
+        KEY(VK_CAPITAL), KEY(VK_NUMLOCK),  KEY(VK_SCROLL), KEY(VK_NUMPAD1),   KEY(VK_CLEAR),   KEY(VK_LWIN),
+        KEY(VK_APPS),    KEY(VK_SNAPSHOT), KEY(VK_PAUSE),  KEY(VK_VOLUME_UP),
     };
 #undef KEY
     if (name.size() == 3 && name.front() == '\'' && name.back() == '\'') {
@@ -46,9 +47,9 @@ WORD virtual_key(const std::string& name) {
 
 DWORD control_key_state(const std::string& flags) {
     static const std::map<std::string, DWORD> names = {
-        {"shift", SHIFT_PRESSED},       {"ctrl", LEFT_CTRL_PRESSED}, {"alt", LEFT_ALT_PRESSED},
-        {"ralt", RIGHT_ALT_PRESSED},    {"enhanced", ENHANCED_KEY},  {"capslock", CAPSLOCK_ON},
-        {"numlock", NUMLOCK_ON},        {"scrolllock", SCROLLLOCK_ON},
+        {"shift", SHIFT_PRESSED},    {"ctrl", LEFT_CTRL_PRESSED},   {"alt", LEFT_ALT_PRESSED},
+        {"ralt", RIGHT_ALT_PRESSED}, {"enhanced", ENHANCED_KEY},    {"capslock", CAPSLOCK_ON},
+        {"numlock", NUMLOCK_ON},     {"scrolllock", SCROLLLOCK_ON},
     };
     DWORD state = 0;
     if (flags != "-") {
