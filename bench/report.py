@@ -179,6 +179,7 @@ def page_table(page, speed):
             f"| the module under Node | {speed['module']:.3f} |",
             f"| bound: 1.5 × floor + 3 × module | {speed['bound']:.3f} |",
             f"| the first prompt, from the navigation's start | {speed['first_prompt']:.3f} |",
+            f"| the picture of the series, from the ending key | {speed['picture']:.3f} |",
         ]
     return lines
 

@@ -8,8 +8,9 @@
 // - the module alone: the same WebAssembly program on the same input under
 //   Node (node:wasi, standard input a file, standard output /dev/null).
 // Target: the page within 1.5 times the floor plus 3 times the module. Also
-// the time from the navigation's start to the first prompt, and the page's
-// size gzipped (target: at most 150 KB). The page and the floor run
+// the time from the navigation's start to the first prompt, from the key
+// that ends the run to the picture of the series drawn (10^5 values: well
+// under a second), and the page's size gzipped (target: at most 150 KB). The page and the floor run
 // alternating, in fresh pages; medians.
 //
 //   bench/web_bench.mjs [--values N] [--runs R] [--json]
@@ -114,8 +115,22 @@ async function page_run() {
             .dispatchEvent(new ClipboardEvent("paste", {clipboardData: data, bubbles: true, cancelable: true}));
     }), column);
     const shown = await page.evaluate(() => document.getElementById("dialogue").textContent);
+    // The key that ends the run: the picture of the series drawn and laid out.
+    const picture = await page.evaluate(() => new Promise((resolve) => {
+        const start = performance.now();
+        new MutationObserver(() => {
+            if (document.body.dataset.state === "ended") {
+                void document.getElementById("picture").getBoundingClientRect();
+                resolve((performance.now() - start) / 1000);
+            }
+        }).observe(document.body, {attributes: true});
+        document.dispatchEvent(new KeyboardEvent("keydown", {key: "x", code: "KeyX", bubbles: true}));
+    }));
+    if ((await page.evaluate(() => document.querySelectorAll("#picture svg").length)) !== 1) {
+        throw new Error("no picture after the run");
+    }
     await context.close();
-    return {first_prompt, seconds, shown};
+    return {first_prompt, seconds, shown, picture};
 }
 
 // The floor: the same text laid out in one element styled as the page's
@@ -153,12 +168,13 @@ try {
     if (!warm.shown.includes("按任意键退出程序……")) {
         throw new Error("the pasted run did not reach the exit prompt");
     }
-    const page_times = [], floor_times = [], first_prompts = [];
+    const page_times = [], floor_times = [], first_prompts = [], pictures = [];
     for (let i = 0; i < runs; ++i) {
         floor_times.push(await floor_run(warm.shown));
         const run = await page_run();
         page_times.push(run.seconds);
         first_prompts.push(run.first_prompt);
+        pictures.push(run.picture);
     }
     const result = {
         values: n,
@@ -169,6 +185,7 @@ try {
         module,
         bound: 1.5 * median(floor_times) + 3 * module,
         first_prompt: median(first_prompts),
+        picture: median(pictures),
         gzipped,
         dialogue_chars: warm.shown.length,
     };
@@ -182,6 +199,7 @@ try {
         console.log(`  bound 1.5 x floor + 3 x module: ${result.bound.toFixed(3)} s: ` +
                     (result.page <= result.bound ? "met" : "NOT met"));
         console.log(`  first prompt after the navigation's start: ${result.first_prompt.toFixed(3)} s`);
+        console.log(`  the ending key to the picture of the series drawn: ${result.picture.toFixed(3)} s`);
         console.log(`  the page gzipped: ${gzipped} bytes (${(gzipped / 1024).toFixed(0)} KB; target 150 KB)`);
     }
 } finally {

@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "console.h"
+#include "results_kept.h"
 #include "screen.h"
 #include "system.h"
 
@@ -292,3 +293,6 @@ stream_form form_of(int fd) {
 }
 
 ssize_t write_console(int fd, const char* bytes, std::size_t size) { return sys.write(fd, bytes, size); }
+
+// The console shows the results as printed lines only.
+void keep_results(std::int32_t, const double*, std::int32_t, double, double) {}

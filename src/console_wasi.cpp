@@ -1,10 +1,16 @@
 // The console in the WebAssembly build: the page's terminal, which shows
 // UTF-8, and its key wait, with the same key rules as the console's (the page
 // applies them). A run with no terminal (under Node, say) gets the GBK bytes
-// and does not wait.
+// and does not wait. And what the page reads of the results for its picture.
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
 #include "console.h"
+#include "results_kept.h"
 #include "screen.h"
 #include "system.h"
+#include "text_out.h"
 
 void wait_for_key() { sys.wait_key(); }
 
@@ -30,3 +36,50 @@ extern "C" [[clang::export_name("typea_async_stack")]] char* typea_async_stack()
 extern "C" [[clang::export_name("typea_async_stack_size")]] unsigned typea_async_stack_size() {
     return sizeof async_stack;
 }
+
+// The run's results where the page reads them (typea.js reads this layout):
+// the doubles the program printed, where its values are, and the two
+// results as printed. Valid from the exit prompt through the key wait.
+namespace {
+
+struct results_for_page {
+    double mean;                // 0
+    double uncertainty;         // 8
+    const double* values;       // 16: value k at index k - 1
+    std::int32_t count;         // 20: as typed
+    std::int32_t stored;        // 24: values entered
+    std::int32_t kept;          // 28: 1 once the results are in
+    char mean_text[40];         // 32: as printed, ended by a zero byte
+    char uncertainty_text[40];  // 72
+};
+static_assert(offsetof(results_for_page, values) == 16 && offsetof(results_for_page, kept) == 28 &&
+              offsetof(results_for_page, mean_text) == 32 && offsetof(results_for_page, uncertainty_text) == 72);
+
+results_for_page results{};
+
+// v as the program prints it; empty when no memory can be had for that.
+void printed(double v, char (&text)[40]) {
+    text_out out = out_to_memory();
+    put_double(out, v);
+    const std::size_t size = out.error == 0 && out.data != nullptr ? std::min(out.len, sizeof text - 1) : 0;
+    if (size > 0) {
+        std::memcpy(text, out.data, size);
+    }
+    text[size] = '\0';
+    release(out);
+}
+
+}  // namespace
+
+void keep_results(std::int32_t count, const double* values, std::int32_t stored, double mean, double uncertainty) {
+    results.mean = mean;
+    results.uncertainty = uncertainty;
+    results.values = values;
+    results.count = count;
+    results.stored = stored;
+    printed(mean, results.mean_text);
+    printed(uncertainty, results.uncertainty_text);
+    results.kept = 1;
+}
+
+extern "C" [[clang::export_name("typea_results")]] const results_for_page* typea_results() { return &results; }

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "console.h"
+#include "results_kept.h"
 #include "screen.h"
 #include "system.h"
 
@@ -215,3 +216,6 @@ ssize_t write_console(int fd, const char* bytes, std::size_t size) {
     }
     return static_cast<ssize_t>(i);
 }
+
+// The console shows the results as printed lines only.
+void keep_results(std::int32_t, const double*, std::int32_t, double, double) {}

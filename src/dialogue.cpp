@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "evaluation.h"
+#include "results_kept.h"
 #include "texts.h"
 
 namespace {
@@ -108,6 +109,7 @@ void write_results(text_out& out, const measurements& m) {
         mean = mean_of(m.count, m.block.values);
         uncertainty = type_a_uncertainty(m.count, m.block.values, mean);
     }
+    keep_results(m.count, m.block.values, m.block.stored, mean, uncertainty);
     put(out, texts::mean_head);
     put_double(out, mean);
     put(out, texts::mean_tail);

@@ -73,11 +73,12 @@ web)
     zip=$(ls "$work"/*.zip)
     (cd "$work" && cmake -E tar xf "$zip")
     folder="$work/$(basename "$zip" .zip)"
-    for file in index.html typea.js key_rule.js typea-wasm.js README.txt; do
+    for file in index.html style.css typea.js key_rule.js picture.js typea-wasm.js sw.js manifest.webmanifest icon.svg \
+        icon-192.png icon-512.png README.txt; do
         [ -s "$folder/$file" ] || fail "no $file"
     done
     grep -q '^globalThis.typea_wasm = "AGFzbQ' "$folder/typea-wasm.js" || fail "typea-wasm.js holds no WebAssembly module"
-    ! grep -q "@PROJECT_VERSION@" "$folder/README.txt" || fail "README.txt was not configured"
+    ! grep -q "@PROJECT_VERSION@" "$folder/README.txt" "$folder/sw.js" || fail "README.txt or sw.js was not configured"
     gzipped=$(for file in "$folder"/*; do gzip -9c "$file" | wc -c; done | awk '{sum += $1} END {print sum}')
     [ "$gzipped" -le 153600 ] || fail "the page is $gzipped bytes gzipped, more than 150 KB"
     echo "$(basename "$zip"): the page's files, the program, the readme; $gzipped bytes gzipped"

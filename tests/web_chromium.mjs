@@ -45,7 +45,7 @@ const driver_of = (page) => ({
 
 async function no_accessibility_violations(page, when) {
     if (!(await page.evaluate("typeof axe !== 'undefined'"))) {
-        await page.addScriptTag({content: axe_source});
+        await page.evaluate(axe_source); // (from the driver: the page's own policy allows no inline script)
     }
     const violations = await page.evaluate(async () => {
         const result = await axe.run(document, {
@@ -70,6 +70,8 @@ async function new_page(options = {}) {
     const context = await browser.newContext(options);
     const page = await context.newPage();
     page.on("pageerror", (error) => errors.push(String(error)));
+    // (A resource the page's own policy refused shows as an error here.)
+    page.on("console", (message) => message.type() === "error" && errors.push(message.text()));
     return {context, page};
 }
 
@@ -151,6 +153,141 @@ try {
         await context.close();
         console.log("desktop: the dialogue, the reload, the keys, no accessibility violation, the transcript, " +
                     "a pasted column, Ctrl+D, only the page's own files asked for");
+    }
+
+    // The picture of the series, from the program's doubles; and the page
+    // installed and offline.
+    {
+        const {context, page} = await new_page({acceptDownloads: true});
+        const driver = driver_of(page);
+        const paste = (text) => page.evaluate((text) => {
+            const data = new DataTransfer();
+            data.setData("text/plain", text);
+            document.getElementById("line")
+                .dispatchEvent(new ClipboardEvent("paste", {clipboardData: data, bubbles: true, cancelable: true}));
+        }, text);
+        const one_run = async (input) => {
+            if ((await page.evaluate(state)) === "ended") {
+                await page.click("#new-run");
+            }
+            await wait_for_state(driver, "line");
+            await paste(input);
+            await wait_for_state(driver, "key");
+            await page.keyboard.press("Enter");
+            await wait_for_state(driver, "ended");
+        };
+        await page.goto(server.url);
+
+        // Where the marks sit, read back from the SVG: the value axis from
+        // its tick labels, each mark and the mean line and band on it.
+        const values = ["9.81", "9.79", "9.83", "9.80", "9.95"];
+        const input = `${values.length}\n${values.join("\n")}\n`;
+        await one_run(input);
+        const drawn = await page.evaluate(() => {
+            const svg = document.querySelector("#picture svg");
+            const number = (element, name) => Number(element.getAttribute(name));
+            return {
+                ticks: [...svg.querySelectorAll("text.y-tick")].map((t) => [Number(t.textContent), number(t, "y") - 4]),
+                points: [...svg.querySelectorAll(".values circle")].map((c) => [number(c, "cx"), number(c, "cy")]),
+                mean: number(svg.querySelector("line.mean"), "y1"),
+                band: [number(svg.querySelector("rect.band"), "y"), number(svg.querySelector("rect.band"), "height")],
+                text: svg.textContent,
+            };
+        });
+        const [[v0, y0], [v1, y1]] = [drawn.ticks[0], drawn.ticks[drawn.ticks.length - 1]];
+        const y_of = (v) => y0 + ((v - v0) / (v1 - v0)) * (y1 - y0);
+        const printed = result_lines(gbk(native_output(native, input))).match(/：(\S+)\n.*：(\S+)$/s);
+        const [mean, u] = [Number(printed[1]), Number(printed[2])];
+        const off = [];
+        values.forEach((v, i) => {
+            if (Math.abs(drawn.points[i][1] - y_of(Number(v))) > 0.05) {
+                off.push(`value ${i + 1} at ${drawn.points[i][1]}, not ${y_of(Number(v))}`);
+            }
+            if (i > 0 && !(drawn.points[i][0] > drawn.points[i - 1][0])) {
+                off.push(`value ${i + 1} is not right of value ${i}`);
+            }
+        });
+        // (The Linux program prints six decimals: the line is where they say,
+        // to within what the seventh decimal moves it.)
+        const tolerance = 0.05 + Math.abs((y1 - y0) / (v1 - v0)) * 5e-7;
+        if (Math.abs(drawn.mean - y_of(mean)) > tolerance) {
+            off.push(`the mean line at ${drawn.mean}, not ${y_of(mean)}`);
+        }
+        if (Math.abs(drawn.band[0] - y_of(mean + u)) > 2 * tolerance ||
+            Math.abs(drawn.band[0] + drawn.band[1] - y_of(mean - u)) > 2 * tolerance) {
+            off.push(`the band at ${drawn.band}, not from ${y_of(mean + u)} to ${y_of(mean - u)}`);
+        }
+        if (drawn.points.length !== values.length || !drawn.text.includes(`x̄ = ${printed[1]}`) ||
+            !drawn.text.includes(`u = ${printed[2]}`) || !drawn.text.includes(`共 ${values.length} 次测量`)) {
+            off.push(`${drawn.points.length} marks; its legend and description: ${drawn.text}`);
+        }
+        if (off.length > 0) {
+            fail(`the picture:\n${off.join("\n")}`);
+        }
+
+        // Saved as PNG: a valid image of twice the picture's size; as SVG.
+        const [png] = await Promise.all([page.waitForEvent("download"), page.click("text=保存图片（PNG）")]);
+        const image = fs.readFileSync(await png.path());
+        if (!image.subarray(0, 8).equals(Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a])) ||
+            image.toString("latin1", 12, 16) !== "IHDR" || image.readUInt32BE(16) !== 1280 ||
+            image.readUInt32BE(20) !== 720 || image.length < 5000) {
+            fail(`the saved PNG is not a 1280x720 image of the picture (${image.length} bytes)`);
+        }
+        const [svg] = await Promise.all([page.waitForEvent("download"), page.click("text=保存图片（SVG）")]);
+        const saved = fs.readFileSync(await svg.path(), "utf8");
+        if (!saved.startsWith("<svg") || !saved.includes(`x̄ = ${printed[1]}`)) {
+            fail("the saved SVG is not the picture");
+        }
+
+        // No picture, but the reason, for a count of 1 and for an infinity.
+        for (const [input, reason] of [["1\n9.81\n", "少于两次"], ["3\n1\n1e400\n2\n", "第 2 次测量数据为 inf"]]) {
+            await one_run(input);
+            const shown = await page.evaluate(() => [document.querySelector("#picture svg") !== null,
+                                                     document.querySelector("#picture").textContent]);
+            if (shown[0] || !shown[1].includes(reason)) {
+                fail(`${JSON.stringify(input)}: ${shown[0] ? "a picture" : "no picture"}, "${shown[1]}"`);
+            }
+        }
+
+        // 10^5 values pasted: one mark per pixel column.
+        const many = Array.from({length: 100000}, (_, i) => (9.8 + ((i * 7919) % 1000) / 20000).toFixed(6));
+        await one_run(`${many.length}\r\n${many.join("\r\n")}\r\n`);
+        const marks = await page.evaluate(() => [document.querySelectorAll("#picture .values circle").length,
+                                                 document.querySelectorAll("#picture .values path").length]);
+        if (marks[0] !== 0 || marks[1] !== 1) {
+            fail(`10^5 values drawn as ${marks[0]} circles and ${marks[1]} paths`);
+        }
+
+        // Installable: the manifest parses, its icons are there.
+        const manifest = JSON.parse(fs.readFileSync(path.join(page_folder, "manifest.webmanifest"), "utf8"));
+        if (manifest.display !== "standalone" || !manifest.short_name || !manifest.name ||
+            !manifest.icons.every((icon) => fs.existsSync(path.join(page_folder, icon.src)))) {
+            fail(`the manifest: ${JSON.stringify(manifest)}`);
+        }
+        // Offline, once loaded: the service worker has kept the files.
+        await page.evaluate(() => navigator.serviceWorker.ready);
+        await page.reload();
+        await wait_for(driver, "navigator.serviceWorker.controller !== null", "the service worker serves the page");
+        await context.setOffline(true);
+        const asked_before = server.requests.length;
+        await page.reload();
+        await wait_for_state(driver, "line");
+        if (server.requests.length !== asked_before || !(await page.evaluate("navigator.serviceWorker.controller"))) {
+            fail("offline, the page did not come from the service worker's copies");
+        }
+        await page.keyboard.type("2");
+        await page.keyboard.press("Enter");
+        await page.keyboard.type("1 2");
+        await page.keyboard.press("Enter");
+        await wait_for_state(driver, "key");
+        if (!(await page.evaluate(log_text)).includes("该数据的平均值为：1.500000")) {
+            fail(`offline: ${await page.evaluate(log_text)}`);
+        }
+        await page.keyboard.press("x");
+        await wait_for_state(driver, "ended");
+        await context.close();
+        console.log("the picture where the program's doubles put it, its PNG and SVG, the reasons for none, " +
+                    "10^5 values drawn; the manifest; offline after one load");
     }
 
     // A phone, slowed down, with an Android keyboard's events.

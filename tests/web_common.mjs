@@ -43,7 +43,8 @@ export function arguments_or_skip() {
 // The page's files over HTTP on a loopback port; every path asked for is
 // kept in requests.
 export async function serve(page_folder) {
-    const types = {".html": "text/html; charset=utf-8", ".js": "text/javascript"};
+    const types = {".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css",
+                   ".webmanifest": "application/manifest+json", ".svg": "image/svg+xml", ".png": "image/png"};
     const requests = [];
     const server = http.createServer((request, response) => {
         const name = new URL(request.url, "http://localhost").pathname.slice(1) || "index.html";
@@ -118,9 +119,10 @@ export const three_values_input = "3\n9.81\n9.79\n9.83\n";
 // The session every engine runs: the count and two values typed, the page
 // reloaded, the run gone on with the kept lines (the screen as it was), the
 // third value typed; at the exit prompt Shift and Ctrl alone leave it
-// waiting and a letter ends it, unechoed; nothing is kept after. at(stage)
-// is called at its start ("start"), with the offer to go on ("offer") and at
-// the exit prompt ("exit").
+// waiting and a letter ends it, unechoed; nothing is kept after, and the
+// picture of the series shows under the results. at(stage)
+// is called at its start ("start"), with the offer to go on ("offer"), at
+// the exit prompt ("exit") and with the picture shown ("ended").
 export async function dialogue_reload_and_keys(driver, at = async () => {}) {
     await wait_for_state(driver, "line");
     await wait_for_log(driver, "请输入重复测量次数：");
@@ -175,4 +177,8 @@ export async function dialogue_reload_and_keys(driver, at = async () => {}) {
     if ((await driver.value("localStorage.getItem('typea.input')")) !== null) {
         fail("the input is still kept after the run has ended");
     }
+    if ((await driver.value("document.querySelectorAll('#picture svg .values circle').length")) !== 3) {
+        fail("no picture of the three values under the results");
+    }
+    await at("ended");
 }

@@ -54,7 +54,7 @@ try {
     if (errors.length > 0) {
         fail(`the page reported errors: ${errors.join("; ")}`);
     }
-    console.log(`Firefox ${await browser.version()}: the dialogue, a reload in the middle of a run, the key rule`);
+    console.log(`Firefox ${await browser.version()}: the dialogue, a reload in the middle of a run, the key rule, the picture`);
 } finally {
     await browser.close();
     server.close();

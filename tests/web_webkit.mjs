@@ -119,7 +119,7 @@ try {
     await browser.get(server.url);
     await dialogue_reload_and_keys(driver);
     const version = (await browser.getCapabilities()).get("browserVersion");
-    console.log(`WebKitGTK ${version}: the dialogue, a reload in the middle of a run, the key rule`);
+    console.log(`WebKitGTK ${version}: the dialogue, a reload in the middle of a run, the key rule, the picture`);
 } finally {
     await browser?.quit().catch(() => {});
     server.close();

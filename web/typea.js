@@ -45,6 +45,10 @@ const typea = (() => {
     //   io.write(fd, bytes) standard output (1) or error (2)
     //   io.key()            a promise that settles on one key press; null:
     //                       there is no terminal, the wait ends at once
+    //   io.results(r)       (may be absent) as the key wait begins, the run's
+    //                       results from the program's memory: {count, values
+    //                       (a Float64Array), mean, uncertainty, mean_text,
+    //                       uncertainty_text}, or null when it computed none
     async function run(io) {
         const module = await compiled;
         let instance = null;
@@ -98,6 +102,31 @@ const typea = (() => {
                 list.push([at.getUint32(iovs + 8 * i, true), at.getUint32(iovs + 8 * i + 4, true)]);
             }
             return list;
+        }
+
+        // The results where the program keeps them for the page (its
+        // typea_results record: console_wasi.cpp), copied out.
+        function results() {
+            const at = instance.exports.typea_results();
+            const view = memory();
+            if (view.getInt32(at + 28, true) !== 1) {
+                return null;
+            }
+            const text = (from) => {
+                const bytes = memory_bytes();
+                const end = bytes.indexOf(0, from);
+                return new TextDecoder().decode(bytes.subarray(from, end));
+            };
+            const values_at = view.getUint32(at + 16, true);
+            const stored = view.getInt32(at + 24, true);
+            return {
+                count: view.getInt32(at + 20, true),
+                values: new Float64Array(instance.exports.memory.buffer.slice(values_at, values_at + 8 * stored)),
+                mean: view.getFloat64(at, true),
+                uncertainty: view.getFloat64(at + 8, true),
+                mean_text: text(at + 32),
+                uncertainty_text: text(at + 72),
+            };
         }
 
         let key_pressed = false;
@@ -155,9 +184,12 @@ const typea = (() => {
             typea: {
                 wait_key: may_wait(
                     () => (io.key === null || key_pressed ? 0 : undefined),
-                    () => io.key().then(() => {
-                        key_pressed = true;
-                    })),
+                    () => {
+                        io.results?.(results());
+                        return io.key().then(() => {
+                            key_pressed = true;
+                        });
+                    }),
             },
         };
         instance = await WebAssembly.instantiate(module, imports);
@@ -192,6 +224,7 @@ const typea = (() => {
         const download = document.getElementById("download");
         const resume = document.getElementById("resume");
         const notice = document.getElementById("notice");
+        const picture = document.getElementById("picture");
         const encoder = new TextEncoder();
         const newline = encoder.encode("\n");
         const kept_name = "typea.input";
@@ -210,6 +243,8 @@ const typea = (() => {
         let line_bytes = new Uint8Array(256);
         let input_waiter = null;
         let key_waiter = null;
+        let run_results = null; // what the program computed, read as its key wait began
+        let runs = 0;
 
         // The storage may be refused (a private window, a full quota): the
         // page then keeps nothing, and says nothing of it.
@@ -489,6 +524,32 @@ const typea = (() => {
             return new Blob(bytes, {type: "application/octet-stream"});
         }
 
+        // Under the results once the run has ended: the picture of the
+        // series, or the line that says why there is none.
+        function show_picture() {
+            const why = typea_picture.why_not(run_results);
+            if (why !== null) {
+                const line = document.createElement("p");
+                line.textContent = why;
+                picture.replaceChildren(line);
+            } else {
+                const svg = typea_picture.draw(run_results, `series-${runs}`);
+                const save_png = document.createElement("button");
+                save_png.type = "button";
+                save_png.textContent = "保存图片（PNG）";
+                save_png.onclick = () => typea_picture.save_png(document, svg);
+                const save_svg = document.createElement("button");
+                save_svg.type = "button";
+                save_svg.textContent = "保存图片（SVG）";
+                save_svg.onclick = () => typea_picture.save_svg(document, svg);
+                const buttons = document.createElement("div");
+                buttons.className = "buttons";
+                buttons.append(save_png, save_svg);
+                picture.replaceChildren(svg, buttons);
+            }
+            picture.hidden = false;
+        }
+
         // One run; replay: the lines a run before the reload had read.
         async function one_run(replay) {
             new_run.disabled = true;
@@ -503,6 +564,10 @@ const typea = (() => {
             kept_count = 0;
             store(null);
             decoder = new TextDecoder();
+            run_results = null;
+            ++runs;
+            picture.hidden = true;
+            picture.replaceChildren();
             field.value = "";
             field.hidden = false;
             set_mode("busy");
@@ -522,6 +587,9 @@ const typea = (() => {
                 write(fd, bytes) {
                     put(bytes);
                 },
+                results(results) {
+                    run_results = results;
+                },
                 key() {
                     set_mode("key");
                     field.value = "";
@@ -538,6 +606,7 @@ const typea = (() => {
             store(null);
             const input = typed;
             field.hidden = true;
+            show_picture();
             download.onclick = async () => {
                 const link = document.createElement("a");
                 link.href = URL.createObjectURL(await transcript(input));
@@ -579,4 +648,9 @@ const typea = (() => {
 
 if (typeof document !== "undefined") {
     globalThis.typea_page = typea.start_page(document, window);
+    // Served from a host (not opened from its folder), the page keeps its
+    // files in the browser, to run offline and to be installed (sw.js).
+    if (location.protocol !== "file:" && "serviceWorker" in navigator) {
+        navigator.serviceWorker.register("sw.js").catch(() => {});
+    }
 }
