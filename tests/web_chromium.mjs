@@ -7,7 +7,12 @@
 //   with the offer to go on and at the exit prompt; the downloaded transcript
 //   is the Linux program's bytes; a second run gets a pasted column (CR LF,
 //   a tab between two values) and a third Ctrl+D at the count; no request
-//   goes beyond the page's own files;
+//   goes beyond the page's own files, nothing breaks its security policy;
+// - the picture of the series: its marks, mean line and band where the
+//   value axis puts the typed values and the Linux program's printed
+//   results, saved as PNG and SVG; the reason instead for a count of 1 and
+//   an infinity; 10^5 values; the manifest; reloaded offline, the page comes
+//   from the service worker's copies and a run completes;
 // - as a phone (390x844, touch, the processor slowed 6x), values sent as an
 //   Android keyboard sends them (each word composed, committed, then Enter),
 //   several runs: the Linux program's results exactly; a tap ends the wait;
@@ -42,6 +47,15 @@ const driver_of = (page) => ({
     click: (selector) => page.click(selector),
     reload: () => page.reload(),
 });
+
+// Text pasted into the page's field in one go, as a paste from the
+// clipboard gives it.
+const paste = (page, text) => page.evaluate((text) => {
+    const data = new DataTransfer();
+    data.setData("text/plain", text);
+    document.getElementById("line")
+        .dispatchEvent(new ClipboardEvent("paste", {clipboardData: data, bubbles: true, cancelable: true}));
+}, text);
 
 async function no_accessibility_violations(page, when) {
     if (!(await page.evaluate("typeof axe !== 'undefined'"))) {
@@ -107,12 +121,7 @@ try {
         // A column copied from a spreadsheet: CR LF, two cells of a row
         // apart by a tab; the last line stays in the field until Enter.
         const column = "4\r\n1.5\t2.5\r\n3.5\r\n4.5";
-        await page.evaluate((text) => {
-            const data = new DataTransfer();
-            data.setData("text/plain", text);
-            document.getElementById("line")
-                .dispatchEvent(new ClipboardEvent("paste", {clipboardData: data, bubbles: true, cancelable: true}));
-        }, column);
+        await paste(page, column);
         await wait_for_log(driver, "请输入第4次测量数据： ");
         if ((await page.inputValue("#line")) !== "4.5") {
             fail(`the field holds "${await page.inputValue("#line")}", not the last pasted line`);
@@ -160,18 +169,12 @@ try {
     {
         const {context, page} = await new_page({acceptDownloads: true});
         const driver = driver_of(page);
-        const paste = (text) => page.evaluate((text) => {
-            const data = new DataTransfer();
-            data.setData("text/plain", text);
-            document.getElementById("line")
-                .dispatchEvent(new ClipboardEvent("paste", {clipboardData: data, bubbles: true, cancelable: true}));
-        }, text);
         const one_run = async (input) => {
             if ((await page.evaluate(state)) === "ended") {
                 await page.click("#new-run");
             }
             await wait_for_state(driver, "line");
-            await paste(input);
+            await paste(page, input);
             await wait_for_state(driver, "key");
             await page.keyboard.press("Enter");
             await wait_for_state(driver, "ended");
@@ -331,12 +334,7 @@ try {
         const driver = driver_of(page);
         await page.goto(server.url);
         await wait_for_state(driver, "line");
-        await page.evaluate(() => {
-            const data = new DataTransfer();
-            data.setData("text/plain", "3\n123456789.123456789\n-98765432.1\n1e300\n");
-            document.getElementById("line")
-                .dispatchEvent(new ClipboardEvent("paste", {clipboardData: data, bubbles: true, cancelable: true}));
-        });
+        await paste(page, "3\n123456789.123456789\n-98765432.1\n1e300\n");
         await wait_for_state(driver, "key");
         const overflow = await page.evaluate(() => {
             const wide = [];
