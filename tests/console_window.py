@@ -8,6 +8,7 @@ key that must end it does, the exit status, the console's mode put back (the
 launcher), and every byte of the output against the Linux program's.
 
     console_window.py CASE
+    console_window.py --list    the cases' names, one a line (for CTest)
 
 The paths come from the environment: TYPEA_WINDOWS_EXE, TYPEA_CONSOLE_LAUNCHER,
 TYPEA_WINE_RUNNER, TYPEA_NATIVE_EXE. Ends with 77 (skipped), saying why, where
@@ -346,6 +347,10 @@ def run_without_console():
 
 def main():
     name = sys.argv[1] if len(sys.argv) > 1 else ""
+    if name == "--list":
+        # The cases' names, for CTest (tests/CMakeLists.txt), one a line.
+        print("\n".join(list(CASES) + WITHOUT_WINDOW))
+        return
     if name not in WITHOUT_WINDOW and name not in CASES:
         fail(f"no case {name}")
     for variable in ("TYPEA_WINDOWS_EXE", "TYPEA_CONSOLE_LAUNCHER", "TYPEA_WINE_RUNNER", "TYPEA_NATIVE_EXE"):
