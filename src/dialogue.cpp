@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "evaluation.h"
-#include "results_kept.h"
+#include "platform.h"
 #include "texts.h"
 
 namespace {

@@ -1,12 +1,12 @@
 #include "program.h"
 
-#include "console.h"
 #include "dialogue.h"
+#include "platform.h"
 #include "report.h"
-#include "screen.h"
 #include "system.h"
 
 int run_program() {
+    platform_start();
     // Each stream takes the texts in the form its reader sees as Chinese.
     const stream_form error_form = form_of(2);
     text_out out = out_to_fd(1, form_of(1));

@@ -18,8 +18,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
-// A descriptor that would block can be waited for.
-#define TYPEA_POLL 1
 #endif
 
 struct system_calls {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "number_scan.h"
+#include "platform.h"
 #include "system.h"
 #include "text_out.h"
 
@@ -86,17 +87,12 @@ bool fill(text_in& in) {
         if (errno == EINTR) {
             continue;
         }
-#ifdef TYPEA_POLL
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        if ((errno == EAGAIN || errno == EWOULDBLOCK) && wait_until_ready(in.fd, false)) {
             // Standard input was left non-blocking by whoever shares it:
-            // nothing has come yet, which is not the end of the input.
-            pollfd ready{in.fd, POLLIN, 0};
-            if (sys.poll(&ready, 1, -1) >= 0 || errno == EINTR) {
-                continue;
-            }
-            // (A poll that fails ends the input as a read that fails would.)
+            // nothing had come yet, which is not the end of the input. (A
+            // wait that fails ends the input as a read that fails would.)
+            continue;
         }
-#endif
         // The system refuses: the input ends here, and the error is kept
         // for the program to tell.
         in.at_eof = true;

@@ -5,23 +5,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "screen.h"
+#include "platform.h"
 #include "system.h"
 
 namespace {
 
 constexpr std::size_t buffer_capacity = 64 * 1024;
-
-// Waits until fd can take more; false when the system refuses even that.
-bool wait_to_write(int fd) {
-#ifndef TYPEA_POLL
-    (void)fd;
-    return false;  // (Windows' descriptors do not say "would block", nor WASI's here)
-#else
-    pollfd ready{fd, POLLOUT, 0};
-    return sys.poll(&ready, 1, -1) >= 0 || errno == EINTR;
-#endif
-}
 
 // Writes n bytes, however many writes that takes; after a write that fails
 // nothing more is written, and the error is kept for the program to tell.
@@ -37,7 +26,7 @@ void write_all(text_out& out, const char* p, std::size_t n) {
             n -= static_cast<std::size_t>(done);
         } else if (done < 0 && errno == EINTR) {
             continue;
-        } else if (done < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && wait_to_write(out.fd)) {
+        } else if (done < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && wait_until_ready(out.fd, true)) {
             continue;
         } else {
             // (A write that writes nothing and gives no error counts as an

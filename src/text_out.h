@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "screen.h"
+#include "platform.h"
 #include "texts.h"
 
 struct text_out {

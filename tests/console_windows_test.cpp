@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
 #include "key_cases.h"
-#include "screen.h"
+#include "key_rule_windows.h"
+#include "platform.h"
 #include "system.h"
 #include "text_out.h"
 

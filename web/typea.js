@@ -105,7 +105,7 @@ const typea = (() => {
         }
 
         // The results where the program keeps them for the page (its
-        // typea_results record: console_wasi.cpp), copied out.
+        // typea_results record: platform_wasi.cpp), copied out.
         function results() {
             const at = instance.exports.typea_results();
             const view = memory();

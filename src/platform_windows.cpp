@@ -1,14 +1,14 @@
-// The console on Windows: the key wait, one key press read from the
+// The platform on Windows: the key wait, one key press read from the
 // console input device with its mode set to 0 for the wait, and the screen,
 // which is given the texts as UTF-16 whatever the console's code page.
 
+#include <float.h>
 #include <io.h>
 
 #include <cerrno>
 
-#include "console.h"
-#include "results_kept.h"
-#include "screen.h"
+#include "key_rule_windows.h"
+#include "platform.h"
 #include "system.h"
 
 namespace {
@@ -216,6 +216,18 @@ ssize_t write_console(int fd, const char* bytes, std::size_t size) {
     }
     return static_cast<ssize_t>(i);
 }
+
+// Our arithmetic is SSE2; library code built for plain i686 may still use
+// the x87 unit. It is set to round to double precision too, not to 64-bit
+// extended.
+void platform_start() {
+#if defined(__i386__)
+    _controlfp(_PC_53, _MCW_PC);
+#endif
+}
+
+// (The C runtime's descriptors never say "would block".)
+bool wait_until_ready(int, bool) { return false; }
 
 // The console shows the results as printed lines only.
 void keep_results(std::int32_t, const double*, std::int32_t, double, double) {}

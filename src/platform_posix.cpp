@@ -1,5 +1,6 @@
-// The console on POSIX systems: the key wait, one key read from the
-// controlling terminal in raw mode, and the character set a terminal shows.
+// The platform on POSIX systems: the key wait, one key read from the
+// controlling terminal in raw mode; the character set a terminal shows;
+// waiting for a descriptor left non-blocking.
 //
 // While the terminal is in raw mode, signals that end the program put the
 // saved mode back first and then end it by the same signal, so that the
@@ -16,9 +17,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "console.h"
-#include "results_kept.h"
-#include "screen.h"
+#include "platform.h"
 #include "system.h"
 
 namespace {
@@ -276,7 +275,18 @@ bool is_gbk_family(const char* codeset) {
     return false;
 }
 
+// Whether the user's locale names a GBK character set: read once, as the
+// program starts.
+bool locale_is_gbk = false;
+
 }  // namespace
+
+// The user's locale (LC_ALL, LC_CTYPE, LANG), for the character set a
+// terminal shows; the program's LC_CTYPE is the user's from then on.
+void platform_start() {
+    const char* codeset = sys.setlocale(LC_CTYPE, "") != nullptr ? nl_langinfo(CODESET) : "";
+    locale_is_gbk = is_gbk_family(codeset);
+}
 
 // A terminal shows the character set that the user's locale names: GBK
 // bytes at a GBK (GB2312, GB18030) terminal, UTF-8 at any other (a terminal
@@ -288,8 +298,12 @@ stream_form form_of(int fd) {
     if (sys.tcgetattr(fd, &mode) != 0) {
         return {text_form::gbk, false};
     }
-    const char* codeset = sys.setlocale(LC_CTYPE, "") != nullptr ? nl_langinfo(CODESET) : "";
-    return {is_gbk_family(codeset) ? text_form::gbk : text_form::utf8, false};
+    return {locale_is_gbk ? text_form::gbk : text_form::utf8, false};
+}
+
+bool wait_until_ready(int fd, bool for_writing) {
+    pollfd ready{fd, static_cast<short>(for_writing ? POLLOUT : POLLIN), 0};
+    return sys.poll(&ready, 1, -1) >= 0 || errno == EINTR;
 }
 
 ssize_t write_console(int fd, const char* bytes, std::size_t size) { return sys.write(fd, bytes, size); }

@@ -1,18 +1,23 @@
-// The console in the WebAssembly build: the page's terminal, which shows
-// UTF-8, and its key wait, with the same key rules as the console's (the page
-// applies them). A run with no terminal (under Node, say) gets the GBK bytes
-// and does not wait. And what the page reads of the results for its picture.
+// The platform in the WebAssembly build: the page, which shows UTF-8, and
+// its key wait, with the same key rules as the console's (the page applies
+// them); a run with no page (under Node, say) gets the GBK bytes and does
+// not wait. Where the page's Asyncify layer keeps the program's stack, and
+// what it reads of the results for its picture.
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 
-#include "console.h"
-#include "results_kept.h"
-#include "screen.h"
+#include "platform.h"
 #include "system.h"
 #include "text_out.h"
 
+void platform_start() {}
+
 void wait_for_key() { sys.wait_key(); }
+
+// (WASI's descriptors here are the page's or Node's: none is left
+// non-blocking for the program to wait on.)
+bool wait_until_ready(int, bool) { return false; }
 
 // The page's terminal is a character device; anything else (a pipe, a file)
 // gets the GBK bytes.

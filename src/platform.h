@@ -1,0 +1,55 @@
+// What differs from one platform to the next, one file each that implements
+// all of it: platform_posix.cpp (Linux and other POSIX systems),
+// platform_windows.cpp and platform_wasi.cpp (the WebAssembly build, run by
+// the browser page), each with its system calls in system_*.cpp. The rest of
+// the program is the same on every platform.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "texts.h"
+
+// Reads, once as the program starts, what the platform needs to know of its
+// surroundings (on POSIX systems the user's locale, for the character set a
+// terminal shows).
+void platform_start();
+
+// How a stream takes the texts: GBK bytes (a file, a pipe, a GBK terminal)
+// or UTF-8 (any other screen); a Windows console is given the characters
+// that the UTF-8 form stands for, as UTF-16, through the console's own
+// writer.
+struct stream_form {
+    text_form form = text_form::gbk;
+    bool console = false;
+};
+
+// How fd takes the texts: a screen (a terminal, a console, the page) in the
+// character set it shows, a file or a pipe the GBK bytes.
+stream_form form_of(int fd);
+
+// Writes UTF-8 bytes to the console fd as the characters they stand for,
+// a line feed as carriage return and line feed, never part of a character;
+// returns how many bytes it wrote, or -1 with errno set. (A POSIX terminal
+// takes the bytes as they are.)
+ssize_t write_console(int fd, const char* bytes, std::size_t size);
+
+// After a read or a write on fd said it would block (the descriptor was left
+// non-blocking by whoever shares it): waits until fd can be read, or written
+// when for_writing; false, with errno set, when it cannot wait (where the
+// platform has no such descriptors, it never can).
+bool wait_until_ready(int fd, bool for_writing);
+
+// Waits for one keystroke read from the console itself, not from standard
+// input, without echoing it; returns at once when there is no console.
+void wait_for_key();
+
+// What the platform keeps of a run's results beside the printed lines: the
+// WebAssembly build keeps where they are, for the page's picture of the
+// series; the console programs keep nothing. Called once the mean and the
+// uncertainty are computed, before the exit prompt; values (stored of them,
+// count asked for) stay in place until the run's memory is released after
+// the key wait.
+void keep_results(std::int32_t count, const double* values, std::int32_t stored, double mean, double uncertainty);
