@@ -12,6 +12,7 @@
 #include <langinfo.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstddef>
@@ -19,6 +20,7 @@
 
 #include "platform.h"
 #include "system.h"
+#include "utf8.h"
 
 namespace {
 
@@ -178,12 +180,8 @@ bool key_incomplete(const unsigned char* bytes, std::size_t n) {
     if (n == 1) {
         return true;  // every UTF-8 or GBK character beyond ASCII has two bytes or more
     }
-    std::size_t length = 2;
-    if (first >= 0xf0 && first <= 0xf4) {
-        length = 4;
-    } else if (first >= 0xe0 && first <= 0xef) {
-        length = 3;
-    }
+    // (A byte that cannot begin UTF-8 begins a GBK pair.)
+    const std::size_t length = std::max<std::size_t>(utf8_length(first), 2);
     for (std::size_t i = 1; i < n && i < length; ++i) {
         if ((bytes[i] & 0xc0) != 0x80) {
             return false;  // not UTF-8 after all: a GBK pair

@@ -5,11 +5,13 @@
 #include <float.h>
 #include <io.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "key_rule_windows.h"
 #include "platform.h"
 #include "system.h"
+#include "utf8.h"
 
 namespace {
 
@@ -139,12 +141,6 @@ namespace {
 
 HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
 
-// The length of the UTF-8 sequence that begins with lead; 0 for a byte that
-// cannot begin one.
-std::size_t sequence_length(unsigned char lead) {
-    return lead < 0x80 ? 1 : lead < 0xc2 ? 0 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : lead < 0xf5 ? 4 : 0;
-}
-
 }  // namespace
 
 // A console, whatever its code page (936, 437, 65001 ...), shows the texts
@@ -159,62 +155,64 @@ stream_form form_of(int fd) {
     return {text_form::utf8, true};
 }
 
-// The bytes are the program's own texts and numbers, whole characters of
-// valid UTF-8; a byte that is not (never written) stands for U+FFFD.
-ssize_t write_console(int fd, const char* bytes, std::size_t size) {
-    constexpr std::size_t most_units = 1024;
-    wchar_t units[most_units];
-    std::size_t after[most_units];  // the whole characters' bytes in units [0, k]
-    std::size_t n = 0;
-    std::size_t i = 0;
-    while (i < size && n + 2 <= most_units) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        std::size_t length = sequence_length(lead);
-        char32_t c = 0xfffd;
-        if (length == 0) {
-            length = 1;
-        } else if (i + length > size) {
-            if (n > 0) {
-                break;  // the rest of that character comes with the next write
-            }
-            length = size - i;
-        } else {
-            c = length == 1 ? lead : lead & (0x7f >> length);
-            for (std::size_t k = 1; k < length; ++k) {
-                c = c << 6 | (static_cast<unsigned char>(bytes[i + k]) & 0x3f);
-            }
-        }
-        i += length;
-        if (c == '\n') {
-            units[n] = L'\r';  // as text mode writes a line end
-            after[n++] = i - length;
-            units[n] = L'\n';
-        } else if (c >= 0x10000) {
-            c -= 0x10000;
-            units[n] = static_cast<wchar_t>(0xd800 + (c >> 10));
-            after[n++] = i - length;
-            units[n] = static_cast<wchar_t>(0xdc00 + (c & 0x3ff));
-        } else {
-            units[n] = static_cast<wchar_t>(c);
-        }
-        after[n++] = i;
-    }
-    // The console may take fewer units than it is given: the rest follows
-    // at once, so that no character is left split.
-    DWORD done = 0;
-    while (done < n) {
+namespace {
+
+// Writes units to the console whole: it may take fewer than it is given,
+// and the rest follows at once, so that no character is left split.
+bool write_units(HANDLE console, const wchar_t* units, DWORD count) {
+    for (DWORD done = 0; done < count;) {
         DWORD written = 0;
-        if (!sys.WriteConsoleW(handle_of(fd), units + done, static_cast<DWORD>(n) - done, &written, nullptr) ||
-            written == 0) {
-            if (done > 0 && after[done - 1] > 0) {
-                return static_cast<ssize_t>(after[done - 1]);  // what was written; the next write fails
+        if (!sys.WriteConsoleW(console, units + done, count - done, &written, nullptr) || written == 0) {
+            return false;
+        }
+        done += written;
+    }
+    return true;
+}
+
+}  // namespace
+
+// The bytes are the program's own texts and numbers: whole characters of
+// valid UTF-8, which the system turns into UTF-16 a piece at a time (up to a
+// line feed, which goes as CR LF, or up to a bound). Returns the bytes of
+// the pieces written whole.
+ssize_t write_console(int fd, const char* bytes, std::size_t size) {
+    constexpr std::size_t most_bytes = 1024;  // UTF-16 takes no more units than UTF-8 takes bytes
+    const HANDLE console = handle_of(fd);
+    std::size_t done = 0;
+    while (done < size) {
+        std::size_t end = done + 1;
+        bool written = false;
+        if (bytes[done] == '\n') {
+            written = write_units(console, L"\r\n", 2);  // as text mode writes a line end
+        } else {
+            end = done;
+            while (end < size && bytes[end] != '\n') {
+                const std::size_t length =
+                    std::max<std::size_t>(utf8_length(static_cast<unsigned char>(bytes[end])), 1);
+                if (end + length > size || end + length - done > most_bytes) {
+                    break;
+                }
+                end += length;
+            }
+            if (end == done) {
+                end = size;  // part of a character, cut off (never written): the system marks it
+            }
+            wchar_t units[most_bytes];
+            const int count = sys.MultiByteToWideChar(CP_UTF8, 0, bytes + done, static_cast<int>(end - done), units,
+                                                      static_cast<int>(most_bytes));
+            written = count > 0 && write_units(console, units, static_cast<DWORD>(count));
+        }
+        if (!written) {
+            if (done > 0) {
+                return static_cast<ssize_t>(done);  // what was written; the next write fails
             }
             errno = EIO;
             return -1;
         }
-        done += written;
+        done = end;
     }
-    return static_cast<ssize_t>(i);
+    return static_cast<ssize_t>(done);
 }
 
 // Our arithmetic is SSE2; library code built for plain i686 may still use

@@ -40,6 +40,7 @@ struct system_calls {
     decltype(&::ReadConsoleInputA) ReadConsoleInputA;
     decltype(&::SetConsoleCtrlHandler) SetConsoleCtrlHandler;
     // The console as a screen: the texts as UTF-16.
+    decltype(&::MultiByteToWideChar) MultiByteToWideChar;
     decltype(&::WriteConsoleW) WriteConsoleW;
 #elif defined(__wasi__)
     // The key wait: one key press at the page's terminal (at once where

@@ -33,6 +33,7 @@ const system_calls real_system_calls = {
     .SetConsoleMode = ::SetConsoleMode,
     .ReadConsoleInputA = ::ReadConsoleInputA,
     .SetConsoleCtrlHandler = ::SetConsoleCtrlHandler,
+    .MultiByteToWideChar = ::MultiByteToWideChar,
     .WriteConsoleW = ::WriteConsoleW,
 };
 

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "utf8.h"
+
 // The form a stream takes the texts in.
 enum class text_form : unsigned char { gbk, utf8 };
 
@@ -66,7 +68,7 @@ constexpr char32_t next_character(const char8_t* text, std::size_t& i) {
     if (lead < 0x80) {
         return lead;
     }
-    const std::size_t trail = lead >= 0xf0 ? 3 : lead >= 0xe0 ? 2 : 1;
+    const std::size_t trail = utf8_length(static_cast<unsigned char>(lead)) - 1;
     char32_t c = lead & (0x3f >> trail);
     for (std::size_t k = 0; k < trail; ++k) {
         c = c << 6 | (static_cast<char32_t>(text[i++]) & 0x3f);
