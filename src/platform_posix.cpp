@@ -55,7 +55,7 @@ void stop_by_signal(int signal);
 // foreground.) A read that it interrupts sets raw mode again too.
 void on_continue(int) {
     const int saved_errno = errno;
-    if (waiting != 0 && sys.tcgetpgrp(terminal_fd) == getpgrp()) {
+    if (waiting != 0 && sys.tcgetpgrp(terminal_fd) == sys.getpgrp()) {
         sys.tcsetattr(terminal_fd, TCSANOW, &raw_mode);
     }
     errno = saved_errno;
@@ -282,8 +282,8 @@ bool locale_is_gbk = false;
 // The user's locale (LC_ALL, LC_CTYPE, LANG), for the character set a
 // terminal shows; the program's LC_CTYPE is the user's from then on.
 void platform_start() {
-    const char* codeset = sys.setlocale(LC_CTYPE, "") != nullptr ? nl_langinfo(CODESET) : "";
-    locale_is_gbk = is_gbk_family(codeset);
+    const char* codeset = sys.setlocale(LC_CTYPE, "") != nullptr ? sys.nl_langinfo(CODESET) : nullptr;
+    locale_is_gbk = codeset != nullptr && is_gbk_family(codeset);
 }
 
 // A terminal shows the character set that the user's locale names: GBK

@@ -139,7 +139,7 @@ void wait_for_key() {
 
 namespace {
 
-HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
+HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(sys.get_osfhandle(fd)); }
 
 }  // namespace
 

@@ -3,17 +3,13 @@
 // and Ctrl+Z ends the input).
 #include <io.h>
 
-#include <cstdlib>
-
 #include "system.h"
 
 namespace {
 
-ssize_t read_descriptor(int fd, void* buffer, std::size_t size) {
-    return ::_read(fd, buffer, static_cast<unsigned>(size));
-}
+ssize_t read_fd(int fd, void* buffer, std::size_t size) { return ::_read(fd, buffer, static_cast<unsigned>(size)); }
 
-ssize_t write_descriptor(int fd, const void* buffer, std::size_t size) {
+ssize_t write_fd(int fd, const void* buffer, std::size_t size) {
     return ::_write(fd, buffer, static_cast<unsigned>(size));
 }
 
@@ -22,19 +18,9 @@ int status_of(int fd, struct stat* status) { return ::fstat(fd, status); }
 }  // namespace
 
 const system_calls real_system_calls = {
-    .read = read_descriptor,
-    .write = write_descriptor,
-    .fstat = status_of,
-    .malloc = std::malloc,
-    .realloc = std::realloc,
-    .free = std::free,
-    .CreateFileA = ::CreateFileA,
-    .GetConsoleMode = ::GetConsoleMode,
-    .SetConsoleMode = ::SetConsoleMode,
-    .ReadConsoleInputA = ::ReadConsoleInputA,
-    .SetConsoleCtrlHandler = ::SetConsoleCtrlHandler,
-    .MultiByteToWideChar = ::MultiByteToWideChar,
-    .WriteConsoleW = ::WriteConsoleW,
+#define TYPEA_REAL(name, type, real, failed) .name = real,
+    TYPEA_SYSTEM_CALLS(TYPEA_REAL)
+#undef TYPEA_REAL
 };
 
 system_calls sys = real_system_calls;

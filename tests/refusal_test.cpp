@@ -21,6 +21,8 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "program.h"
@@ -29,31 +31,19 @@
 
 namespace {
 
+// The kinds of call: the table's, named once in system.h.
 enum call_kind {
-    read_call,
-    write_call,
-    fstat_call,
-    malloc_call,
-    realloc_call,
-    poll_call,
-    open_call,
-    tcgetattr_call,
-    tcsetattr_call,
-    tcflush_call,
-    tcgetpgrp_call,
-    sigaction_call,
-    raise_call,
-    setlocale_call,
-    sysconf_call,
-    mmap_call,
-    munmap_call,
-    madvise_call,
-    kind_count,
+#define TYPEA_KIND(name, type, real, failed) name##_call,
+    TYPEA_SYSTEM_CALLS(TYPEA_KIND)
+#undef TYPEA_KIND
+        kind_count,
 };
 
-const char* const kind_names[kind_count] = {"read",  "write",     "fstat",     "malloc",  "realloc",   "poll",
-                                            "open",  "tcgetattr", "tcsetattr", "tcflush", "tcgetpgrp", "sigaction",
-                                            "raise", "setlocale", "sysconf",   "mmap",    "munmap",    "madvise"};
+const char* const kind_names[kind_count] = {
+#define TYPEA_NAME(name, type, real, failed) #name,
+    TYPEA_SYSTEM_CALLS(TYPEA_NAME)
+#undef TYPEA_NAME
+};
 
 // Which call fails, and what the run's calls did: shared with the forked
 // run, which writes it.
@@ -80,82 +70,113 @@ bool fails(call_kind kind) {
     return true;
 }
 
-// The table's calls for the run: the real ones, but counted, one of them
-// failing, reads of a few bytes at a time (of the terminal one), so that
-// numbers and keys arrive in pieces and there are many reads to fail, and
-// writes of a few bytes at a time.
-const system_calls counting_calls = {
-    .read = [](int fd, void* buffer, std::size_t size) -> ssize_t {
-        if (fails(read_call)) {
-            shared->failed_fd = fd;
-            return -1;
-        }
+// The real call of a kind, and what it returns when it fails.
+template <call_kind K>
+constexpr auto real_call() {
+#define TYPEA_REAL(name, type, real, failed) \
+    if constexpr (K == name##_call) {        \
+        return real_system_calls.name;       \
+    } else
+    TYPEA_SYSTEM_CALLS(TYPEA_REAL)
+#undef TYPEA_REAL
+    {
+        return nullptr;
+    }
+}
+
+template <call_kind K, typename R>
+R failure() {
+#define TYPEA_FAILED(name, type, real, failed) \
+    if constexpr (K == name##_call) {          \
+        return failed;                         \
+    } else
+    TYPEA_SYSTEM_CALLS(TYPEA_FAILED)
+#undef TYPEA_FAILED
+    {
+        return R{};
+    }
+}
+
+// What the run's calls do besides being counted: reads of a few bytes at a
+// time (of the terminal one), so that numbers and keys arrive in pieces and
+// there are many reads to fail, and writes of a few bytes at a time, so that
+// every output path meets short writes; the rest as they are.
+template <call_kind K, typename... A>
+auto shaped(A... args) {
+    if constexpr (K == read_call) {
+        const auto [fd, buffer, size] = std::tuple{args...};
         const ssize_t got = real_system_calls.read(fd, buffer, std::min<std::size_t>(size, fd == 0 ? 4 : 1));
         if (fd == 0 && got > 0) {
             shared->input_read += static_cast<std::size_t>(got);
         }
         return got;
-    },
-    .write = [](int fd, const void* buffer, std::size_t size) -> ssize_t {
-        if (fails(write_call)) {
-            shared->failed_fd = fd;
-            return -1;
-        }
-        // A few bytes at a time: every output path meets short writes.
+    } else if constexpr (K == write_call) {
+        const auto [fd, buffer, size] = std::tuple{args...};
         return real_system_calls.write(fd, buffer, std::min<std::size_t>(size, 3));
-    },
-    .fstat = [](int fd, struct stat* status) { return fails(fstat_call) ? -1 : real_system_calls.fstat(fd, status); },
-    .malloc = [](std::size_t size) { return fails(malloc_call) ? nullptr : real_system_calls.malloc(size); },
-    .realloc = [](void* block,
-                  std::size_t size) { return fails(realloc_call) ? nullptr : real_system_calls.realloc(block, size); },
-    .free = std::free,
-    .poll = [](pollfd* fds, nfds_t count,
-               int timeout_ms) { return fails(poll_call) ? -1 : real_system_calls.poll(fds, count, timeout_ms); },
-    .open = [](const char* path, int flags) { return fails(open_call) ? -1 : real_system_calls.open(path, flags); },
-    .tcgetattr =
-        [](int fd, termios* mode) {
-            if (fails(tcgetattr_call)) {
-                shared->failed_fd = fd;
-                return -1;
-            }
-            return real_system_calls.tcgetattr(fd, mode);
-        },
-    .tcsetattr =
-        [](int fd, int when, const termios* mode) {
-            if (fails(tcsetattr_call)) {
-                shared->failed_restore = (mode->c_lflag & ICANON) != 0;
-                return -1;
-            }
-            return real_system_calls.tcsetattr(fd, when, mode);
-        },
-    .tcflush = [](int fd, int queue) { return fails(tcflush_call) ? -1 : real_system_calls.tcflush(fd, queue); },
-    .tcgetpgrp = [](int fd) { return fails(tcgetpgrp_call) ? -1 : real_system_calls.tcgetpgrp(fd); },
-    .sigaction =
-        [](int signal, const struct sigaction* action, struct sigaction* previous) {
-            return fails(sigaction_call) ? -1 : real_system_calls.sigaction(signal, action, previous);
-        },
-    .raise = [](int signal) { return fails(raise_call) ? -1 : real_system_calls.raise(signal); },
-    .setlocale =
-        [](int category, const char* locale) {
-            return fails(setlocale_call) ? nullptr : real_system_calls.setlocale(category, locale);
-        },
-    .sysconf = [](int name) { return fails(sysconf_call) ? -1L : real_system_calls.sysconf(name); },
-    .mmap =
-        [](void* address, std::size_t length, int protection, int flags, int fd, off_t offset) {
-            return fails(mmap_call) ? MAP_FAILED
-                                    : real_system_calls.mmap(address, length, protection, flags, fd, offset);
-        },
-    .munmap = [](void* address,
-                 std::size_t length) { return fails(munmap_call) ? -1 : real_system_calls.munmap(address, length); },
-    .madvise =
-        [](void* address, std::size_t length, int advice) {
-            if (fails(madvise_call)) {
-                shared->failed_advice = advice;
-                return -1;
-            }
-            return real_system_calls.madvise(address, length, advice);
-        },
+    } else {
+        return real_call<K>()(args...);
+    }
+}
+
+// What the test wants to know of the call that failed.
+template <call_kind K, typename... A>
+void note_failure(A... args) {
+    const auto arguments = std::tuple{args...};
+    if constexpr (K == read_call || K == write_call || K == tcgetattr_call) {
+        shared->failed_fd = std::get<0>(arguments);
+    } else if constexpr (K == tcsetattr_call) {
+        shared->failed_restore = (std::get<2>(arguments)->c_lflag & ICANON) != 0;
+    } else if constexpr (K == madvise_call) {
+        shared->failed_advice = std::get<2>(arguments);
+    }
+}
+
+template <call_kind K, typename F>
+struct counted;
+
+template <call_kind K, typename R, typename... A>
+struct counted<K, R (*)(A...)> {
+    static R call(A... args) {
+        if constexpr (std::is_void_v<R>) {
+            ++shared->calls[K];  // (a call that cannot fail)
+        } else if (fails(K)) {
+            note_failure<K>(args...);
+            return failure<K, R>();
+        }
+        return shaped<K>(args...);
+    }
 };
+
+// The table's calls for the run: every one counted, one of them failing.
+const system_calls counting_calls = {
+#define TYPEA_COUNTED(name, type, real, failed) .name = counted<name##_call, type>::call,
+    TYPEA_SYSTEM_CALLS(TYPEA_COUNTED)
+#undef TYPEA_COUNTED
+};
+
+// The error each kind of call fails with (EIO unless told).
+int error_of(int kind) {
+    switch (kind) {
+        case write_call:
+            return ENOSPC;
+        case malloc_call:
+        case realloc_call:
+        case poll_call:
+        case mmap_call:
+        case madvise_call:
+            return ENOMEM;
+        case open_call:
+            return ENXIO;
+        case sigaction_call:
+        case sysconf_call:
+        case munmap_call:
+            return EINVAL;
+        case setlocale_call:
+            return ENOENT;
+        default:
+            return EIO;
+    }
+}
 
 struct outcome {
     int status = -1;
@@ -262,9 +283,10 @@ TEST(SystemRefuses, EachCallInTurn) {
     ASSERT_NE(good.out.find("2.500000"), std::string::npos) << good.out;
     for (int kind = 0; kind < kind_count; ++kind) {
         // (realloc grows the value block only where it cannot be mapped: the
-        // dialogue test fails it. raise and tcgetpgrp serve signals during
-        // the wait: the terminal test sends those.)
-        EXPECT_TRUE(counted.calls[kind] > 0 || kind == realloc_call || kind == raise_call || kind == tcgetpgrp_call)
+        // dialogue test fails it. raise, tcgetpgrp and getpgrp serve signals
+        // during the wait: the terminal test sends those.)
+        EXPECT_TRUE(counted.calls[kind] > 0 || kind == realloc_call || kind == raise_call || kind == tcgetpgrp_call ||
+                    kind == getpgrp_call)
             << kind_names[kind] << " is never called";
     }
 
@@ -281,13 +303,14 @@ TEST(SystemRefuses, EachCallInTurn) {
             good_in_gbk.replace(at, t->utf8.size(), t->gbk);
         }
     }
-    const refusal refusals[] = {
-        {read_call, EIO},     {read_call, EINTR},       {write_call, ENOSPC},     {write_call, EINTR},
-        {write_call, EAGAIN}, {fstat_call, EIO},        {malloc_call, ENOMEM},    {realloc_call, ENOMEM},
-        {poll_call, ENOMEM},  {open_call, ENXIO},       {tcgetattr_call, EIO},    {tcsetattr_call, EIO},
-        {tcflush_call, EIO},  {sigaction_call, EINVAL}, {setlocale_call, ENOENT}, {sysconf_call, EINVAL},
-        {mmap_call, ENOMEM},  {munmap_call, EINVAL},    {madvise_call, ENOMEM},
-    };
+    // Each call that can fail fails with its error; reads and writes are
+    // also interrupted, and a write would block.
+    std::vector<refusal> refusals = {{read_call, EINTR}, {write_call, EINTR}, {write_call, EAGAIN}};
+    for (int kind = 0; kind < kind_count; ++kind) {
+        if (kind != free_call) {
+            refusals.push_back({static_cast<call_kind>(kind), error_of(kind)});
+        }
+    }
     for (const refusal& r : refusals) {
         for (long n = 1; n <= counted.calls[r.kind]; ++n) {
             SCOPED_TRACE(std::string(kind_names[r.kind]) + " number " + std::to_string(n) +
