@@ -4,56 +4,12 @@
 #include <cstring>
 #include <limits>
 
+#include "counted_number.h"
 #include "evaluation.h"
 #include "platform.h"
 #include "texts.h"
 
 namespace {
-
-// The most digits of a value's number k: 2147483647, the largest count.
-constexpr std::size_t most_digits = std::numeric_limits<std::int32_t>::digits10 + 1;
-
-// The value prompt, kept from one value to the next: its number is counted
-// up in place rather than formatted anew for each of millions of values.
-struct value_prompt {
-    char text[texts::value_prompt_head.utf8.size() + most_digits + texts::value_prompt_tail.utf8.size()];
-    std::size_t size;
-    std::size_t head;  // where the number begins
-    std::size_t digits_end;
-};
-
-// (The UTF-8 form of each half is the longer.)
-static_assert(texts::value_prompt_head.utf8.size() >= texts::value_prompt_head.gbk.size() &&
-              texts::value_prompt_tail.utf8.size() >= texts::value_prompt_tail.gbk.size());
-
-value_prompt first_value_prompt(text_form form) {
-    const std::string_view head = texts::value_prompt_head.in(form);
-    const std::string_view tail = texts::value_prompt_tail.in(form);
-    value_prompt p{};
-    std::memcpy(p.text, head.data(), head.size());
-    p.head = head.size();
-    p.text[p.head] = '1';
-    p.digits_end = p.head + 1;
-    std::memcpy(p.text + p.digits_end, tail.data(), tail.size());
-    p.size = p.digits_end + tail.size();
-    return p;
-}
-
-void count_up(value_prompt& p) {
-    for (std::size_t i = p.digits_end; i > p.head;) {
-        --i;
-        if (p.text[i] != '9') {
-            ++p.text[i];
-            return;
-        }
-        p.text[i] = '0';
-    }
-    // All nines: one digit more, a 1 in front.
-    std::memmove(p.text + p.head + 1, p.text + p.head, p.size - p.head);
-    p.text[p.head] = '1';
-    ++p.digits_end;
-    ++p.size;
-}
 
 // Asks for the count until one can be read; at the end of input it is 0.
 std::int32_t ask_count(text_in& in, text_out& out) {
@@ -72,17 +28,14 @@ std::int32_t ask_count(text_in& in, text_out& out) {
 // memory can be had for a value.
 void ask_values(text_in& in, text_out& out, measurements& m) {
     m.complete = true;
-    value_prompt prompt = first_value_prompt(out.form.form);
+    counted_number k_shown = counting_from_one();
     for (std::int32_t k = 1; k <= m.count; ++k) {
-        // The next prompt is counted up in a copy, well before it is written:
-        // writing it straight after changing single bytes of it would stall
-        // the processor until those bytes reached the cache.
-        value_prompt next = prompt;
-        count_up(next);
         double value = 0.0;
         read_outcome r;
         do {
-            put_padded(out, prompt.text, prompt.size);
+            put(out, texts::value_prompt_head);
+            put_counted(out, k_shown);
+            put(out, texts::value_prompt_tail);
             r = read_value(in, value);
             if (r == read_outcome::not_number) {
                 discard_line(in);  // the rest of a line that is not a value goes
@@ -96,7 +49,7 @@ void ask_values(text_in& in, text_out& out, measurements& m) {
             m.no_memory_for = k;
             return;
         }
-        prompt = next;
+        count_up(k_shown);
     }
 }
 

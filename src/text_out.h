@@ -39,19 +39,6 @@ inline void put(text_out& out, std::string_view text) {
 // A text in the stream's form.
 inline void put(text_out& out, const texts::text& text) { put(out, text.in(out.form.form)); }
 
-// put() of the first size bytes of text, for short texts written very often:
-// when there is room it copies the whole array, a fixed size the compiler
-// copies in a few moves rather than through a call. The bytes past size land
-// behind the end of what was put and are overwritten by what comes next.
-template <std::size_t N>
-inline void put_padded(text_out& out, const char (&text)[N], std::size_t size) {
-    if (N <= out.cap - out.len) {
-        std::memcpy(out.data + out.len, text, N);
-        out.len += size;
-    } else {
-        put_slow(out, {text, size});
-    }
-}
 // k in plain decimal, as "%d" writes it.
 void put_int(text_out& out, std::int32_t k);
 // As "%lf" writes it: fixed point with six decimals, correctly rounded (ties to
