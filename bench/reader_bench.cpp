@@ -1,6 +1,9 @@
 // The number reader alone, in values per second: a million values of the
-// usual kinds, read from memory as the program reads them.
+// usual kinds, read from memory as the program reads them; and beside each,
+// fast_float::from_chars on the same bytes (white space skipped the same
+// way), the least a reader of these numbers does.
 #include <benchmark/benchmark.h>
+#include <fast_float/fast_float.h>
 
 #include <cstdio>
 #include <random>
@@ -38,6 +41,30 @@ void read_all(benchmark::State& state, const std::string& text) {
     state.SetBytesProcessed(state.iterations() * static_cast<long long>(text.size()));
 }
 
+// The same bytes through fast_float alone.
+void from_chars_all(benchmark::State& state, const std::string& text) {
+    for (auto _ : state) {
+        const char* p = text.data();
+        const char* const end = p + text.size();
+        double value = 0.0;
+        double sum = 0.0;
+        for (;;) {
+            while (p < end && is_space(*p)) {
+                ++p;
+            }
+            const auto r = fast_float::from_chars(p, end, value);
+            if (r.ec != std::errc{}) {
+                break;
+            }
+            sum += value;
+            p = r.ptr;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * 1'000'000);
+    state.SetBytesProcessed(state.iterations() * static_cast<long long>(text.size()));
+}
+
 void short_decimals(benchmark::State& state) {
     static const std::string text = values("%.6f", 0.05);  // 9.812345
     read_all(state, text);
@@ -53,9 +80,27 @@ void exponents(benchmark::State& state) {
     read_all(state, text);
 }
 
+void short_decimals_fast_float(benchmark::State& state) {
+    static const std::string text = values("%.6f", 0.05);
+    from_chars_all(state, text);
+}
+
+void full_precision_fast_float(benchmark::State& state) {
+    static const std::string text = values("%.17g", 0.05);
+    from_chars_all(state, text);
+}
+
+void exponents_fast_float(benchmark::State& state) {
+    static const std::string text = values("%.6e", 1e5);
+    from_chars_all(state, text);
+}
+
 }  // namespace
 
 BENCHMARK(short_decimals)->Unit(benchmark::kMillisecond);
+BENCHMARK(short_decimals_fast_float)->Unit(benchmark::kMillisecond);
 BENCHMARK(full_precision)->Unit(benchmark::kMillisecond);
+BENCHMARK(full_precision_fast_float)->Unit(benchmark::kMillisecond);
 BENCHMARK(exponents)->Unit(benchmark::kMillisecond);
+BENCHMARK(exponents_fast_float)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

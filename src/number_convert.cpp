@@ -8,7 +8,9 @@ double convert_digits(const parsed_number& n) {
     if (n.digits == 0) {
         return 0.0;
     }
-    // S, then its power of ten: "Se<exp10>". Beyond the digits kept, a 1 one
+    // fast_float's API takes text only: it has no call that takes S's digits
+    // and a power of ten (its decimal-to-binary step is internal), so S is
+    // written out once more for it, as "Se<exp10>". Beyond the digits kept, a 1 one
     // place further stands for the rest: between the kept digits and the
     // next number at their last place it rounds alike, as no halfway point
     // between two doubles has as many significant digits.

@@ -1,33 +1,18 @@
 #include "number_read.h"
 
-#include <charconv>
-#include <system_error>
+#include <cassert>
+#include <cstdint>
+#include <limits>
 
 #include "number_convert.h"
 
 namespace {
 
-bool is_digit_byte(int c) { return c >= '0' && c <= '9'; }
-
-// Consumes a run of digits, however long, giving each to take, and reading
-// more as the bytes at hand run out.
-template <typename Take>
-void consume_digits(text_in& in, Take take) {
-    do {
-        const char* p = in.data + in.pos;
-        while (is_digit(*p)) {  // stops at the NUL behind the bytes at the latest
-            take(*p);
-            ++p;
-        }
-        in.pos = static_cast<std::size_t>(p - in.data);
-    } while (in.pos == in.end && fill(in));
-}
-
-// A value that runs on past the bytes at hand: the scan goes on piece by
-// piece, each piece consumed once scanned (but the few bytes that a later
-// one decides on), so that a number of any length is read in the buffer.
-// The first piece, of taken bytes, has been scanned into n.
-[[gnu::noinline]] read_outcome read_long_value(text_in& in, parsed_number& n, std::size_t taken) {
+// A number that runs on past the bytes at hand, or is none: the scan goes
+// on piece by piece, each piece consumed once scanned (but the few bytes
+// that a later one decides on), so that a number of any length is read in
+// the buffer. The first piece, of taken bytes, has been scanned into n.
+[[gnu::noinline]] read_outcome read_long_number(text_in& in, parsed_number& n, std::size_t taken) {
     for (;;) {
         in.pos += taken;
         if (n.phase == scan_phase::done) {
@@ -36,51 +21,39 @@ void consume_digits(text_in& in, Take take) {
         if (n.phase == scan_phase::not_a_number) {
             return read_outcome::not_number;
         }
-        // The bytes left are a few at most: more of them come behind.
-        if (!fill(in) && !in.at_eof) {
-            n.phase = scan_phase::not_a_number;  // (not reached: the buffer never fills up)
-        }
+        // The bytes left are a few at most: more of them come behind, or
+        // the input has ended and the scan decides with what is there.
+        [[maybe_unused]] const bool more = fill(in);
+        assert(more || in.at_eof);
         taken = scan_piece(n, in.data + in.pos, in.data + in.end, in.at_eof);
     }
+}
+
+// Reads one number into n, whose room for the digits it keeps is the
+// caller's. (The values' reading does the same, inline: see read_value.)
+read_outcome read_number(text_in& in, parsed_number& n) {
+    if (!skip_space(in)) {
+        return read_outcome::end;
+    }
+    return read_long_number(in, n, scan_piece(n, in.data + in.pos, in.data + in.end, in.at_eof));
 }
 
 }  // namespace
 
 read_outcome read_count(text_in& in, std::int32_t& count) {
-    if (!skip_space(in)) {
-        return read_outcome::end;
+    char kept[kept_digits];
+    parsed_number n = number_in(kept, true);
+    const read_outcome r = read_number(in, n);
+    if (r != read_outcome::number) {
+        return r;
     }
-    // Up to the first digit nothing is consumed.
-    const int first = byte_at(in, 0);
-    const std::size_t sign = first == '+' || first == '-' ? 1 : 0;
-    if (!is_digit_byte(byte_at(in, sign))) {
-        return read_outcome::not_number;
-    }
-    // The sign and the significant digits, as many as a 32-bit count can
-    // have and one more; leading zeros count for nothing.
-    char text[12] = {'-'};
-    std::size_t length = 1;
-    in.pos += sign;
-    bool too_long = false;
-    consume_digits(in, [&](char digit) {
-        if (digit == '0' && length == 1) {
-            return;
-        }
-        if (length < sizeof text) {
-            text[length++] = digit;
-        } else {
-            too_long = true;
-        }
-    });
-    if (length == 1) {
-        text[length++] = '0';  // all zeros
-    }
-    const char* from = first == '-' ? text : text + 1;
-    std::int32_t parsed = 0;
-    if (too_long || std::from_chars(from, text + length, parsed).ec != std::errc{}) {
+    // A whole number, and one that a 32-bit count holds.
+    constexpr std::uint64_t most = std::uint64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+    if (n.digits > integer_digits || n.mantissa > most || (n.mantissa == most && !n.negative)) {
         return read_outcome::not_number;  // beyond the 32-bit range; its digits are consumed
     }
-    count = parsed;
+    count = static_cast<std::int32_t>(n.negative ? -static_cast<std::int64_t>(n.mantissa)
+                                                 : static_cast<std::int64_t>(n.mantissa));
     return read_outcome::number;
 }
 
@@ -88,13 +61,14 @@ read_outcome read_value(text_in& in, double& value) {
     if (!skip_space(in)) {
         return read_outcome::end;
     }
-    parsed_number n = number_in(in.digits);
+    char kept[kept_digits];  // the digits kept of a number longer than the bytes at hand
+    parsed_number n = number_in(kept);
     const std::size_t taken = scan_piece(n, in.data + in.pos, in.data + in.end, in.at_eof);
     if (n.phase != scan_phase::done) [[unlikely]] {
         // Runs on past the bytes at hand, or is no number. (A copy goes on,
         // so that n itself stays in registers.)
         parsed_number rest = n;
-        const read_outcome r = read_long_value(in, rest, taken);
+        const read_outcome r = read_long_number(in, rest, taken);
         if (r == read_outcome::number) {
             value = to_double(rest);
         }

@@ -1,6 +1,7 @@
 // Reading a number, first step: the scan. The grammar of a value, written
 // once: the longest prefix of the input of the form
-// [+-] digits [. digits] [(e|E) [+-] digits] with at least one mantissa digit.
+// [+-] digits [. digits] [(e|E) [+-] digits] with at least one mantissa digit;
+// a whole number (the count) is its first part alone, [+-] digits.
 // The scan takes the input piece by piece: a number that is all at hand is
 // scanned in one piece, one that runs on past the bytes at hand in as many
 // as it needs, the reader handing over the next piece of the same number
@@ -56,6 +57,7 @@ struct parsed_number {
     bool negative;           // a minus sign in front
     bool exp_negative;       // a minus sign in front of the exponent
     bool more_digits;        // S goes on past kept_digits with digits not all zero
+    bool whole;              // a whole number: its sign and digits, no point or exponent
     std::uint64_t mantissa;  // S as an integer, when digits <= integer_digits (beyond, it wraps)
     std::size_t digits;      // S's length
     std::int64_t exp10;      // saturated at exponent_bound
@@ -67,12 +69,22 @@ struct parsed_number {
     char* last;
 };
 
-// A number about to be scanned; room has space for kept_digits digits.
-inline parsed_number number_in(char* room) {
+// A number about to be scanned (a whole number when whole is set); room has
+// space for kept_digits digits.
+inline parsed_number number_in(char* room, bool whole = false) {
     parsed_number n{};
+    n.whole = whole;
     n.first = room;
     n.last = room;
     return n;
+}
+
+// The rule that begins a mantissa and an exponent alike: an optional sign,
+// then a digit. Moves j past the sign, if any, and says whether it was a
+// minus; the caller looks for the digit at j.
+inline const char* past_sign(const char* j, bool& negative) {
+    negative = *j == '-';
+    return *j == '+' || *j == '-' ? j + 1 : j;
 }
 
 // Keeps the digits [from, to) of S behind those kept so far, up to
@@ -148,22 +160,19 @@ inline void skip_zeros(const char*& i) {
 
     // A sign, then a digit, or a point and a digit.
     {
-        const char* j = i;
-        const bool negative = *j == '-';
-        if (*j == '+' || *j == '-') {
-            ++j;
-        }
+        bool negative = false;
+        const char* j = past_sign(i, negative);
         if (is_digit(*j)) {
             n.negative = negative;
             i = j;
             goto integer;
         }
-        if (*j == '.' && is_digit(j[1])) {
+        if (*j == '.' && is_digit(j[1]) && !n.whole) {
             n.negative = negative;
             i = j + 1;
             goto fraction;
         }
-        const bool undecided = j == e || (*j == '.' && j + 1 == e);
+        const bool undecided = j == e || (*j == '.' && j + 1 == e && !n.whole);
         n.phase = undecided && !final ? scan_phase::start : scan_phase::not_a_number;
         return 0;  // a lone sign or point, or no number at all
     }
@@ -180,7 +189,7 @@ integer:
         next = scan_phase::integer;
         goto more;
     }
-    if (*i != '.') {
+    if (*i != '.' || n.whole) {
         goto mantissa_end;
     }
     ++i;
@@ -201,12 +210,9 @@ fraction:
 
 mantissa_end:
     taken = static_cast<std::size_t>(i - p);  // "1e" or "1e+" is the number "1"
-    if (*i == 'e' || *i == 'E') {
-        const char* j = i + 1;
-        const bool exp_negative = *j == '-';
-        if (*j == '+' || *j == '-') {
-            ++j;
-        }
+    if ((*i == 'e' || *i == 'E') && !n.whole) {
+        bool exp_negative = false;
+        const char* j = past_sign(i + 1, exp_negative);
         if (is_digit(*j)) {
             n.exp_negative = exp_negative;
             i = j;

@@ -1,9 +1,9 @@
 #include "text_in.h"
 
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 
-#include "number_scan.h"
 #include "platform.h"
 #include "system.h"
 #include "text_out.h"
@@ -14,18 +14,16 @@ constexpr std::size_t buffer_capacity = 64 * 1024;
 
 // The buffer holds cap bytes of input and one more behind them: a NUL right
 // after the last byte read, so that a scan stops there without checking
-// where the bytes end. Behind that comes the room for the digits kept of a
-// number longer than the bytes at hand.
+// where the bytes end.
 constexpr std::size_t padding = 1;
 
 // A buffer for cap bytes of input; in.data is null when there is no memory.
 void allocate(text_in& in, std::size_t cap) {
-    in.data = static_cast<char*>(sys.malloc(cap + padding + kept_digits));
+    in.data = static_cast<char*>(sys.malloc(cap + padding));
     if (in.data != nullptr) {
         in.cap = cap;
         in.data[0] = '\0';  // behind the bytes read so far: none
         in.data[cap] = '\0';
-        in.digits = in.data + cap + padding;
     }
 }
 
@@ -66,9 +64,7 @@ bool fill(text_in& in) {
         in.pos = 0;
         in.data[in.end] = '\0';
     }
-    if (in.end == in.cap) {
-        return false;  // (not reached: see above)
-    }
+    assert(in.end < in.cap);  // whoever wants more leaves a few bytes at most
     if (in.tied != nullptr) {
         flush(*in.tied);
     }

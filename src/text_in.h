@@ -10,7 +10,6 @@ struct text_in {
     std::size_t pos;
     std::size_t end;
     std::size_t cap;
-    char* digits;    // room for the significant digits kept of a number longer than the bytes at hand
     int fd;          // -1: data already holds the whole input
     bool at_eof;     // nothing more will come
     int error;       // the error of a read that failed, which ended the input; 0: none
