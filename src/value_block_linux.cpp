@@ -15,6 +15,7 @@
 
 #include "system.h"
 #include "value_block.h"
+#include "value_block_linux.h"
 
 block_geometry geometry_for(std::size_t page) {
     block_geometry g{};

@@ -5,6 +5,8 @@
 
 #ifdef __linux__
 #include <sys/mman.h>
+
+#include "value_block_linux.h"
 #endif
 
 #include <gtest/gtest.h>
