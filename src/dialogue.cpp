@@ -1,7 +1,6 @@
 #include "dialogue.h"
 
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 #include "counted_number.h"

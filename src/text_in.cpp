@@ -111,15 +111,6 @@ bool skip_space_slow(text_in& in) {
     return false;
 }
 
-int byte_at(text_in& in, std::size_t offset) {
-    while (in.pos + offset >= in.end) {
-        if (!fill(in)) {
-            return -1;
-        }
-    }
-    return static_cast<unsigned char>(in.data[in.pos + offset]);
-}
-
 void discard_line(text_in& in) {
     for (;;) {
         const auto* lf = static_cast<const char*>(std::memchr(in.data + in.pos, '\n', in.end - in.pos));

@@ -46,10 +46,6 @@ inline bool skip_space(text_in& in) {
     return in.pos < in.end || skip_space_slow(in);
 }
 
-// The byte offset bytes after the first unconsumed one, reading more when it
-// is not at hand yet; -1 at the end of the input. (Offsets stay small.)
-int byte_at(text_in& in, std::size_t offset);
-
 // Drops the rest of the current line, its line feed included.
 void discard_line(text_in& in);
 

@@ -176,24 +176,17 @@ const typea_picture = (() => {
         return svg;
     }
 
-    function download(document, blob, name) {
-        const link = document.createElement("a");
-        link.href = URL.createObjectURL(blob);
-        link.download = name;
-        link.click();
-        setTimeout(() => URL.revokeObjectURL(link.href), 10000);
-    }
-
     function svg_blob(svg) {
         return new Blob([new XMLSerializer().serializeToString(svg)], {type: "image/svg+xml"});
     }
 
-    function save_svg(document, svg) {
-        download(document, svg_blob(svg), "typea-series.svg");
+    // save(blob, name): the page's download of a file.
+    function save_svg(svg, save) {
+        save(svg_blob(svg), "typea-series.svg");
     }
 
     // The SVG drawn on a canvas at twice its size.
-    function save_png(document, svg) {
+    function save_png(document, svg, save) {
         const image = new Image();
         const url = URL.createObjectURL(svg_blob(svg));
         image.onload = () => {
@@ -202,7 +195,7 @@ const typea_picture = (() => {
             canvas.height = 2 * height;
             canvas.getContext("2d").drawImage(image, 0, 0, canvas.width, canvas.height);
             URL.revokeObjectURL(url);
-            canvas.toBlob((blob) => download(document, blob, "typea-series.png"), "image/png");
+            canvas.toBlob((blob) => save(blob, "typea-series.png"), "image/png");
         };
         image.src = url;
     }

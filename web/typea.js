@@ -524,6 +524,15 @@ const typea = (() => {
             return new Blob(bytes, {type: "application/octet-stream"});
         }
 
+        // A file the browser downloads: the transcript, the picture.
+        function save(blob, name) {
+            const link = document.createElement("a");
+            link.href = URL.createObjectURL(blob);
+            link.download = name;
+            link.click();
+            setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+        }
+
         // Under the results once the run has ended: the picture of the
         // series, or the line that says why there is none.
         function show_picture() {
@@ -537,11 +546,11 @@ const typea = (() => {
                 const save_png = document.createElement("button");
                 save_png.type = "button";
                 save_png.textContent = "保存图片（PNG）";
-                save_png.onclick = () => typea_picture.save_png(document, svg);
+                save_png.onclick = () => typea_picture.save_png(document, svg, save);
                 const save_svg = document.createElement("button");
                 save_svg.type = "button";
                 save_svg.textContent = "保存图片（SVG）";
-                save_svg.onclick = () => typea_picture.save_svg(document, svg);
+                save_svg.onclick = () => typea_picture.save_svg(svg, save);
                 const buttons = document.createElement("div");
                 buttons.className = "buttons";
                 buttons.append(save_png, save_svg);
@@ -607,13 +616,7 @@ const typea = (() => {
             const input = typed;
             field.hidden = true;
             show_picture();
-            download.onclick = async () => {
-                const link = document.createElement("a");
-                link.href = URL.createObjectURL(await transcript(input));
-                link.download = "typea-transcript.txt";
-                link.click();
-                setTimeout(() => URL.revokeObjectURL(link.href), 10000);
-            };
+            download.onclick = async () => save(await transcript(input), "typea-transcript.txt");
             download.disabled = false;
             new_run.disabled = false;
             new_run.focus();
