@@ -1,20 +1,27 @@
 // The picture of a run's series, drawn under the results from the very
-// doubles the program printed (its memory, read by typea.js): the values in
+// doubles the program printed (its memory, read by the page): the values in
 // entry order as points, the mean as a line, the band mean ± u shaded, axes
 // in the values' own units, a legend with x̄ and u as printed; as SVG, with a
 // title and a description for screen readers; saved as PNG or SVG. With
 // fewer than two finite values, or results that are not finite, a line that
 // says why instead.
+//
+// The geometry (layout) is computed apart from the drawing, from plain
+// numbers, so that it can be checked without a browser: for any finite
+// values it returns finite coordinates inside the plot and 2 to 12 value
+// ticks whose labels are distinct and increasing. Its value axis never
+// divides the values finer than they can show (a few units in the last
+// place of their magnitude), never overflows (values up to ±1.8e308) and
+// counts its ticks by an integer; values equal to within their last places
+// are drawn as a flat series around the mean.
 "use strict";
 
 const typea_picture = (() => {
     const svg_ns = "http://www.w3.org/2000/svg";
-    const width = 640;
-    const height = 360;
-    const plot = {left: 84, right: width - 20, top: 56, bottom: height - 52};
-    const plot_width = plot.right - plot.left;
-    const plot_height = plot.bottom - plot.top;
+    const default_size = {width: 640, height: 360};
     const most_marks = 500; // one mark per value up to this many; beyond, each pixel column's lowest and highest
+    const most_ticks = 12;
+    const largest = Number.MAX_VALUE;
     const colours = {
         background: "#1e1e1e", text: "#e4e4e4", axis: "#bdbdbd", point: "#7cc4ff", mean: "#ffb454",
     };
@@ -23,8 +30,8 @@ const typea_picture = (() => {
         return Number.isNaN(v) ? "nan" : v > 0 ? "inf" : "-inf";
     }
 
-    // Why there is no picture, or null when there is one. results: what
-    // typea.js read of the program's memory (null: it computed none).
+    // Why there is no picture, or null when there is one. results: what the
+    // page read of the program's memory (null: it computed none).
     function why_not(results) {
         if (results === null) {
             return "没有计算结果：不画图。";
@@ -45,19 +52,237 @@ const typea_picture = (() => {
         return null;
     }
 
-    // Round steps (1, 2 or 5 times a power of ten) across [low, high], about
-    // `about` of them.
-    function ticks_across(low, high, about, least_step = 0) {
-        const rough = (high - low) / about;
-        const power = 10 ** Math.floor(Math.log10(rough));
-        const ratio = rough / power;
-        const step = Math.max(least_step, power * (ratio < 1.5 ? 1 : ratio < 3 ? 2 : ratio < 7 ? 5 : 10));
-        const decimals = Math.min(20, Math.max(0, -Math.floor(Math.log10(step) + 1e-9)));
+    // One unit in the last place of a finite x ≥ 0 (of the smallest normal
+    // double's binade for a subnormal or a zero: the least step there is).
+    function ulp_of(x) {
+        if (x < 2 ** -1022) {
+            return Number.MIN_VALUE;
+        }
+        let e = Math.floor(Math.log2(x));
+        if (2 ** e > x) {
+            --e;
+        } else if (2 ** (e + 1) <= x) {
+            ++e;
+        }
+        return 2 ** (e - 52);
+    }
+
+    // A round step: digit × 10^power, the digit 1, 2 or 5.
+    const step_value = (step) => Number(`${step.digit}e${step.power}`);
+
+    // The power of ten at or just below x > 0.
+    function power_below(x) {
+        let power = Math.floor(Math.log10(x));
+        if (Number(`1e${power}`) > x) {
+            --power;
+        } else if (Number(`1e${power + 1}`) <= x) {
+            ++power;
+        }
+        return power;
+    }
+
+    // The round step nearest to rough (> 0).
+    function round_step(rough) {
+        const power = power_below(rough);
+        const ratio = rough / Number(`1e${power}`);
+        return ratio < 1.5 ? {digit: 1, power} : ratio < 3 ? {digit: 2, power}
+             : ratio < 7 ? {digit: 5, power} : {digit: 1, power: power + 1};
+    }
+
+    // The least round step of at least x (> 0).
+    function round_step_at_least(x) {
+        const power = power_below(x);
+        for (const step of [{digit: 1, power}, {digit: 2, power}, {digit: 5, power}]) {
+            if (step_value(step) >= x) {
+                return step;
+            }
+        }
+        return {digit: 1, power: power + 1};
+    }
+
+    // m × 10^power (m a BigInt) in fixed decimals (as many as the power
+    // asks), and in exponent form (its significant digits).
+    function fixed_text(m, power) {
+        const sign = m < 0n ? "-" : "";
+        let digits = (m < 0n ? -m : m).toString();
+        if (power >= 0) {
+            return m === 0n ? "0" : sign + digits + "0".repeat(power);
+        }
+        const decimals = -power;
+        digits = digits.padStart(decimals + 1, "0");
+        return (m === 0n ? "" : sign) + digits.slice(0, -decimals) + "." + digits.slice(-decimals);
+    }
+
+    function exponent_text(m, power) {
+        if (m === 0n) {
+            return "0";
+        }
+        const sign = m < 0n ? "-" : "";
+        let digits = (m < 0n ? -m : m).toString();
+        const trimmed = digits.replace(/0+$/, "");
+        const exponent = power + digits.length - 1;
+        digits = trimmed.length > 1 ? `${trimmed[0]}.${trimmed.slice(1)}` : trimmed;
+        return `${sign}${digits}e${exponent < 0 ? "-" : "+"}${Math.abs(exponent)}`;
+    }
+
+    // b - a (b ≥ a), halved where it would go beyond the double range (for
+    // values near ±1.8e308): scale_of() tells which.
+    const scale_of = (a, b) => (Number.isFinite(b - a) ? 1 : 0.5);
+    const difference = (a, b) => b * scale_of(a, b) - a * scale_of(a, b);
+
+    // The value axis across [low, high] (finite, low < high): its ends, a
+    // little beyond the two and on round ticks where those are finite, and
+    // 2 to 12 ticks, each a round step apart, labelled by exact decimals:
+    // fixed where that is short enough, else in exponent form. Ticks are
+    // never closer than four units in the last place of the axis's largest
+    // magnitude, so that their labels and their doubles are distinct.
+    function value_axis(low, high) {
+        const pad = (difference(low, high) * 0.05) / scale_of(low, high);
+        const from = Math.max(-largest, low - pad);
+        const to = Math.min(largest, high + pad);
+        const rough = Math.max(Number.MIN_VALUE, difference(from, to) / 5 / scale_of(from, to));
+        const least = round_step_at_least(4 * ulp_of(Math.max(Math.abs(from), Math.abs(to))));
+        let step = round_step(rough);
+        if (step_value(step) < step_value(least)) {
+            step = least;
+        }
+        const size = step_value(step);
+        const tick = (i) => {
+            const m = BigInt(i) * BigInt(step.digit);
+            return {m, value: Number(`${m}e${step.power}`)};
+        };
+        // (|from| / size is at most about 2^51: an exact integer.)
+        let first = Math.floor(from / size);
+        let last = Math.ceil(to / size);
+        for (let guard = 0; guard < 2 && tick(first).value > from; ++guard) {
+            --first;
+        }
+        for (let guard = 0; guard < 2 && tick(last).value < to; ++guard) {
+            ++last;
+        }
+        const ends = [tick(first).value, tick(last).value];
+        const axis = {
+            low: Number.isFinite(ends[0]) ? Math.min(ends[0], from) : from,
+            high: Number.isFinite(ends[1]) ? Math.max(ends[1], to) : to,
+            ticks: [],
+        };
+        if (last - first < most_ticks) {
+            const chosen = [];
+            for (let i = first; i <= last; ++i) {
+                const t = tick(i);
+                if (Number.isFinite(t.value) && t.value >= axis.low && t.value <= axis.high) {
+                    chosen.push(t);
+                }
+            }
+            const fixed = chosen.map((t) => fixed_text(t.m, step.power));
+            const exponent = chosen.map((t) => exponent_text(t.m, step.power));
+            const longest = (labels) => Math.max(...labels.map((label) => label.length));
+            const labels = longest(fixed) <= Math.max(14, longest(exponent)) ? fixed : exponent;
+            axis.ticks = chosen.map((t, k) => ({value: t.value, label: labels[k]}));
+        }
+        if (axis.ticks.length < 2) {
+            // (Not met for any finite axis, but kept as the last word: the
+            // ends themselves, by their shortest decimals.)
+            axis.ticks = [{value: axis.low, label: String(axis.low)}, {value: axis.high, label: String(axis.high)}];
+        }
+        return axis;
+    }
+
+    // The measurement numbers 1 to n: round whole steps, about 8 of them.
+    function index_ticks(n) {
+        const step = Math.max(1, step_value(round_step(Math.max(1, (n - 1) / Math.min(8, Math.max(1, n - 1))))));
         const ticks = [];
-        for (let i = Math.ceil(low / step); i * step <= high; ++i) {
-            ticks.push({value: i * step, label: (i * step).toFixed(decimals).replace(/^-(0\.?0*)$/, "$1")});
+        for (let k = Math.ceil(1 / step) * step; k <= n; k += step) {
+            ticks.push(k);
         }
         return ticks;
+    }
+
+    // The drawing's geometry from the values and the results (finite), for
+    // a picture of the given size: the plot's box, where each value and the
+    // mean line and band lie, the axes' ticks.
+    function layout(results, size = default_size) {
+        const values = results.values;
+        const n = values.length;
+        const mean = results.mean;
+        const u = results.uncertainty;
+        const {width, height} = size;
+
+        // The values' extent, the band's included; equal to within what
+        // their last places and the arithmetic can tell, they are drawn flat
+        // around the mean.
+        let low = Math.min(mean - u, mean);
+        let high = Math.max(mean + u, mean);
+        let magnitude = Math.abs(mean);
+        for (const v of values) {
+            low = Math.min(low, v);
+            high = Math.max(high, v);
+            magnitude = Math.max(magnitude, Math.abs(v));
+        }
+        low = Math.max(-largest, low);
+        high = Math.min(largest, high);
+        // (The mean of n equal values may stand up to about n units in
+        // the last place off them, from the rounding of the running sum.)
+        const noise = (16 + 2 * n) * ulp_of(magnitude);
+        const flat = high / 2 - low / 2 <= noise;
+        if (flat) {
+            const room = magnitude === 0 ? 1 : Math.max(Math.abs(mean) * 1e-3, 512 * noise);
+            low = Math.max(-largest, mean - room);
+            high = Math.min(largest, mean + room);
+        }
+        const axis = value_axis(low, high);
+
+        // Room on the left for the longest tick label.
+        const longest = Math.max(...axis.ticks.map((t) => t.label.length));
+        const plot = {left: Math.max(84, 36 + 8 * longest), right: width - 20, top: 56, bottom: height - 52};
+        const plot_width = plot.right - plot.left;
+        const plot_height = plot.bottom - plot.top;
+
+        const scale = scale_of(axis.low, axis.high);
+        const range = difference(axis.low, axis.high);
+        const y_of = (v) => {
+            const y = plot.bottom - ((v * scale - axis.low * scale) / range) * plot_height;
+            return Math.min(plot.bottom, Math.max(plot.top, y));
+        };
+        // Measurement k across, a little room at each end.
+        const x_pad = 0.04 * (n - 1);
+        const x_of = n < 2 ? () => (plot.left + plot.right) / 2
+                           : (k) => plot.left + ((k - (1 - x_pad)) / (n - 1 + 2 * x_pad)) * plot_width;
+
+        const geometry = {
+            width, height, plot, flat,
+            mean_y: y_of(mean),
+            band: {top: y_of(Math.min(largest, mean + u)), bottom: y_of(Math.max(-largest, mean - u))},
+            y_ticks: axis.ticks.map((t) => ({y: y_of(t.value), label: t.label})),
+            x_ticks: index_ticks(n).map((k) => ({x: x_of(k), label: String(k)})),
+            marks: null,
+            columns: null,
+        };
+        if (n <= most_marks) {
+            geometry.marks = Array.from(values, (v, i) => ({x: x_of(i + 1), y: y_of(v)}));
+        } else {
+            // Each pixel column's lowest and highest value.
+            const lowest = new Float64Array(plot_width).fill(Infinity);
+            const highest = new Float64Array(plot_width).fill(-Infinity);
+            for (let i = 0; i < n; ++i) {
+                const column = Math.min(plot_width - 1, Math.max(0, Math.floor(x_of(i + 1) - plot.left)));
+                const v = values[i];
+                if (v < lowest[column]) {
+                    lowest[column] = v;
+                }
+                if (v > highest[column]) {
+                    highest[column] = v;
+                }
+            }
+            geometry.columns = [];
+            for (let column = 0; column < plot_width; ++column) {
+                if (lowest[column] <= highest[column]) {
+                    geometry.columns.push({x: plot.left + column + 0.5, top: y_of(highest[column]),
+                                           bottom: y_of(lowest[column])});
+                }
+            }
+        }
+        return geometry;
     }
 
     function element(name, attributes, text) {
@@ -73,29 +298,9 @@ const typea_picture = (() => {
 
     // The SVG of a series that why_not() lets be drawn; ids get `id` in front.
     function draw(results, id) {
-        const values = results.values;
-        const n = values.length;
-        const {mean, uncertainty: u} = results;
-
-        // Measurement k across, the value up: a little room at each end.
-        const x_pad = 0.04 * (n - 1);
-        const x_of = (k) => plot.left + ((k - (1 - x_pad)) / (n - 1 + 2 * x_pad)) * plot_width;
-        let low = mean - u;
-        let high = mean + u;
-        for (const v of values) {
-            low = Math.min(low, v);
-            high = Math.max(high, v);
-        }
-        if (high - low === 0) {
-            const room = Math.abs(high) * 1e-3 || 1;
-            low -= room;
-            high += room;
-        }
-        const y_pad = 0.08 * (high - low);
-        low -= y_pad;
-        high += y_pad;
-        const y_of = (v) => plot.bottom - ((v - low) / (high - low)) * plot_height;
-
+        const g = layout(results);
+        const {width, height, plot} = g;
+        const n = results.values.length;
         const svg = element("svg", {
             xmlns: svg_ns, viewBox: `0 0 ${width} ${height}`, width, height, role: "img",
             "aria-labelledby": `${id}-title ${id}-desc`, "font-family": "sans-serif", "font-size": 13,
@@ -108,11 +313,10 @@ const typea_picture = (() => {
             element("rect", {width, height, fill: colours.background}));
 
         // The band mean ± u, then the mean line.
-        const band_top = y_of(mean + u);
         svg.append(
-            element("rect", {class: "band", x: plot.left, y: band_top, width: plot_width,
-                             height: y_of(mean - u) - band_top, fill: colours.mean, "fill-opacity": 0.22}),
-            element("line", {class: "mean", x1: plot.left, x2: plot.right, y1: y_of(mean), y2: y_of(mean),
+            element("rect", {class: "band", x: plot.left, y: g.band.top, width: plot.right - plot.left,
+                             height: g.band.bottom - g.band.top, fill: colours.mean, "fill-opacity": 0.22}),
+            element("line", {class: "mean", x1: plot.left, x2: plot.right, y1: g.mean_y, y2: g.mean_y,
                              stroke: colours.mean, "stroke-width": 2}));
 
         // The axes, their ticks and names.
@@ -120,16 +324,14 @@ const typea_picture = (() => {
         axes.append(element("line", {x1: plot.left, x2: plot.left, y1: plot.top, y2: plot.bottom}),
                     element("line", {x1: plot.left, x2: plot.right, y1: plot.bottom, y2: plot.bottom}));
         const labels = element("g", {fill: colours.text});
-        for (const tick of ticks_across(low, high, 5)) {
-            const y = y_of(tick.value);
-            axes.append(element("line", {x1: plot.left - 5, x2: plot.left, y1: y, y2: y}));
-            labels.append(element("text", {class: "y-tick", x: plot.left - 8, y: y + 4, "text-anchor": "end"},
+        for (const tick of g.y_ticks) {
+            axes.append(element("line", {x1: plot.left - 5, x2: plot.left, y1: tick.y, y2: tick.y}));
+            labels.append(element("text", {class: "y-tick", x: plot.left - 8, y: tick.y + 4, "text-anchor": "end"},
                                   tick.label));
         }
-        for (const tick of ticks_across(1, n, Math.min(8, n - 1), 1)) {
-            const x = x_of(tick.value);
-            axes.append(element("line", {x1: x, x2: x, y1: plot.bottom, y2: plot.bottom + 5}));
-            labels.append(element("text", {class: "x-tick", x, y: plot.bottom + 19, "text-anchor": "middle"},
+        for (const tick of g.x_ticks) {
+            axes.append(element("line", {x1: tick.x, x2: tick.x, y1: plot.bottom, y2: plot.bottom + 5}));
+            labels.append(element("text", {class: "x-tick", x: tick.x, y: plot.bottom + 19, "text-anchor": "middle"},
                                   tick.label));
         }
         labels.append(
@@ -140,24 +342,13 @@ const typea_picture = (() => {
 
         // The values: a mark each, or each pixel column's lowest and highest.
         const marks = element("g", {class: "values", fill: colours.point, stroke: colours.point});
-        if (n <= most_marks) {
+        if (g.marks !== null) {
             const r = n <= 100 ? 3.5 : 2.5;
-            values.forEach((v, i) => marks.append(element("circle", {cx: x_of(i + 1), cy: y_of(v), r})));
-        } else {
-            const lowest = new Float64Array(plot_width).fill(Infinity);
-            const highest = new Float64Array(plot_width).fill(-Infinity);
-            values.forEach((v, i) => {
-                const column = Math.min(plot_width - 1, Math.max(0, Math.floor(x_of(i + 1) - plot.left)));
-                lowest[column] = Math.min(lowest[column], v);
-                highest[column] = Math.max(highest[column], v);
-            });
-            let path = "";
-            for (let column = 0; column < plot_width; ++column) {
-                if (lowest[column] <= highest[column]) {
-                    const x = plot.left + column + 0.5;
-                    path += `M${x} ${y_of(highest[column]).toFixed(2)}V${y_of(lowest[column]).toFixed(2)}`;
-                }
+            for (const mark of g.marks) {
+                marks.append(element("circle", {cx: mark.x, cy: mark.y, r}));
             }
+        } else {
+            const path = g.columns.map((c) => `M${c.x} ${c.top.toFixed(2)}V${c.bottom.toFixed(2)}`).join("");
             marks.append(element("path", {d: path, fill: "none", "stroke-width": 2, "stroke-linecap": "round"}));
         }
         svg.append(marks);
@@ -189,6 +380,8 @@ const typea_picture = (() => {
     function save_png(document, svg, save) {
         const image = new Image();
         const url = URL.createObjectURL(svg_blob(svg));
+        const width = Number(svg.getAttribute("width"));
+        const height = Number(svg.getAttribute("height"));
         image.onload = () => {
             const canvas = document.createElement("canvas");
             canvas.width = 2 * width;
@@ -200,7 +393,7 @@ const typea_picture = (() => {
         image.src = url;
     }
 
-    return {why_not, draw, save_svg, save_png};
+    return {why_not, layout, value_axis, draw, save_svg, save_png};
 })();
 
 if (typeof module === "object") {
