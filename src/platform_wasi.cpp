@@ -2,7 +2,7 @@
 // its key wait, with the same key rules as the console's (the page applies
 // them); a run with no page (under Node, say) gets the GBK bytes and does
 // not wait. Where the page's Asyncify layer keeps the program's stack, and
-// what it reads of the results for its picture.
+// the results it reads for its picture.
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -42,25 +42,23 @@ extern "C" [[clang::export_name("typea_async_stack_size")]] unsigned typea_async
     return sizeof async_stack;
 }
 
-// The run's results where the page reads them (typea.js reads this layout):
-// the doubles the program printed, where its values are, and the two
-// results as printed. Valid from the exit prompt through the key wait.
+// The run's results for the page, through the functions below: the doubles
+// the program printed, where its values are, and the two results as
+// printed. Valid from the exit prompt through the key wait.
 namespace {
 
 struct results_for_page {
-    double mean;                // 0
-    double uncertainty;         // 8
-    const double* values;       // 16: value k at index k - 1
-    std::int32_t count;         // 20: as typed
-    std::int32_t stored;        // 24: values entered
-    std::int32_t kept;          // 28: 1 once the results are in
-    char mean_text[40];         // 32: as printed, ended by a zero byte
-    char uncertainty_text[40];  // 72
+    double mean = 0;
+    double uncertainty = 0;
+    const double* values = nullptr;  // value k at index k - 1
+    std::int32_t count = 0;          // as typed
+    std::int32_t stored = 0;         // values entered
+    bool kept = false;               // the results are in
+    char mean_text[40] = {};         // as printed, ended by a zero byte
+    char uncertainty_text[40] = {};
 };
-static_assert(offsetof(results_for_page, values) == 16 && offsetof(results_for_page, kept) == 28 &&
-              offsetof(results_for_page, mean_text) == 32 && offsetof(results_for_page, uncertainty_text) == 72);
 
-results_for_page results{};
+results_for_page results;
 
 // v as the program prints it; empty when no memory can be had for that.
 void printed(double v, char (&text)[40]) {
@@ -84,7 +82,18 @@ void keep_results(std::int32_t count, const double* values, std::int32_t stored,
     results.stored = stored;
     printed(mean, results.mean_text);
     printed(uncertainty, results.uncertainty_text);
-    results.kept = 1;
+    results.kept = true;
 }
 
-extern "C" [[clang::export_name("typea_results")]] const results_for_page* typea_results() { return &results; }
+#define TYPEA_EXPORT(name) extern "C" [[clang::export_name(#name)]]
+TYPEA_EXPORT(typea_results_kept) int typea_results_kept() { return results.kept ? 1 : 0; }
+TYPEA_EXPORT(typea_results_count) std::int32_t typea_results_count() { return results.count; }
+TYPEA_EXPORT(typea_results_stored) std::int32_t typea_results_stored() { return results.stored; }
+TYPEA_EXPORT(typea_results_values) const double* typea_results_values() { return results.values; }
+TYPEA_EXPORT(typea_results_mean) double typea_results_mean() { return results.mean; }
+TYPEA_EXPORT(typea_results_uncertainty) double typea_results_uncertainty() { return results.uncertainty; }
+TYPEA_EXPORT(typea_results_mean_text) const char* typea_results_mean_text() { return results.mean_text; }
+TYPEA_EXPORT(typea_results_uncertainty_text) const char* typea_results_uncertainty_text() {
+    return results.uncertainty_text;
+}
+#undef TYPEA_EXPORT

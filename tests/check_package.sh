@@ -73,9 +73,14 @@ web)
     zip=$(ls "$work"/*.zip)
     (cd "$work" && cmake -E tar xf "$zip")
     folder="$work/$(basename "$zip" .zip)"
-    for file in index.html style.css typea.js key_rule.js picture.js typea-wasm.js sw.js manifest.webmanifest icon.svg \
-        icon-192.png icon-512.png README.txt; do
-        [ -s "$folder/$file" ] || fail "no $file"
+    # Every file of the page (as the build names them) and the readme, and
+    # nothing else.
+    [ -s "$build/page-files.txt" ] || fail "no list of the page's files in $build"
+    expected=$( (cat "$build/page-files.txt"; echo README.txt) | sort)
+    found=$(ls -A "$folder" | sort)
+    [ "$found" = "$expected" ] || fail "the zip holds $(echo $found), not $(echo $expected)"
+    for file in $expected; do
+        [ -s "$folder/$file" ] || fail "$file is empty"
     done
     grep -q '^globalThis.typea_wasm = "AGFzbQ' "$folder/typea-wasm.js" || fail "typea-wasm.js holds no WebAssembly module"
     ! grep -q "@PROJECT_VERSION@" "$folder/README.txt" "$folder/sw.js" || fail "README.txt or sw.js was not configured"

@@ -131,6 +131,13 @@ run_result run_program(const std::string& input, const char* runner, const char*
         if (options.nonblocking_input) {
             fcntl(0, F_SETFL, O_NONBLOCK);
         }
+        if (options.address_space != RLIM_INFINITY && under_node) {
+            // The WebAssembly program's memory is bounded by its runner,
+            // which must not be bounded itself.
+            const std::string limit = std::to_string(options.address_space);
+            execl(runner, runner, "--memory", limit.c_str(), program, static_cast<char*>(nullptr));
+            _exit(127);
+        }
         if (options.address_space != RLIM_INFINITY) {
             const rlimit limit{options.address_space, options.address_space};
             setrlimit(RLIMIT_AS, &limit);
@@ -285,10 +292,6 @@ TEST_F(Transcript, NonBlockingInput) {
     if (under_wine) {
         GTEST_SKIP() << "a non-blocking descriptor is a POSIX matter";
     }
-    if (under_node) {
-        GTEST_SKIP() << "standard input is Node's: a non-blocking one tells the module \"would block\", which WASI "
-                        "gives it no way to wait for (the page's input never does)";
-    }
     const run_result r = run_program("2\n2\n4\n", tested_runner, tested_program, {.nonblocking_input = true});
     std::string expected = count_prompt;
     expected += "\n" + prompts({1, 2}) + results("3.000000", "1.000000");
@@ -304,10 +307,6 @@ TEST_F(Transcript, WhenTheSystemRefuses) {
     if (under_wine) {
         GTEST_SKIP() << "these descriptors and devices are POSIX matters";
     }
-    if (under_node) {
-        GTEST_SKIP() << "Node stands between the module and these descriptors (it reopens a closed standard "
-                        "input, and a directory there is a bad descriptor to it)";
-    }
     const std::string nan = zero_by_zero();
     const std::string without_input = count_prompt + "\n" + results(nan, nan);
     const struct {
@@ -321,6 +320,9 @@ TEST_F(Transcript, WhenTheSystemRefuses) {
         {"<&- (no standard input)", {.stdin_closed = true}, without_input, read_failed + std::strerror(EBADF) + "\n"},
     };
     for (const auto& c : cases) {
+        if (under_node && c.options.stdin_closed) {
+            continue;  // (Node opens /dev/null for a closed standard input before the module runs)
+        }
         SCOPED_TRACE(c.name);
         const run_result r = run_program("2\n2\n4\n", tested_runner, tested_program, c.options);
         EXPECT_EQ(r.out, as_written(c.out));
@@ -452,7 +454,7 @@ TEST_F(Transcript, LongMantissasOfLeadingZeros) {
 
 #if !defined(__SANITIZE_ADDRESS__)
 TEST_F(Transcript, NoMemoryForAValue) {
-    if (tested_runner != nullptr) {
+    if (tested_runner != nullptr && !under_node) {
         GTEST_SKIP() << "an address-space limit would bound the program's runner (Wine, qemu-user) too";
     }
     // Room for a few million values at most: the block cannot grow further.
@@ -460,7 +462,7 @@ TEST_F(Transcript, NoMemoryForAValue) {
     for (int k = 0; k < 6'000'000; ++k) {
         input += "1\n";
     }
-    const run_result r = run_program(input, nullptr, tested_program, {.address_space = 48u << 20});
+    const run_result r = run_program(input, tested_runner, tested_program, {.address_space = 48u << 20});
     EXPECT_EQ(r.status, 1);
     ASSERT_GT(r.err.size(), no_memory_head.size() + no_memory_tail.size());
     EXPECT_EQ(r.err.substr(0, no_memory_head.size()), no_memory_head);
@@ -474,14 +476,14 @@ TEST_F(Transcript, NoMemoryForAValue) {
 // A number of any length is read right in bounded memory: 150 million
 // digits, one of them significant, under an address-space limit of 32 MiB.
 TEST_F(Transcript, ALongNumberInBoundedMemory) {
-    if (tested_runner != nullptr) {
+    if (tested_runner != nullptr && !under_node) {
         GTEST_SKIP() << "an address-space limit would bound the program's runner (Wine, qemu-user) too";
     }
     const std::size_t zeros = 150'000'000;
     std::string input = "2\n5\n0.";
     input.append(zeros, '0');
     input += "1e" + std::to_string(zeros + 1) + "\n";  // 1
-    const run_result r = run_program(input, nullptr, tested_program, {.address_space = 32u << 20});
+    const run_result r = run_program(input, tested_runner, tested_program, {.address_space = 32u << 20});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, count_prompt + "\n" + prompts({1, 2}) + results("3.000000", "2.000000"));

@@ -1,15 +1,61 @@
 #!/usr/bin/env -S node --no-warnings
-// Runs typea's WebAssembly module under Node (node:wasi), as a program of
-// this machine: standard input, output and error, and the exit status. The
-// page's key wait has no terminal here: it ends at once.
-//   wasm-run.mjs MODULE.wasm
-import { WASI } from "node:wasi";
+// Runs typea's WebAssembly module under Node through the page's own WASI
+// layer (web/wasi_run.js), as a program of this machine: standard input,
+// output and error are this process's, and so is the exit status. The key
+// wait has no page here: it ends at once. Input left non-blocking that has
+// nothing yet is waited for, as the page waits for a line; with --memory
+// the run's memory is bounded to that many bytes.
+//   wasm-run.mjs [--memory BYTES] MODULE.wasm
 import fs from "node:fs";
+import tty from "node:tty";
+import { createRequire } from "node:module";
 
-const wasi = new WASI({ version: "preview1", args: [], env: {}, returnOnExit: true });
-const module = new WebAssembly.Module(fs.readFileSync(process.argv[2]));
-const instance = new WebAssembly.Instance(module, {
-    wasi_snapshot_preview1: wasi.wasiImport,
-    typea: { wait_key() {} },
+const typea_wasi = createRequire(import.meta.url)("../web/wasi_run.js");
+const {errno} = typea_wasi;
+
+const args = process.argv.slice(2);
+let memory_limit;
+if (args[0] === "--memory") {
+    memory_limit = Number(args[1]);
+    args.splice(0, 2);
+}
+
+// This machine's error, as WASI numbers it.
+const wasi_errno = (error) => ({
+    EBADF: errno.badf, EINTR: errno.intr, EINVAL: errno.inval, EISDIR: errno.isdir, ENOMEM: errno.nomem,
+    ENOSPC: errno.nospc, EPIPE: errno.pipe,
+})[error.code] ?? errno.io;
+
+// A short pause, for a descriptor that cannot take more yet.
+const pause = () => Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 2);
+
+let buffer = new Uint8Array(1 << 16);
+const status = await typea_wasi.run(typea_wasi.program(fs.readFileSync(args[0])), {
+    screen: (fd) => tty.isatty(fd),
+    read(max) {
+        if (max > buffer.length) {
+            buffer = new Uint8Array(max);
+        }
+        try {
+            return buffer.subarray(0, fs.readSync(0, buffer, 0, max, null));
+        } catch (error) {
+            return error.code === "EAGAIN" ? null : {errno: wasi_errno(error)};
+        }
+    },
+    input: () => new Promise((resolve) => setTimeout(resolve, 2)),
+    write(fd, bytes) {
+        for (;;) {
+            try {
+                return fs.writeSync(fd, bytes);
+            } catch (error) {
+                if (error.code !== "EAGAIN") {
+                    return {errno: wasi_errno(error)};
+                }
+                pause();
+            }
+        }
+    },
+    key: null,
+    memory_limit,
 });
-process.exitCode = wasi.start(instance);
+process.exitCode = status;

@@ -23,8 +23,9 @@
 import fs from "node:fs";
 import path from "node:path";
 import {
-    arguments_or_skip, dialogue_reload_and_keys, fail, gbk, log_text, native_output, require_web, result_lines,
-    serve, skip, state, three_values_input, wait_for, wait_for_log, wait_for_state,
+    arguments_or_skip, dialogue_reload_and_keys, equal_readings, fail, gbk, guarded, kept_runs, log_text,
+    native_output, no_faults, require_web, result_lines, serve, skip, state, three_values_input, wait_for,
+    wait_for_log, wait_for_state,
 } from "./web_common.mjs";
 
 const {page_folder, native} = arguments_or_skip();
@@ -40,12 +41,17 @@ try {
     skip("playwright-core or axe-core is not installed (npm ci in web/, by scripts/install-deps)");
 }
 
-const driver_of = (page) => ({
+// What went wrong in each page: a crashed renderer, a page error (an
+// unhandled rejection too), an error on the console (a resource the page's
+// own policy refused shows as one).
+const faults = new Map();
+const driver_of = (page) => guarded({
     value: (expression) => page.evaluate(expression),
     type: (text) => page.keyboard.type(text),
     press: (key) => page.keyboard.press(key),
     click: (selector) => page.click(selector),
     reload: () => page.reload(),
+    faults: () => faults.get(page) ?? [],
 });
 
 // Text pasted into the page's field in one go, as a paste from the
@@ -79,13 +85,17 @@ const browser = await chromium.launch({
     args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
            "--disable-component-update", "--disable-sync"],
 });
-const errors = [];
+function watch(page) {
+    const seen = [];
+    faults.set(page, seen);
+    page.on("crash", () => seen.push("the renderer crashed"));
+    page.on("pageerror", (error) => seen.push(`a page error: ${error}`));
+    page.on("console", (message) => message.type() === "error" && seen.push(`on the console: ${message.text()}`));
+    return page;
+}
 async function new_page(options = {}) {
     const context = await browser.newContext(options);
-    const page = await context.newPage();
-    page.on("pageerror", (error) => errors.push(String(error)));
-    // (A resource the page's own policy refused shows as an error here.)
-    page.on("console", (message) => message.type() === "error" && errors.push(message.text()));
+    const page = watch(await context.newPage());
     return {context, page};
 }
 
@@ -117,7 +127,7 @@ try {
 
         await page.click("#new-run");
         await wait_for_state(driver, "line");
-        await no_accessibility_violations(page, "at a second run's start");
+        await no_accessibility_violations(page, "at a new run's start");
         // A column copied from a spreadsheet: CR LF, two cells of a row
         // apart by a tab; the last line stays in the field until Enter.
         const column = "4\r\n1.5\t2.5\r\n3.5\r\n4.5";
@@ -159,9 +169,150 @@ try {
         if (foreign.length > 0 || unknown.length > 0) {
             fail(`requests beyond the page's own files: ${[...foreign, ...unknown].join(", ")}`);
         }
+        await equal_readings(driver);
+        await no_faults(driver);
         await context.close();
-        console.log("desktop: the dialogue, the reload, the keys, no accessibility violation, the transcript, " +
-                    "a pasted column, Ctrl+D, only the page's own files asked for");
+        console.log("desktop: the dialogue, the reload, the keys, equal readings, no accessibility violation, " +
+                    "the transcript, a pasted column, Ctrl+D, only the page's own files asked for");
+    }
+
+    // Two tabs, each with its own run: a second tab does not offer the
+    // first one's run, which lives; a reload goes on with the tab's own
+    // lines; once both are closed, a third tab offers both, newest first,
+    // one to be discarded and the other gone on with.
+    {
+        const context = await browser.newContext();
+        const tab = async () => {
+            const page = watch(await context.newPage());
+            await page.goto(server.url);
+            return {page, driver: driver_of(page)};
+        };
+        const type_lines = async ({page, driver}, lines) => {
+            for (const text of lines) {
+                await wait_for_state(driver, "line");
+                await page.keyboard.type(text);
+                await page.keyboard.press("Enter");
+            }
+            await wait_for_state(driver, "line");
+        };
+        const a = await tab();
+        await type_lines(a, ["4", "11.25", "11.5"]);
+        const b = await tab();
+        await type_lines(b, ["3", "99.5"]);
+        await a.page.reload();
+        await wait_for_log(a.driver, "请输入第3次测量数据： ");
+        const resumed = await a.page.evaluate(log_text);
+        if (!resumed.includes("11.25") || !resumed.includes("11.5") || resumed.includes("99.5")) {
+            fail(`the first tab, reloaded, goes on with:\n${resumed}`);
+        }
+        await type_lines(a, ["11.75"]);
+        await a.page.close();
+        await b.page.close();
+
+        const c = await tab();
+        await wait_for_state(c.driver, "offer");
+        const offered = await c.page.evaluate(() => [...document.querySelectorAll("#offers li span")]
+            .map((item) => item.textContent));
+        if (offered.length !== 2 || !offered[0].includes("4，11.25，11.5，11.75") || !offered[1].includes("3，99.5")) {
+            fail(`the closed tabs' runs offered: ${JSON.stringify(offered)}`);
+        }
+        await no_accessibility_violations(c.page, "with the closed tabs' runs offered");
+        await c.page.click("#offers li:nth-child(2) button:text('删除')");
+        await wait_for(c.driver, "document.querySelectorAll('#offers li').length === 1", "one run is left offered");
+        if ((await c.page.evaluate(kept_runs)) !== 1) {
+            fail("the discarded run is still kept");
+        }
+        await c.page.click("#offers li button:text('继续')");
+        await wait_for_log(c.driver, "请输入第3次测量数据： 11.75\n请输入第4次测量数据： ");
+        await type_lines(c, []);
+        await c.page.keyboard.type("12");
+        await c.page.keyboard.press("Enter");
+        await wait_for_state(c.driver, "key");
+        const expected = result_lines(gbk(native_output(native, "4\n11.25\n11.5\n11.75\n12\n")));
+        if (result_lines(await c.page.evaluate(log_text)) !== expected) {
+            fail(`the run gone on with in a third tab:\n${await c.page.evaluate(log_text)}`);
+        }
+        await c.page.keyboard.press("x");
+        await wait_for_state(c.driver, "ended");
+        if ((await c.page.evaluate(kept_runs)) !== 0) {
+            fail("a run is still kept after every run has ended or been discarded");
+        }
+        await no_faults(c.driver);
+        await context.close();
+        console.log("two tabs keep their own runs; a reload goes on with its own; closed tabs' runs offered, " +
+                    "newest first, one discarded, one gone on with");
+    }
+
+    // What this browser refuses, said on the page: storage (refused, or
+    // full), WebAssembly (missing, or not allowed to compile); and a service
+    // worker that cannot be registered changes nothing.
+    {
+        const refusals = [
+            ["storage refused", () => Object.defineProperty(window, "localStorage", {
+                get() {
+                    throw new DOMException("The operation is insecure.", "SecurityError");
+                },
+            })],
+            ["storage full", () => {
+                Storage.prototype.setItem = () => {
+                    throw new DOMException("The quota has been exceeded.", "QuotaExceededError");
+                };
+            }],
+            ["no WebAssembly", () => delete globalThis.WebAssembly],
+            ["WebAssembly not allowed to compile", () => {
+                WebAssembly.compile = () => Promise.reject(new WebAssembly.CompileError("refused by policy"));
+            }],
+        ];
+        for (const [name, refuse] of refusals) {
+            const {context, page} = await new_page();
+            await page.addInitScript(refuse);
+            const driver = driver_of(page);
+            await page.goto(server.url);
+            if (name.startsWith("storage")) {
+                await wait_for_state(driver, "line");
+                const said = await page.evaluate(() => !document.getElementById("storage-note").hidden &&
+                    document.getElementById("storage-note").textContent);
+                if (!said || !said.includes("重新载入页面后")) {
+                    fail(`${name}: the page does not say that typed values will not survive a reload`);
+                }
+                await page.keyboard.type("2");
+                await page.keyboard.press("Enter");
+                await page.keyboard.type("1 2");
+                await page.keyboard.press("Enter");
+                await wait_for_state(driver, "key");
+                if (!(await page.evaluate(log_text)).includes("该数据的平均值为：1.500000")) {
+                    fail(`${name}: the run does not go on`);
+                }
+            } else {
+                await wait_for_state(driver, "refused");
+                const said = await page.evaluate(() => document.getElementById("notice").textContent);
+                if (!said.includes("WebAssembly") || !said.includes("typea.exe")) {
+                    fail(`${name}: the page says "${said}"`);
+                }
+            }
+            await no_faults(driver);
+            await context.close();
+        }
+        const without_worker = await serve(page_folder, {refuse: ["sw.js"]});
+        const {context, page} = await new_page();
+        // (The browser notes the refused script on the console; the page goes on.)
+        const refused_worker = (fault) => fault.includes("(404)");
+        const driver = {...driver_of(page), faults: () => faults.get(page).filter((f) => !refused_worker(f))};
+        await page.goto(without_worker.url);
+        await wait_for_state(driver, "line");
+        await page.keyboard.type("2");
+        await page.keyboard.press("Enter");
+        await page.keyboard.type("3 4");
+        await page.keyboard.press("Enter");
+        await wait_for_state(driver, "key");
+        await page.keyboard.press("x");
+        await wait_for_state(driver, "ended");
+        await no_faults(driver);
+        faults.delete(page);
+        await context.close();
+        without_worker.close();
+        console.log("storage refused or full and WebAssembly missing or refused said on the page; a service " +
+                    "worker refused changes nothing");
     }
 
     // The picture of the series, from the program's doubles; and the page
@@ -356,8 +507,9 @@ try {
     }
     console.log("320 and 390 px: no horizontal scrolling, the header and the buttons in view");
 
-    if (errors.length > 0) {
-        fail(`the page reported errors: ${errors.join("; ")}`);
+    const seen = [...faults.values()].flat();
+    if (seen.length > 0) {
+        fail(`the pages reported: ${seen.join("; ")}`);
     }
 } finally {
     await browser.close();

@@ -9,6 +9,10 @@
 //   press(key)         presses one key: "Enter", "Shift", "Control", "x" ...
 //   click(selector)    clicks an element
 //   reload()           reloads the page
+//   faults()           (may be absent) what the driver saw go wrong: a
+//                      crashed renderer, a page error
+// Every wait fails at once on a fault, and on anything the page itself says
+// went wrong in it (data-failed: an error or an unhandled rejection).
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
@@ -40,9 +44,9 @@ export function arguments_or_skip() {
     return {page_folder: path.resolve(page_folder), native};
 }
 
-// The page's files over HTTP on a loopback port; every path asked for is
-// kept in requests.
-export async function serve(page_folder) {
+// The page's files over HTTP on a loopback port (but those in refuse: not
+// found); every path asked for is kept in requests.
+export async function serve(page_folder, {refuse = []} = {}) {
     const types = {".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css",
                    ".webmanifest": "application/manifest+json", ".svg": "image/svg+xml", ".png": "image/png"};
     const requests = [];
@@ -50,7 +54,7 @@ export async function serve(page_folder) {
         const name = new URL(request.url, "http://localhost").pathname.slice(1) || "index.html";
         requests.push(name);
         const file = path.join(page_folder, path.basename(name));
-        if (name.includes("/") || !fs.existsSync(file)) {
+        if (name.includes("/") || !fs.existsSync(file) || refuse.includes(name)) {
             response.writeHead(404).end();
             return;
         }
@@ -86,10 +90,43 @@ export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 export const log_text = "document.getElementById('dialogue').textContent";
 export const state = "document.body.dataset.state";
 
+// The driver with each of its calls failed when the page does not answer
+// within `seconds` (a page that hangs), rather than waiting for ever.
+export function guarded(driver, seconds = 60) {
+    const calls = {};
+    for (const [name, call] of Object.entries(driver)) {
+        calls[name] = name === "faults" ? call : (...args) => {
+            let timer;
+            const deadline = new Promise((resolve, reject) => {
+                timer = setTimeout(() => {
+                    process.exitCode = 1;
+                    reject(new Error(`the page hangs: ${name}(${JSON.stringify(args).slice(1, -1).slice(0, 80)}) had no answer ` +
+                                     `after ${seconds} s`));
+                }, seconds * 1000);
+            });
+            return Promise.race([call(...args), deadline]).finally(() => clearTimeout(timer));
+        };
+    }
+    return calls;
+}
+
+// Fails when the driver or the page has seen something go wrong.
+export async function no_faults(driver) {
+    const seen = [...(driver.faults?.() ?? [])];
+    const failed = await driver.value("document.body?.dataset.failed ?? null");
+    if (failed !== null) {
+        seen.push(`the page says it went wrong: ${failed}`);
+    }
+    if (seen.length > 0) {
+        fail(seen.join("; "));
+    }
+}
+
 // Waits until the expression is true in the page.
 export async function wait_for(driver, expression, what, timeout = 30000) {
     const deadline = Date.now() + timeout;
     for (;;) {
+        await no_faults(driver);
         if (await driver.value(`!!(${expression})`)) {
             return;
         }
@@ -116,13 +153,16 @@ export const three_values_screen =
     "该数据的平均值为：9.810000\n该数据的A类（贝塞尔）不确定度为：0.011547\n\n\n\n按任意键退出程序……";
 export const three_values_input = "3\n9.81\n9.79\n9.83\n";
 
+// What the page keeps in this browser's storage of unfinished runs.
+export const kept_runs = "Object.keys(localStorage).filter((key) => key.startsWith('typea.run.')).length";
+
 // The session every engine runs: the count and two values typed, the page
-// reloaded, the run gone on with the kept lines (the screen as it was), the
-// third value typed; at the exit prompt Shift and Ctrl alone leave it
-// waiting and a letter ends it, unechoed; nothing is kept after, and the
-// picture of the series shows under the results. at(stage)
-// is called at its start ("start"), with the offer to go on ("offer"), at
-// the exit prompt ("exit") and with the picture shown ("ended").
+// reloaded, the run gone on by itself with the kept lines (the screen as it
+// was), the third value typed; at the exit prompt Shift and Ctrl alone leave
+// it waiting and a letter ends it, unechoed; nothing is kept after, and the
+// picture of the series shows under the results. at(stage) is called at its
+// start ("start"), at the exit prompt ("exit") and with the picture shown
+// ("ended").
 export async function dialogue_reload_and_keys(driver, at = async () => {}) {
     await wait_for_state(driver, "line");
     await wait_for_log(driver, "请输入重复测量次数：");
@@ -138,9 +178,6 @@ export async function dialogue_reload_and_keys(driver, at = async () => {}) {
     await wait_for_log(driver, "请输入第3次测量数据： ");
 
     await driver.reload();
-    await wait_for_state(driver, "offer");
-    await at("offer");
-    await driver.click("#resume");
     await wait_for_log(driver, "请输入第3次测量数据： ");
     await wait_for_state(driver, "line");
     const resumed = await driver.value(log_text);
@@ -174,11 +211,39 @@ export async function dialogue_reload_and_keys(driver, at = async () => {}) {
     if ((await driver.value(log_text)) !== three_values_screen + "\n") {
         fail(`the key was echoed, or the log changed: ${await driver.value(log_text)}`);
     }
-    if ((await driver.value("localStorage.getItem('typea.input')")) !== null) {
+    if ((await driver.value(kept_runs)) !== 0) {
         fail("the input is still kept after the run has ended");
     }
     if ((await driver.value("document.querySelectorAll('#picture svg .values circle').length")) !== 3) {
         fail("no picture of the three values under the results");
     }
     await at("ended");
+}
+
+// Equal readings, the commonest series of a coarse instrument, once hung
+// the page as it drew them: seven of 12.3 give a picture whose marks lie
+// flat on the mean line. (From the end of a run.)
+export async function equal_readings(driver) {
+    await driver.click("#new-run");
+    await wait_for_state(driver, "line");
+    await driver.type("7");
+    await driver.press("Enter");
+    await wait_for_log(driver, "请输入第1次测量数据： ");
+    await driver.type("12.3 12.3 12.3 12.3 12.3 12.3 12.3");
+    await driver.press("Enter");
+    await wait_for_state(driver, "key");
+    await driver.press("x");
+    await wait_for_state(driver, "ended");
+    const drawn = await driver.value(`(() => {
+        const svg = document.querySelector("#picture svg");
+        if (svg === null) {
+            return null;
+        }
+        const mean = Number(svg.querySelector("line.mean").getAttribute("y1"));
+        return [...svg.querySelectorAll(".values circle")].map((c) => Math.abs(Number(c.getAttribute("cy")) - mean));
+    })()`);
+    if (drawn === null || drawn.length !== 7 || drawn.some((off) => !(off < 0.5))) {
+        fail(`seven equal readings drawn as ${JSON.stringify(drawn)} (each mark's distance from the mean line)`);
+    }
+    await no_faults(driver);
 }

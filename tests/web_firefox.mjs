@@ -2,14 +2,16 @@
 // The page in Firefox (Debian's firefox-esr, headless, driven by
 // puppeteer-core over WebDriver BiDi): the session every engine runs
 // (web_common.mjs: the dialogue, a reload in the middle of a run, the key
-// rule), from a loopback server, and the dialogue's start from file://.
+// rule, the picture) and equal readings, from a loopback server, and the
+// dialogue's start from file://; a page error or a crash fails it.
 //
 //   web_firefox.mjs PAGE_FOLDER NATIVE_TYPEA
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import {
-    arguments_or_skip, dialogue_reload_and_keys, fail, require_web, serve, skip, wait_for_log, wait_for_state,
+    arguments_or_skip, dialogue_reload_and_keys, equal_readings, guarded, require_web, serve, skip, wait_for_log,
+    wait_for_state,
 } from "./web_common.mjs";
 
 const {page_folder} = arguments_or_skip();
@@ -37,24 +39,25 @@ const browser = await puppeteer.launch({
 });
 try {
     const page = await browser.newPage();
-    const errors = [];
-    page.on("pageerror", (error) => errors.push(String(error)));
-    const driver = {
+    const faults = [];
+    page.on("pageerror", (error) => faults.push(`a page error: ${error}`));
+    page.on("error", (error) => faults.push(`the page crashed: ${error}`));
+    const driver = guarded({
         value: (expression) => page.evaluate(expression),
         type: (text) => page.keyboard.type(text),
         press: (key) => page.keyboard.press(key),
         click: (selector) => page.click(selector),
         reload: () => page.reload(),
-    };
+        faults: () => faults,
+    });
     await page.goto(`file://${path.join(page_folder, "index.html")}`);
     await wait_for_state(driver, "line");
     await wait_for_log(driver, "请输入重复测量次数：");
     await page.goto(server.url);
     await dialogue_reload_and_keys(driver);
-    if (errors.length > 0) {
-        fail(`the page reported errors: ${errors.join("; ")}`);
-    }
-    console.log(`Firefox ${await browser.version()}: the dialogue, a reload in the middle of a run, the key rule, the picture`);
+    await equal_readings(driver);
+    console.log(`Firefox ${await browser.version()}: the dialogue, a reload in the middle of a run, the key rule, ` +
+                "the picture, equal readings");
 } finally {
     await browser.close();
     server.close();

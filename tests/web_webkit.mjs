@@ -3,8 +3,10 @@
 // WebKitGTK's MiniBrowser (Debian's webkit2gtk-driver), driven through
 // WebKitWebDriver by selenium-webdriver, on a virtual X server of the test's
 // own (Xvfb): the session every engine runs (web_common.mjs: the dialogue, a
-// reload in the middle of a run, the key rule), from a loopback server, and
-// the dialogue's start from file://.
+// reload in the middle of a run, the key rule, the picture) and equal
+// readings, from a loopback server, and the dialogue's start from file://.
+// What goes wrong in the page fails it (the page marks its own errors and
+// unhandled rejections; a crashed web process fails the driver's calls).
 //
 //   web_webkit.mjs PAGE_FOLDER NATIVE_TYPEA
 import { spawn } from "node:child_process";
@@ -12,8 +14,8 @@ import fs from "node:fs";
 import net from "node:net";
 import path from "node:path";
 import {
-    arguments_or_skip, dialogue_reload_and_keys, fail, require_web, serve, skip, sleep, wait_for_log,
-    wait_for_state,
+    arguments_or_skip, dialogue_reload_and_keys, equal_readings, fail, guarded, require_web, serve, skip, sleep,
+    wait_for_log, wait_for_state,
 } from "./web_common.mjs";
 
 const {page_folder} = arguments_or_skip();
@@ -106,20 +108,22 @@ try {
         "webkitgtk:browserOptions": {binary: minibrowser, args: ["--automation"]},
     }).build();
     const keys = {Enter: Key.ENTER, Shift: Key.SHIFT, Control: Key.CONTROL};
-    const driver = {
+    const driver = guarded({
         value: (expression) => browser.executeScript(`return (${expression});`),
         type: (text) => browser.actions().sendKeys(text).perform(),
         press: (key) => browser.actions().keyDown(keys[key] ?? key).keyUp(keys[key] ?? key).perform(),
         click: async (selector) => (await browser.findElement(By.css(selector))).click(),
         reload: () => browser.navigate().refresh(),
-    };
+    });
     await browser.get(`file://${path.join(page_folder, "index.html")}`);
     await wait_for_state(driver, "line");
     await wait_for_log(driver, "请输入重复测量次数：");
     await browser.get(server.url);
     await dialogue_reload_and_keys(driver);
+    await equal_readings(driver);
     const version = (await browser.getCapabilities()).get("browserVersion");
-    console.log(`WebKitGTK ${version}: the dialogue, a reload in the middle of a run, the key rule, the picture`);
+    console.log(`WebKitGTK ${version}: the dialogue, a reload in the middle of a run, the key rule, the picture, ` +
+                "equal readings");
 } finally {
     await browser?.quit().catch(() => {});
     server.close();
