@@ -6,7 +6,8 @@
 //   put into one element in batches (any page that shows every line does at
 //   least this), and
 // - the module alone: the same WebAssembly program on the same input under
-//   Node (node:wasi, standard input a file, standard output /dev/null).
+//   Node, through the page's own WASI layer (wasi_run.js: the input from
+//   memory, the output counted and dropped).
 // Target: the page within 1.5 times the floor plus 3 times the module. Also
 // the time from the navigation's start to the first prompt, from the key
 // that ends the run to the picture of the series drawn (10^5 values: well
@@ -16,10 +17,8 @@
 //   bench/web_bench.mjs [--values N] [--runs R] [--json]
 // (the page built first: cmake --workflow --preset wasm)
 import fs from "node:fs";
-import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
-import { WASI } from "node:wasi";
 import { createRequire } from "node:module";
 import { fileURLToPath } from "node:url";
 
@@ -51,27 +50,28 @@ for (let i = 0; i < n; ++i) {
 const column = `${n}\r\n${values.join("\r\n")}\r\n`;
 
 // The module alone under Node, on the same input.
-function module_seconds() {
-    const directory = fs.mkdtempSync(path.join(os.tmpdir(), "typea-web-bench-"));
-    const input = path.join(directory, "input.txt");
-    fs.writeFileSync(input, column.replaceAll("\r\n", "\n"));
-    const module = new WebAssembly.Module(fs.readFileSync(module_file));
+async function module_seconds() {
+    const typea_wasi = createRequire(import.meta.url)("../web/wasi_run.js");
+    const program = typea_wasi.program(fs.readFileSync(module_file));
+    await program.module;
+    const input = new TextEncoder().encode(column.replaceAll("\r\n", "\n"));
     const times = [];
     for (let i = 0; i < runs; ++i) {
-        const stdin = fs.openSync(input, "r");
-        const stdout = fs.openSync("/dev/null", "w");
-        const wasi = new WASI({version: "preview1", args: [], env: {}, stdin, stdout, returnOnExit: true});
+        let at = 0;
         const start = process.hrtime.bigint();
-        const instance = new WebAssembly.Instance(module, {
-            wasi_snapshot_preview1: wasi.wasiImport,
-            typea: {wait_key() {}},
+        await typea_wasi.run(program, {
+            screen: () => false,
+            read(max) {
+                const part = input.subarray(at, at + max);
+                at += part.length;
+                return part;
+            },
+            input: () => Promise.resolve(),
+            write: (fd, bytes) => bytes.length,
+            key: null,
         });
-        wasi.start(instance);
         times.push(Number(process.hrtime.bigint() - start) / 1e9);
-        fs.closeSync(stdin);
-        fs.closeSync(stdout);
     }
-    fs.rmSync(directory, {recursive: true});
     return median(times);
 }
 
@@ -163,7 +163,7 @@ async function floor_run(text) {
 }
 
 try {
-    const module = module_seconds();
+    const module = await module_seconds();
     const warm = await page_run();
     if (!warm.shown.includes("按任意键退出程序……")) {
         throw new Error("the pasted run did not reach the exit prompt");
