@@ -1,10 +1,12 @@
 # The WebAssembly build's page: typea.wasm with its blocking imports made
 # asynchronous by binaryen's Asyncify (wasi_snapshot_preview1.fd_read, the
 # reads of standard input, and typea.wait_key, the key wait), and the page
-# in ${CMAKE_BINARY_DIR}/web: index.html with style.css, its scripts, the
-# module as a script (typea-wasm.js: the page opens from file:// too, where
-# it could not fetch it), and what makes it an installable app that runs
-# offline: manifest.webmanifest, its icons and the service worker sw.js.
+# in ${CMAKE_BINARY_DIR}/web: index.html with style.css; typea.js, its
+# scripts one after another with the module between them as a string (the
+# page opens from file:// too, where it could not fetch it; one script
+# starts sooner than several); and what makes it an installable app that
+# runs offline: manifest.webmanifest, its icons and the service worker
+# sw.js.
 find_program(TYPEA_WASM_OPT wasm-opt REQUIRED)
 set(web ${CMAKE_BINARY_DIR}/web)
 set(async_wasm ${CMAKE_BINARY_DIR}/typea-async.wasm)
@@ -14,18 +16,30 @@ add_custom_command(OUTPUT ${async_wasm}
         -O2 --strip-debug --strip-producers -o ${async_wasm}
     DEPENDS typea
     COMMENT "Asyncify: typea-async.wasm")
-add_custom_command(OUTPUT ${web}/typea-wasm.js
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${web}
-    COMMAND ${CMAKE_CURRENT_LIST_DIR}/embed-wasm ${async_wasm} ${web}/typea-wasm.js
+set(module_script ${CMAKE_BINARY_DIR}/typea-wasm.js)
+add_custom_command(OUTPUT ${module_script}
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/embed-wasm ${async_wasm} ${module_script}
     DEPENDS ${async_wasm} ${CMAKE_CURRENT_LIST_DIR}/embed-wasm
-    COMMENT "The page's module: typea-wasm.js")
-# The page's files, named here once: copied from web/, the two made above
-# and below added; the service worker keeps them all, the package check
-# looks for them all (page-files.txt, beside the page's folder).
-set(page_sources index.html style.css wasi_run.js key_rule.js picture.js log.js line.js kept_runs.js typea.js
-    manifest.webmanifest icon.svg icon-192.png icon-512.png)
-set(page_files)
-foreach(name ${page_sources})
+    COMMENT "The page's module as a script: typea-wasm.js")
+
+# The page's files, named here once; the service worker keeps them all, the
+# package check looks for them all (page-files.txt, beside the page's
+# folder). The scripts, in the order they run: the WASI layer, the key rule,
+# the picture, the log, the line, the kept runs, the module, the page.
+set(page_scripts wasi_run.js key_rule.js picture.js log.js line.js kept_runs.js)
+list(TRANSFORM page_scripts PREPEND ${PROJECT_SOURCE_DIR}/web/)
+list(APPEND page_scripts ${module_script} ${PROJECT_SOURCE_DIR}/web/page.js)
+string(JOIN "|" inputs ${page_scripts})
+add_custom_command(OUTPUT ${web}/typea.js
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${web}
+    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${web}/typea.js -DINPUTS=${inputs} -P
+        ${CMAKE_CURRENT_LIST_DIR}/join-scripts.cmake
+    DEPENDS ${page_scripts} ${CMAKE_CURRENT_LIST_DIR}/join-scripts.cmake
+    COMMENT "The page's script: typea.js"
+    VERBATIM)
+set(page_copies index.html style.css manifest.webmanifest icon.svg icon-192.png icon-512.png)
+set(page_files ${web}/typea.js)
+foreach(name ${page_copies})
     set(file ${PROJECT_SOURCE_DIR}/web/${name})
     add_custom_command(OUTPUT ${web}/${name}
         COMMAND ${CMAKE_COMMAND} -E copy ${file} ${web}/${name}
@@ -33,11 +47,11 @@ foreach(name ${page_sources})
     list(APPEND page_files ${web}/${name})
 endforeach()
 # The service worker keeps the files under a name of this version's own.
-set(kept_files ${page_sources} typea-wasm.js)
+set(kept_files ${page_copies} typea.js)
 list(TRANSFORM kept_files PREPEND "\"")
 list(TRANSFORM kept_files APPEND "\"")
 string(JOIN ", " TYPEA_PAGE_FILES ${kept_files})
 configure_file(${PROJECT_SOURCE_DIR}/web/sw.js.in ${web}/sw.js @ONLY)
-string(REPLACE ";" "\n" page_list "${page_sources};typea-wasm.js;sw.js")
+string(REPLACE ";" "\n" page_list "${page_copies};typea.js;sw.js")
 file(WRITE ${CMAKE_BINARY_DIR}/page-files.txt "${page_list}\n")
-add_custom_target(typea_web ALL DEPENDS ${web}/typea-wasm.js ${page_files})
+add_custom_target(typea_web ALL DEPENDS ${page_files})

@@ -38,7 +38,7 @@ export function fail(why) {
 //   TEST PAGE_FOLDER NATIVE_TYPEA
 export function arguments_or_skip() {
     const [page_folder, native] = process.argv.slice(2);
-    if (!page_folder || !fs.existsSync(path.join(page_folder, "typea-wasm.js"))) {
+    if (!page_folder || !fs.existsSync(path.join(page_folder, "typea.js"))) {
         skip(`the page has not been built (cmake --workflow --preset wasm): ${page_folder}`);
     }
     return {page_folder: path.resolve(page_folder), native};

@@ -91,31 +91,41 @@ const typea_kept = (() => {
                     return null;
                 }
                 const record = name !== null && local !== null ? record_of(prefix + name) : null;
-                return record !== null && await take(name) ? {id: name, ...record} : null;
+                // (After a reload the page before may hold the run's lock a
+                // moment longer; a duplicated tab finds it held for good.)
+                for (let attempt = 0; record !== null && attempt < 10; ++attempt) {
+                    if (await take(name)) {
+                        return {id: name, ...record};
+                    }
+                    await new Promise((resolve) => setTimeout(resolve, 100));
+                }
+                return null;
             },
 
             // The unfinished runs of other tabs that none holds, newest first.
             async others() {
-                if (local === null) {
-                    return [];
-                }
-                let busy = new Set();
-                try {
-                    busy = new Set(((await locks?.query())?.held ?? []).map((lock) => lock.name));
-                } catch {
-                    // none known to be held
-                }
                 const found = [];
-                for (let i = 0; i < local.length; ++i) {
+                for (let i = 0; local !== null && i < local.length; ++i) {
                     const key = local.key(i);
-                    if (key?.startsWith(prefix) && key.slice(prefix.length) !== id && !busy.has(key)) {
+                    if (key?.startsWith(prefix) && key.slice(prefix.length) !== id) {
                         const record = record_of(key);
                         if (record !== null) {
                             found.push({id: key.slice(prefix.length), ...record});
                         }
                     }
                 }
-                return found.sort((a, b) => (b.updated ?? 0) - (a.updated ?? 0));
+                // (Asked only when there is a run to offer: the browser takes
+                // a while to answer.)
+                let busy = new Set();
+                try {
+                    if (found.length > 0 && locks !== null) {
+                        busy = new Set((await locks.query()).held.map((lock) => lock.name));
+                    }
+                } catch {
+                    // none known to be held
+                }
+                return found.filter((record) => !busy.has(prefix + record.id))
+                    .sort((a, b) => (b.updated ?? 0) - (a.updated ?? 0));
             },
 
             // Takes another tab's run to go on with; false when a tab has

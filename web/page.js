@@ -1,5 +1,5 @@
 // typea in the browser: the page's wiring. The program is typea's own
-// WebAssembly (typea-wasm.js holds it), run by the page's WASI layer
+// WebAssembly (typea_wasm, its bytes in base64), run by the page's WASI layer
 // (wasi_run.js); its output goes to the dialogue's log (log.js), its input
 // comes from the line being typed, and its key wait from the key rule
 // (line.js); every line it reads is kept in this browser until the run ends
