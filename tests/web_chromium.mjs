@@ -54,12 +54,12 @@ const driver_of = (page) => guarded({
     faults: () => faults.get(page) ?? [],
 });
 
-// Text pasted into the page's field in one go, as a paste from the
-// clipboard gives it.
+// Text pasted in one go, as a paste from the clipboard gives it, where the
+// focus is (the page's field, unless a test has moved it).
 const paste = (page, text) => page.evaluate((text) => {
     const data = new DataTransfer();
     data.setData("text/plain", text);
-    document.getElementById("line")
+    (document.activeElement ?? document.body)
         .dispatchEvent(new ClipboardEvent("paste", {clipboardData: data, bubbles: true, cancelable: true}));
 }, text);
 
@@ -130,7 +130,14 @@ try {
         await no_accessibility_violations(page, "at a new run's start");
         // A column copied from a spreadsheet: CR LF, two cells of a row
         // apart by a tab; the last line stays in the field until Enter.
+        // Pasted after a click on the page's blank space (below the
+        // dialogue), as at a console.
         const column = "4\r\n1.5\t2.5\r\n3.5\r\n4.5";
+        await page.evaluate(() => document.getElementById("line").blur());
+        await page.mouse.click(640, 780);
+        if (!(await page.evaluate("document.activeElement === document.getElementById('line')"))) {
+            fail("a click on the page's blank space does not put the cursor in the line");
+        }
         await paste(page, column);
         await wait_for_log(driver, "请输入第4次测量数据： ");
         if ((await page.inputValue("#line")) !== "4.5") {
@@ -147,6 +154,38 @@ try {
         const shown = (await page.evaluate(log_text)).split("请输入重复测量次数：").pop();
         if (shown !== expected) {
             fail(`the pasted column's run:\n${shown}\nshould be:\n${expected}`);
+        }
+        await page.keyboard.press("Enter");
+        await wait_for_state(driver, "ended");
+
+        // Text selected in the log to copy it: the click that ends the
+        // selection leaves it, and the cursor, where they are. A column
+        // pasted with the focus on no field reaches the program all the same.
+        await page.click("#new-run");
+        await wait_for_state(driver, "line");
+        await page.evaluate(() => document.getElementById("line").blur());
+        const first_line = await page.evaluate(() => {
+            const block = document.querySelector("#dialogue .lines");
+            block.scrollIntoView({block: "center"});
+            const range = document.createRange();
+            range.selectNodeContents(block);
+            const r = range.getClientRects()[0];
+            return {top: r.top + r.height / 2, left: r.left + 2, right: r.left + 150};
+        });
+        await page.mouse.move(first_line.left, first_line.top);
+        await page.mouse.down();
+        await page.mouse.move(first_line.right, first_line.top, {steps: 5});
+        await page.mouse.up();
+        const selected = await page.evaluate(() => [String(document.getSelection()),
+                                                    document.activeElement === document.getElementById("line")]);
+        if (selected[0].length < 3 || selected[1]) {
+            fail(`selecting text in the log: "${selected[0]}" selected, the cursor ${selected[1] ? "moved" : "kept"}`);
+        }
+        await page.evaluate(() => document.getSelection().removeAllRanges());
+        await paste(page, "2\r\n5 7\r\n");
+        await wait_for_state(driver, "key");
+        if (!(await page.evaluate(log_text)).endsWith("该数据的平均值为：6.000000\n该数据的A类（贝塞尔）不确定度为：1.000000\n\n\n\n按任意键退出程序……")) {
+            fail(`a column pasted with the focus elsewhere:\n${await page.evaluate(log_text)}`);
         }
         await page.keyboard.press("Enter");
         await wait_for_state(driver, "ended");
@@ -478,7 +517,10 @@ try {
         console.log(`a phone, slowed 6x, an Android keyboard's events: ${series.length} runs exact, a tap ends each`);
     }
 
-    // Narrow screens: nothing wider than the screen.
+    // Narrow screens: nothing wider than the screen; no number broken
+    // across lines unless it alone is wider than the screen; the picture
+    // laid out for the width, its labels 12 px high or more, its legend
+    // above the marks; in the light scheme and the dark, and printed.
     for (const width of [320, 390]) {
         const {context, page} = await new_page(
             {viewport: {width, height: 700}, deviceScaleFactor: 2, isMobile: true, hasTouch: true});
@@ -487,25 +529,106 @@ try {
         await wait_for_state(driver, "line");
         await paste(page, "3\n123456789.123456789\n-98765432.1\n1e300\n");
         await wait_for_state(driver, "key");
-        const overflow = await page.evaluate(() => {
-            const wide = [];
+        await page.touchscreen.tap(width / 2, 20);
+        await wait_for_state(driver, "ended");
+        await page.click("#new-run");
+        await wait_for_state(driver, "line");
+        await paste(page, "6\n0.1003\n0.0998\n0.1012\n0.0975\n0.1001\n0.1019\n");
+        await wait_for_state(driver, "key");
+        await page.touchscreen.tap(width / 2, 20);
+        await wait_for_state(driver, "ended");
+        const faults_here = await page.evaluate(() => {
+            const found = [];
             if (document.documentElement.scrollWidth > window.innerWidth) {
-                wide.push(`the page is ${document.documentElement.scrollWidth} px wide`);
+                found.push(`the page is ${document.documentElement.scrollWidth} px wide`);
             }
             for (const element of document.querySelectorAll("h1, button, #line")) {
                 const box = element.getBoundingClientRect();
                 if (!element.hidden && (box.left < 0 || box.right > window.innerWidth)) {
-                    wide.push(`${element.id || element.tagName} reaches ${box.left}..${box.right}`);
+                    found.push(`${element.id || element.tagName} reaches ${box.left}..${box.right}`);
                 }
             }
-            return wide;
+            // Each number's characters on one line, unless it is wider
+            // than the dialogue.
+            const log = document.getElementById("dialogue");
+            const room = log.getBoundingClientRect().width;
+            const walker = document.createTreeWalker(log, NodeFilter.SHOW_TEXT);
+            for (let node = walker.nextNode(); node !== null; node = walker.nextNode()) {
+                for (const match of node.data.matchAll(/[-+]?[0-9][0-9.eE+-]*/g)) {
+                    const range = document.createRange();
+                    range.setStart(node, match.index);
+                    range.setEnd(node, match.index + match[0].length);
+                    const rects = [...range.getClientRects()].filter((r) => r.width > 0);
+                    const lines = new Set(rects.map((r) => Math.round(r.top)));
+                    const wide = rects.reduce((sum, r) => sum + r.width, 0);
+                    if (lines.size > 1 && wide <= room) {
+                        found.push(`the number ${match[0]} is broken across ${lines.size} lines`);
+                    }
+                }
+            }
+            // The picture at its size, not scaled: its text 12 px or more,
+            // the legend above the plot.
+            const svg = document.querySelector("#picture svg");
+            if (svg === null) {
+                found.push("no picture");
+                return found;
+            }
+            const box = svg.getBoundingClientRect();
+            if (Math.abs(box.width - Number(svg.getAttribute("width"))) > 0.5) {
+                found.push(`the picture is drawn ${svg.getAttribute("width")} wide and shown ${box.width} wide`);
+            }
+            for (const text of svg.querySelectorAll("text")) {
+                const r = text.getBoundingClientRect();
+                if (r.height < 12) {
+                    found.push(`"${text.textContent}" is ${r.height.toFixed(1)} px high`);
+                }
+                if (r.left < box.left - 0.5 || r.right > box.right + 0.5) {
+                    found.push(`"${text.textContent}" reaches out of the picture`);
+                }
+            }
+            const plot_top = Math.min(...[...svg.querySelectorAll(".axes line")].map((l) => l.getBoundingClientRect().top));
+            const legend = svg.querySelector(".legend").getBoundingClientRect();
+            if (legend.bottom > plot_top) {
+                found.push(`the legend reaches ${legend.bottom}, the plot begins at ${plot_top}`);
+            }
+            return found;
         });
-        if (overflow.length > 0) {
-            fail(`at ${width} px: ${overflow.join("; ")}`);
+        if (faults_here.length > 0) {
+            fail(`at ${width} px: ${faults_here.join("; ")}`);
+        }
+        // The light scheme and the dark, each without an accessibility
+        // violation; printed, dark text on white without the page's
+        // controls, the picture in the print's colours.
+        for (const scheme of ["light", "dark"]) {
+            await page.emulateMedia({colorScheme: scheme});
+            const colours = await page.evaluate(() => [getComputedStyle(document.body).backgroundColor,
+                                                      getComputedStyle(document.body).color]);
+            const light = colours[0] === "rgb(255, 255, 255)";
+            if (light !== (scheme === "light")) {
+                fail(`the ${scheme} scheme at ${width} px: the page's colours are ${colours.join(" on ")}`);
+            }
+            await no_accessibility_violations(page, `in the ${scheme} scheme at ${width} px`);
+        }
+        await page.emulateMedia({media: "print", colorScheme: "dark"});
+        const printed = await page.evaluate(() => {
+            const style = (element) => getComputedStyle(element);
+            const shown = [...document.querySelectorAll("button, #line")].filter((e) => style(e).display !== "none");
+            const text = document.querySelector("#picture svg .labels text");
+            return {background: style(document.body).backgroundColor, colour: style(document.body).color,
+                    controls: shown.map((e) => e.id || e.textContent), label: style(text).fill,
+                    picture: style(document.querySelector("#picture svg .background")).fill,
+                    dialogue: style(document.getElementById("dialogue")).display};
+        });
+        if (printed.background !== "rgb(255, 255, 255)" || printed.colour !== "rgb(0, 0, 0)" ||
+            printed.controls.length > 0 || printed.label !== "rgb(0, 0, 0)" ||
+            printed.picture !== "rgb(255, 255, 255)" || printed.dialogue === "none") {
+            fail(`printed at ${width} px: ${JSON.stringify(printed)}`);
         }
         await context.close();
     }
-    console.log("320 and 390 px: no horizontal scrolling, the header and the buttons in view");
+    console.log("320 and 390 px: no horizontal scrolling, no number broken, the picture laid out for the width " +
+                "(labels of 12 px or more, the legend above the plot); light and dark schemes without an " +
+                "accessibility violation; printed, dark on white without controls");
 
     const seen = [...faults.values()].flat();
     if (seen.length > 0) {

@@ -153,12 +153,24 @@ export const three_values_screen =
     "该数据的平均值为：9.810000\n该数据的A类（贝塞尔）不确定度为：0.011547\n\n\n\n按任意键退出程序……";
 export const three_values_input = "3\n9.81\n9.79\n9.83\n";
 
+// The focus taken from the line (to nothing), then a click on what the
+// selector names: the line has it back.
+export async function click_beside(driver, selector) {
+    await driver.value("(document.getElementById('line').blur(), true)");
+    if (await driver.value("document.activeElement === document.getElementById('line')")) {
+        fail("the line keeps the focus when told to let it go");
+    }
+    await driver.click(selector);
+    await wait_for(driver, "document.activeElement === document.getElementById('line')",
+                   `a click on ${selector} puts the cursor in the line`, 5000);
+}
+
 // What the page keeps in this browser's storage of unfinished runs.
 export const kept_runs = "Object.keys(localStorage).filter((key) => key.startsWith('typea.run.')).length";
 
-// The session every engine runs: the count and two values typed, the page
-// reloaded, the run gone on by itself with the kept lines (the screen as it
-// was), the third value typed; at the exit prompt Shift and Ctrl alone leave
+// The session every engine runs: the count and two values typed (each
+// after a click beside the line), the page reloaded, the run gone on by
+// itself with the kept lines (the screen as it was), the third value typed; at the exit prompt Shift and Ctrl alone leave
 // it waiting and a letter ends it, unechoed; nothing is kept after, and the
 // picture of the series shows under the results. at(stage) is called at its
 // start ("start"), at the exit prompt ("exit") and with the picture shown
@@ -167,9 +179,13 @@ export async function dialogue_reload_and_keys(driver, at = async () => {}) {
     await wait_for_state(driver, "line");
     await wait_for_log(driver, "请输入重复测量次数：");
     await at("start");
+    // A click beside the field, on the header's text and on the dialogue,
+    // puts the cursor in the line: what is typed next reaches it.
+    await click_beside(driver, "h1");
     await driver.type("3");
     await driver.press("Enter");
     await wait_for_log(driver, "请输入第1次测量数据： ");
+    await click_beside(driver, "#dialogue .lines");
     await driver.type("9.81");
     await driver.press("Enter");
     await wait_for_log(driver, "请输入第2次测量数据： ");

@@ -4,8 +4,9 @@
 // ulp apart, subnormals, values near ±1.8e308, mixed signs and zeros, 1 to
 // 10^4 of them) the layout returns, every coordinate is finite, every mark
 // lies inside the plot, the value axis has 2 to 12 ticks whose labels are
-// distinct and increasing, and equal values lie flat on the mean line. The
-// series that once hung the page are named first.
+// distinct and increasing, equal values lie flat on the mean line, and the
+// legend stays above the plot, at any width the picture is laid out for.
+// The series that once hung the page are named first.
 //
 //   web_picture.mjs [RUNS [SEED]]   (RUNS per property, 200 unless told;
 //                                    fast-check's seed, 936 unless told)
@@ -40,9 +41,10 @@ function results_of(values) {
             uncertainty_text: u.toFixed(6)};
 }
 
-// What must hold of any series' geometry; a list of what does not.
-function faults(results) {
-    const g = picture.layout(results);
+// What must hold of any series' geometry, drawn as wide as `width` allows;
+// a list of what does not.
+function faults(results, width = 640) {
+    const g = picture.layout(results, picture.size_for(width));
     const found = [];
     const numbers = [];
     (function collect(value, where) {
@@ -94,6 +96,13 @@ function faults(results) {
     if (g.x_ticks.length < 1 || g.x_ticks.some((t) => !inside_x(t.x))) {
         found.push(`measurement ticks ${JSON.stringify(g.x_ticks)}`);
     }
+    // The legend above the plot, clear of the marks; the plot in the picture.
+    if (g.legend.some((item) => item.y + 4 >= plot.top || item.x < 0)) {
+        found.push(`the legend ${JSON.stringify(g.legend)} reaches the plot at ${plot.top}`);
+    }
+    if (plot.left < 40 || plot.right > g.width || plot.right - plot.left < 60 || plot.bottom > g.height) {
+        found.push(`the plot ${JSON.stringify(plot)} in a picture of ${g.width}x${g.height}`);
+    }
     // Equal values lie flat on the mean line.
     const values = results.values;
     if (values.every((v) => v === values[0]) && g.marks !== null &&
@@ -115,7 +124,7 @@ function faults(results) {
 // A series with its own results where they are finite; else (a sum or a
 // square beyond the double range: no picture is drawn) its first value as
 // the mean and a zero uncertainty, so that the geometry is still checked.
-function checked(values) {
+function checked(values, width) {
     let results = results_of(values);
     const why = picture.why_not(results);
     if (why !== null) {
@@ -124,7 +133,7 @@ function checked(values) {
         }
         results = {...results, mean: values[0], uncertainty: 0};
     }
-    return faults(results);
+    return faults(results, width);
 }
 
 function report(name, values, found) {
@@ -152,7 +161,9 @@ const named = [
 ];
 for (const [name, texts] of named) {
     const values = texts.map(Number);
-    report(name, values, checked(values));
+    for (const width of [320, 390, 640, 1280]) {
+        report(`${name}, ${width} px`, values, checked(values, width));
+    }
 }
 
 // Arbitrary series.
@@ -184,11 +195,13 @@ const series = fc.oneof(
     {arbitrary: fc.array(huge, {minLength: 1, maxLength: 300}), weight: 1},
     {arbitrary: fc.array(fc.oneof(fc.constantFrom(0, -0), some), {minLength: 501, maxLength: 10000}), weight: 1},
 );
-const outcome = fc.check(fc.property(series, (values) => checked(values).length === 0), {numRuns: runs, seed});
+const width = fc.integer({min: 200, max: 1400});
+const outcome = fc.check(fc.property(series, width, (values, w) => checked(values, w).length === 0),
+                         {numRuns: runs, seed});
 if (outcome.failed) {
-    const values = outcome.counterexample[0];
-    report(`fast-check (seed ${seed}, ${outcome.numRuns} runs, shrunk ${outcome.numShrinks} times)`, values,
-           checked(values));
+    const [values, w] = outcome.counterexample;
+    report(`fast-check (seed ${seed}, ${outcome.numRuns} runs, shrunk ${outcome.numShrinks} times), ${w} px`,
+           values, checked(values, w));
     fail(`fast-check: ${fc.defaultReportMessage(outcome)}`);
 }
 

@@ -1,7 +1,9 @@
 // The line being typed and the key wait. The line is a native text field at
 // the end of the log: Enter (or the soft keyboard's Next) gives its text
 // and a line end to the program, which echoes it into the log as it reads
-// it, so each value stands behind the prompt that took it. A pasted column
+// it, so each value stands behind the prompt that took it. As at a
+// console, a click anywhere on the dialogue or the page's blank space puts
+// the cursor in the line, and a paste anywhere goes to it. A pasted column
 // (CR LF, tabs) goes to the program a line at a time; Ctrl+D at an empty
 // field ends the input. After the exit prompt one key ends the run, by the
 // console's key rule (key_rule.js), or a tap or any key of a touch screen's
@@ -134,30 +136,67 @@ const typea_line = (() => {
             }
         }, true);
 
+        // A control of the page's own (a button, a link), or another field.
+        const control = (target) => target instanceof Element &&
+                                    target.closest("button, a, input, select, textarea, summary, [contenteditable]");
+
         // Several lines pasted at once (a spreadsheet's column, with CR LF
         // or tabs): each complete line goes to the program in turn; what
-        // follows the last line end stays in the field.
-        field.addEventListener("paste", (event) => {
+        // follows the last line end stays in the field. A paste anywhere on
+        // the page but in another control goes to the line, as it would at
+        // a console.
+        document.addEventListener("paste", (event) => {
+            if (event.target !== field && control(event.target)) {
+                return;
+            }
             const text = event.clipboardData?.getData("text/plain") ?? "";
             if (mode === "key") {
                 event.preventDefault();
                 end_wait();
                 return;
             }
-            if (!/[\r\n\t]/.test(text)) {
+            if (!takes_lines() || field.hidden) {
+                return;
+            }
+            const at_field = event.target === field;
+            if (at_field && !/[\r\n\t]/.test(text)) {
                 return;
             }
             event.preventDefault();
             const value = field.value;
-            const lines = (value.slice(0, field.selectionStart) + text + value.slice(field.selectionEnd))
-                .split(/\r\n|\r|\n/);
+            const [from, to] = at_field ? [field.selectionStart, field.selectionEnd] : [value.length, value.length];
+            const lines = (value.slice(0, from) + text + value.slice(to)).split(/\r\n|\r|\n/);
             field.value = lines.pop();
-            if (takes_lines()) {
-                for (const line of lines) {
-                    run.lines.push(line + "\n");
-                }
-                wake_input();
+            field.focus({preventScroll: true});
+            for (const line of lines) {
+                run.lines.push(line + "\n");
             }
+            wake_input();
+        });
+
+        // A click or a tap on the dialogue or on the page's blank space puts
+        // the cursor in the line, as a click in a console's window does: not
+        // one on a control, nor one that ends a selection of text (to copy
+        // it). A touch keeps the soft keyboard open: it does not take the
+        // focus from the line at all.
+        let touched = false;
+        document.addEventListener("pointerdown", (event) => {
+            touched = event.pointerType !== "mouse";
+        }, true);
+        document.addEventListener("mousedown", (event) => {
+            if (touched && takes_lines() && document.activeElement === field && !control(event.target)) {
+                event.preventDefault();
+            }
+        });
+        document.addEventListener("click", (event) => {
+            if (!takes_lines() || field.hidden || control(event.target) || event.defaultPrevented) {
+                return;
+            }
+            const selection = document.getSelection();
+            if (selection !== null && !selection.isCollapsed) {
+                return;
+            }
+            field.focus({preventScroll: true});
         });
 
         // The key wait on a touch screen: a tap (a touch that scrolls the

@@ -129,15 +129,35 @@
     }
 
     // Under the results once the run has ended: the picture of the series,
-    // or the line that says why there is none.
+    // laid out for the width it has (and again when that changes), or the
+    // line that says why there is none. Saved, it is the picture of the
+    // usual size and colours.
+    let drawn = null; // {results, number, width} of the picture shown
+    function draw_picture() {
+        const width = typea_picture.size_for(picture.clientWidth).width;
+        if (drawn === null || drawn.width === width) {
+            return;
+        }
+        drawn.width = width;
+        const svg = typea_picture.draw(drawn.results, `series-${drawn.number}`, typea_picture.size_for(width));
+        const old = picture.querySelector("svg");
+        if (old !== null) {
+            old.replaceWith(svg);
+        } else {
+            picture.prepend(svg);
+        }
+    }
+    new ResizeObserver(() => draw_picture()).observe(picture);
+
     function show_picture(results, number) {
+        drawn = null;
         const why = typea_picture.why_not(results);
         if (why !== null) {
             const reason = document.createElement("p");
             reason.textContent = why;
             picture.replaceChildren(reason);
         } else {
-            const svg = typea_picture.draw(results, `series-${number}`);
+            const saved = () => typea_picture.draw(results, `series-${number}-saved`);
             const button = (text, action) => {
                 const made = document.createElement("button");
                 made.type = "button";
@@ -147,9 +167,12 @@
             };
             const buttons = document.createElement("div");
             buttons.className = "buttons";
-            buttons.append(button("保存图片（PNG）", () => typea_picture.save_png(document, svg, save)),
-                           button("保存图片（SVG）", () => typea_picture.save_svg(svg, save)));
-            picture.replaceChildren(svg, buttons);
+            buttons.append(button("保存图片（PNG）", () => typea_picture.save_png(document, saved(), save)),
+                           button("保存图片（SVG）", () => typea_picture.save_svg(saved(), save)));
+            picture.replaceChildren(buttons);
+            picture.hidden = false;
+            drawn = {results, number, width: 0};
+            draw_picture();
         }
         picture.hidden = false;
     }

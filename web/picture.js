@@ -132,15 +132,16 @@ const typea_picture = (() => {
 
     // The value axis across [low, high] (finite, low < high): its ends, a
     // little beyond the two and on round ticks where those are finite, and
-    // 2 to 12 ticks, each a round step apart, labelled by exact decimals:
+    // 2 to 12 ticks (about `about` of them, 2 to 5), each a round step
+    // apart, labelled by exact decimals:
     // fixed where that is short enough, else in exponent form. Ticks are
     // never closer than four units in the last place of the axis's largest
     // magnitude, so that their labels and their doubles are distinct.
-    function value_axis(low, high) {
+    function value_axis(low, high, about = 5) {
         const pad = (difference(low, high) * 0.05) / scale_of(low, high);
         const from = Math.max(-largest, low - pad);
         const to = Math.min(largest, high + pad);
-        const rough = Math.max(Number.MIN_VALUE, difference(from, to) / 5 / scale_of(from, to));
+        const rough = Math.max(Number.MIN_VALUE, difference(from, to) / about / scale_of(from, to));
         const least = round_step_at_least(4 * ulp_of(Math.max(Math.abs(from), Math.abs(to))));
         let step = round_step(rough);
         if (step_value(step) < step_value(least)) {
@@ -188,19 +189,54 @@ const typea_picture = (() => {
         return axis;
     }
 
-    // The measurement numbers 1 to n: round whole steps, about 8 of them.
-    function index_ticks(n) {
-        const step = Math.max(1, step_value(round_step(Math.max(1, (n - 1) / Math.min(8, Math.max(1, n - 1))))));
+    // The measurement numbers 1 to n: round whole steps, about `about` of
+    // them (the first and the last where no step fits).
+    function index_ticks(n, about) {
+        const step = Math.max(1, step_value(round_step(Math.max(1, (n - 1) / Math.min(about, Math.max(1, n - 1))))));
         const ticks = [];
         for (let k = Math.ceil(1 / step) * step; k <= n; k += step) {
             ticks.push(k);
         }
-        return ticks;
+        return ticks.length > 0 ? ticks : n > 1 ? [1, n] : [1];
+    }
+
+    // The drawing's text: 13 CSS px, drawn at its size (the picture is laid
+    // out for the width it gets, not scaled); about how wide a text is.
+    const font_size = 13;
+    const text_width = (text) => [...text].reduce((w, c) => w + (c.codePointAt(0) >= 0x2e80 ? 1 : 0.62), 0) * font_size;
+
+    // The legend's items above the plot, in rows as the width allows.
+    function legend_of(results, width) {
+        const items = [
+            {kind: "point", text: "测量值"},
+            {kind: "mean", text: `平均值 x̄ = ${results.mean_text}`},
+            {kind: "band", text: `x̄ ± u，A类不确定度 u = ${results.uncertainty_text}`},
+        ];
+        let x = 16;
+        let row = 0;
+        for (const item of items) {
+            const item_width = 30 + text_width(item.text);
+            if (x > 16 && x + item_width > width - 16) {
+                x = 16;
+                ++row;
+            }
+            item.x = x;
+            item.y = 20 + 22 * row;
+            x += item_width + 18;
+        }
+        return {items, bottom: 28 + 22 * row};
+    }
+
+    // The picture's size for a width: as wide as it may be, up to 640 CSS px,
+    // and a little taller than 16:9 on a narrow screen.
+    function size_for(width) {
+        const w = Math.max(240, Math.min(default_size.width, Math.floor(width)));
+        return {width: w, height: Math.round(Math.min(default_size.height, Math.max(300, w * 0.5625)))};
     }
 
     // The drawing's geometry from the values and the results (finite), for
-    // a picture of the given size: the plot's box, where each value and the
-    // mean line and band lie, the axes' ticks.
+    // a picture of the given size: the legend, the plot's box, where each
+    // value and the mean line and band lie, the axes' ticks.
     function layout(results, size = default_size) {
         const values = results.values;
         const n = values.length;
@@ -230,11 +266,15 @@ const typea_picture = (() => {
             low = Math.max(-largest, mean - room);
             high = Math.min(largest, mean + room);
         }
-        const axis = value_axis(low, high);
 
-        // Room on the left for the longest tick label.
-        const longest = Math.max(...axis.ticks.map((t) => t.label.length));
-        const plot = {left: Math.max(84, 36 + 8 * longest), right: width - 20, top: 56, bottom: height - 52};
+        // The legend above the plot; the value axis's ticks at least 30 px
+        // apart; room on the left for their longest label.
+        const legend = legend_of(results, width);
+        const top = legend.bottom + 16;
+        const bottom = height - 52;
+        const axis = value_axis(low, high, Math.max(2, Math.min(5, Math.floor((bottom - top) / 30))));
+        const longest = Math.max(...axis.ticks.map((t) => text_width(t.label)));
+        const plot = {left: Math.min(width - 100, Math.ceil(Math.max(60, 40 + longest))), right: width - 20, top, bottom};
         const plot_width = plot.right - plot.left;
         const plot_height = plot.bottom - plot.top;
 
@@ -244,17 +284,18 @@ const typea_picture = (() => {
             const y = plot.bottom - ((v * scale - axis.low * scale) / range) * plot_height;
             return Math.min(plot.bottom, Math.max(plot.top, y));
         };
-        // Measurement k across, a little room at each end.
+        // Measurement k across, a little room at each end; its labels apart.
         const x_pad = 0.04 * (n - 1);
         const x_of = n < 2 ? () => (plot.left + plot.right) / 2
                            : (k) => plot.left + ((k - (1 - x_pad)) / (n - 1 + 2 * x_pad)) * plot_width;
+        const x_about = Math.max(1, Math.min(8, Math.floor(plot_width / (text_width(String(n)) + 24))));
 
         const geometry = {
-            width, height, plot, flat,
+            width, height, plot, flat, legend: legend.items,
             mean_y: y_of(mean),
             band: {top: y_of(Math.min(largest, mean + u)), bottom: y_of(Math.max(-largest, mean - u))},
             y_ticks: axis.ticks.map((t) => ({y: y_of(t.value), label: t.label})),
-            x_ticks: index_ticks(n).map((k) => ({x: x_of(k), label: String(k)})),
+            x_ticks: index_ticks(n, x_about).map((k) => ({x: x_of(k), label: String(k)})),
             marks: null,
             columns: null,
         };
@@ -262,10 +303,11 @@ const typea_picture = (() => {
             geometry.marks = Array.from(values, (v, i) => ({x: x_of(i + 1), y: y_of(v)}));
         } else {
             // Each pixel column's lowest and highest value.
-            const lowest = new Float64Array(plot_width).fill(Infinity);
-            const highest = new Float64Array(plot_width).fill(-Infinity);
+            const columns = Math.max(1, Math.floor(plot_width));
+            const lowest = new Float64Array(columns).fill(Infinity);
+            const highest = new Float64Array(columns).fill(-Infinity);
             for (let i = 0; i < n; ++i) {
-                const column = Math.min(plot_width - 1, Math.max(0, Math.floor(x_of(i + 1) - plot.left)));
+                const column = Math.min(columns - 1, Math.max(0, Math.floor(x_of(i + 1) - plot.left)));
                 const v = values[i];
                 if (v < lowest[column]) {
                     lowest[column] = v;
@@ -275,7 +317,7 @@ const typea_picture = (() => {
                 }
             }
             geometry.columns = [];
-            for (let column = 0; column < plot_width; ++column) {
+            for (let column = 0; column < columns; ++column) {
                 if (lowest[column] <= highest[column]) {
                     geometry.columns.push({x: plot.left + column + 0.5, top: y_of(highest[column]),
                                            bottom: y_of(lowest[column])});
@@ -296,21 +338,24 @@ const typea_picture = (() => {
         return node;
     }
 
-    // The SVG of a series that why_not() lets be drawn; ids get `id` in front.
-    function draw(results, id) {
-        const g = layout(results);
+    // The SVG of a series that why_not() lets be drawn, at the given size;
+    // ids get `id` in front. Its colours are the dark screen's, as
+    // attributes, so that a saved picture keeps them; each part has a class
+    // by which the page's style gives it the page's colours instead.
+    function draw(results, id, size = default_size) {
+        const g = layout(results, size);
         const {width, height, plot} = g;
         const n = results.values.length;
         const svg = element("svg", {
             xmlns: svg_ns, viewBox: `0 0 ${width} ${height}`, width, height, role: "img",
-            "aria-labelledby": `${id}-title ${id}-desc`, "font-family": "sans-serif", "font-size": 13,
+            "aria-labelledby": `${id}-title ${id}-desc`, "font-family": "sans-serif", "font-size": font_size,
         });
         svg.append(
             element("title", {id: `${id}-title`}, "测量值序列图"),
             element("desc", {id: `${id}-desc`},
                     `共 ${n} 次测量，平均值 ${results.mean_text}，A类（贝塞尔）不确定度 ${results.uncertainty_text}。` +
                     "图中各点为各次测量值，横线为平均值，阴影带为平均值加减不确定度。"),
-            element("rect", {width, height, fill: colours.background}));
+            element("rect", {class: "background", width, height, fill: colours.background}));
 
         // The band mean ± u, then the mean line.
         svg.append(
@@ -320,10 +365,10 @@ const typea_picture = (() => {
                              stroke: colours.mean, "stroke-width": 2}));
 
         // The axes, their ticks and names.
-        const axes = element("g", {stroke: colours.axis, "stroke-width": 1});
+        const axes = element("g", {class: "axes", stroke: colours.axis, "stroke-width": 1});
         axes.append(element("line", {x1: plot.left, x2: plot.left, y1: plot.top, y2: plot.bottom}),
                     element("line", {x1: plot.left, x2: plot.right, y1: plot.bottom, y2: plot.bottom}));
-        const labels = element("g", {fill: colours.text});
+        const labels = element("g", {class: "labels", fill: colours.text});
         for (const tick of g.y_ticks) {
             axes.append(element("line", {x1: plot.left - 5, x2: plot.left, y1: tick.y, y2: tick.y}));
             labels.append(element("text", {class: "y-tick", x: plot.left - 8, y: tick.y + 4, "text-anchor": "end"},
@@ -353,16 +398,19 @@ const typea_picture = (() => {
         }
         svg.append(marks);
 
-        // The legend, with x̄ and u as printed.
-        const legend = element("g", {fill: colours.text});
-        legend.append(
-            element("circle", {cx: plot.left + 6, cy: 16, r: 3.5, fill: colours.point}),
-            element("text", {x: plot.left + 16, y: 20}, "测量值"),
-            element("line", {x1: plot.left + 80, x2: plot.left + 104, y1: 16, y2: 16, stroke: colours.mean,
-                             "stroke-width": 2}),
-            element("text", {x: plot.left + 110, y: 20}, `平均值 x̄ = ${results.mean_text}`),
-            element("rect", {x: plot.left, y: 30, width: 24, height: 12, fill: colours.mean, "fill-opacity": 0.22}),
-            element("text", {x: plot.left + 30, y: 40}, `x̄ ± u，A类不确定度 u = ${results.uncertainty_text}`));
+        // The legend, with x̄ and u as printed, above the plot.
+        const legend = element("g", {class: "legend", fill: colours.text});
+        for (const item of g.legend) {
+            const {x, y} = item;
+            legend.append(
+                item.kind === "point" ? element("circle", {class: "key-point", cx: x + 12, cy: y - 4, r: 3.5,
+                                                           fill: colours.point})
+                : item.kind === "mean" ? element("line", {class: "key-mean", x1: x, x2: x + 24, y1: y - 4,
+                                                          y2: y - 4, stroke: colours.mean, "stroke-width": 2})
+                : element("rect", {class: "key-band", x, y: y - 10, width: 24, height: 12, fill: colours.mean,
+                                   "fill-opacity": 0.22}),
+                element("text", {x: x + 30, y}, item.text));
+        }
         svg.append(legend);
         return svg;
     }
@@ -393,7 +441,7 @@ const typea_picture = (() => {
         image.src = url;
     }
 
-    return {why_not, layout, value_axis, draw, save_svg, save_png};
+    return {why_not, layout, value_axis, size_for, draw, save_svg, save_png};
 })();
 
 if (typeof module === "object") {
