@@ -82,7 +82,7 @@ void run_dialogue(text_in& in, text_out& out, measurements& m) {
         return;
     }
     write_results(out, m);
-    take_char(in);
+    drop_byte(in);
 }
 
 void release(measurements& m) {

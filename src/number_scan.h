@@ -10,6 +10,8 @@
 // they run once for each of millions of values.
 #pragma once
 
+#include <fast_float/fast_float.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -69,11 +71,14 @@ struct parsed_number {
     char* last;
 };
 
-// A number about to be scanned (a whole number when whole is set); room has
-// space for kept_digits digits.
-inline parsed_number number_in(char* room, bool whole = false) {
+// What a number may be: a value (the full grammar) or a whole number (the
+// count: its sign and digits, no point or exponent).
+enum class number_kind : std::uint8_t { value, whole };
+
+// A number about to be scanned; room has space for kept_digits digits.
+inline parsed_number number_in(char* room, number_kind kind = number_kind::value) {
     parsed_number n{};
-    n.whole = whole;
+    n.whole = kind == number_kind::whole;
     n.first = room;
     n.last = room;
     return n;
@@ -102,10 +107,22 @@ inline const char* past_sign(const char* j, bool& negative) {
     }
 }
 
-// Adds the run of decimal digits at i to mantissa and moves i past it. Beyond
-// integer_digits digits mantissa wraps. The run ends at the NUL behind the
-// bytes at the latest.
-inline void gather_digits(const char*& i, std::uint64_t& mantissa) {
+// Adds the run of decimal digits at i to mantissa and moves i past it.
+// With by_eight (a fraction, which a data logger or a spreadsheet writes
+// with up to 17 digits) a run whose seventh byte is a digit too is taken
+// eight digits at a time while eight bytes are at hand before e
+// (fast_float's test and sum of eight bytes as one word); the rest, and
+// any other run, one by one. (Six decimals, the usual lab value, cost only
+// that look at the seventh byte.) Beyond integer_digits digits mantissa
+// wraps. The run ends at the NUL at e at the latest.
+template <bool by_eight>
+inline void gather_digits(const char*& i, const char* e, std::uint64_t& mantissa) {
+    if (by_eight && e - i >= 8 && is_digit(i[6])) {
+        while (e - i >= 8 && fast_float::is_made_of_eight_digits_fast(i)) {
+            mantissa = mantissa * 100'000'000 + fast_float::parse_eight_digits_unrolled(i);
+            i += 8;
+        }
+    }
     while (is_digit(*i)) {
         mantissa = mantissa * 10 + static_cast<unsigned char>(*i - '0');
         ++i;
@@ -140,6 +157,7 @@ inline void skip_zeros(const char*& i) {
     const char* fraction_last = p;
     const char* point = p;  // behind the point
     std::size_t taken = 0;
+    const scan_phase started = n.phase;
     scan_phase next;
 
     switch (n.phase) {
@@ -182,7 +200,7 @@ integer:
         skip_zeros(i);  // leading zeros count for nothing
     }
     integer_first = i;
-    gather_digits(i, mantissa);
+    gather_digits<false>(i, e, mantissa);
     integer_last = i;
     digits += static_cast<std::size_t>(i - integer_first);
     if (i == e && !final) {
@@ -199,7 +217,7 @@ fraction:
         skip_zeros(i);
     }
     fraction_first = i;
-    gather_digits(i, mantissa);
+    gather_digits<true>(i, e, mantissa);
     fraction_last = i;
     digits += static_cast<std::size_t>(i - fraction_first);
     exp10 -= i - point;  // less the fraction's digits
@@ -239,17 +257,13 @@ exponent:
     next = scan_phase::done;
 
 settle:
-    // The number is complete: S's digits are needed only when the mantissa
-    // cannot hold them.
-    if (digits > integer_digits) {
-        keep(n, integer_first, integer_last, exp10);
-        keep(n, fraction_first, fraction_last, exp10);
+    // The number is complete. Its digits are kept only when the mantissa
+    // cannot hold them and the number began in an earlier piece: one that
+    // lies whole in this piece is converted from its bytes where they lie.
+    if (digits <= integer_digits || started == scan_phase::start) {
+        goto write_back;
     }
-    n.phase = next;
-    n.mantissa = mantissa;
-    n.digits = digits;
-    n.exp10 = saturated(exp10);
-    return taken;
+    goto keep_piece;
 
 more:
     // The piece ends inside the number: its digits go with the scan, as the
@@ -257,8 +271,10 @@ more:
     if (next == scan_phase::integer || next == scan_phase::fraction) {
         taken = static_cast<std::size_t>(i - p);
     }
+keep_piece:
     keep(n, integer_first, integer_last, exp10);
     keep(n, fraction_first, fraction_last, exp10);
+write_back:
     n.phase = next;
     n.mantissa = mantissa;
     n.digits = digits;

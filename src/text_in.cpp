@@ -125,7 +125,7 @@ void discard_line(text_in& in) {
     }
 }
 
-void take_char(text_in& in) {
+void drop_byte(text_in& in) {
     if (in.pos < in.end || fill(in)) {
         ++in.pos;
     }

@@ -50,4 +50,4 @@ inline bool skip_space(text_in& in) {
 void discard_line(text_in& in);
 
 // Drops one byte, if there is one.
-void take_char(text_in& in);
+void drop_byte(text_in& in);

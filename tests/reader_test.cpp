@@ -248,10 +248,10 @@ TEST(Reader, LineDiscardAndOneCharacter) {
     std::int32_t count = 0;
     ASSERT_EQ(read_count(in, count), read_outcome::number);
     EXPECT_EQ(count, 7);
-    take_char(in);
+    drop_byte(in);
     EXPECT_EQ(rest_of(in), "z");
     discard_line(in);  // no line feed: up to the end
-    take_char(in);     // nothing left: no effect
+    drop_byte(in);     // nothing left: no effect
     double value = 0.0;
     EXPECT_EQ(read_value(in, value), read_outcome::end);
     release(in);
