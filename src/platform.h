@@ -17,24 +17,24 @@
 // terminal shows).
 void platform_start();
 
-// How a stream takes the texts: GBK bytes (a file, a pipe, a GBK terminal)
-// or UTF-8 (any other screen); a Windows console is given the characters
-// that the UTF-8 form stands for, as UTF-16, through the console's own
-// writer.
+// What a stream is, decided once by the platform for each stream: how it
+// takes the texts, GBK bytes (a file, a pipe, a GBK terminal) or UTF-8 (any
+// other screen); whether it is a screen (a terminal or another character
+// device, a console, the page), where what is written must show before the
+// program waits for input; and, where the platform has one for it, a
+// writer of its own: a Windows console is given the characters that the
+// UTF-8 form stands for, as UTF-16 (such a writer writes a line feed as
+// carriage return and line feed and never part of a character, and returns
+// how many bytes it wrote, or -1 with errno set).
 struct stream_form {
-    text_form form = text_form::gbk;
-    bool console = false;
+    text_form encoding = text_form::gbk;
+    bool screen = false;
+    ssize_t (*write)(int fd, const char* bytes, std::size_t size) = nullptr;  // null: the system table's write
 };
 
-// How fd takes the texts: a screen (a terminal, a console, the page) in the
-// character set it shows, a file or a pipe the GBK bytes.
+// What fd is: a screen in the character set it shows, or a file or a pipe,
+// which gets the GBK bytes and is written when the buffer fills.
 stream_form form_of(int fd);
-
-// Writes UTF-8 bytes to the console fd as the characters they stand for,
-// a line feed as carriage return and line feed, never part of a character;
-// returns how many bytes it wrote, or -1 with errno set. (A POSIX terminal
-// takes the bytes as they are.)
-ssize_t write_console(int fd, const char* bytes, std::size_t size);
 
 // After a read or a write on fd said it would block (the descriptor was left
 // non-blocking by whoever shares it): waits until fd can be read, or written

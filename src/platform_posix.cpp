@@ -290,21 +290,21 @@ void platform_start() {
 // bytes at a GBK (GB2312, GB18030) terminal, UTF-8 at any other (a terminal
 // that is neither cannot show Chinese anyway, and terminals under the C
 // locale are UTF-8 in practice). Anything that is not a terminal gets the
-// GBK bytes.
+// GBK bytes. A character device (a terminal, /dev/null) is a screen.
 stream_form form_of(int fd) {
-    termios mode{};
-    if (sys.tcgetattr(fd, &mode) != 0) {
-        return {text_form::gbk, false};
+    struct stat status {};
+    if (sys.fstat(fd, &status) != 0 || !S_ISCHR(status.st_mode)) {
+        return {};  // a file, a pipe, or what cannot be told: the GBK bytes
     }
-    return {locale_is_gbk ? text_form::gbk : text_form::utf8, false};
+    termios mode{};
+    const bool terminal = sys.tcgetattr(fd, &mode) == 0;
+    return {terminal && !locale_is_gbk ? text_form::utf8 : text_form::gbk, true};
 }
 
 bool wait_until_ready(int fd, bool for_writing) {
     pollfd ready{fd, static_cast<short>(for_writing ? POLLOUT : POLLIN), 0};
     return sys.poll(&ready, 1, -1) >= 0 || errno == EINTR;
 }
-
-ssize_t write_console(int fd, const char* bytes, std::size_t size) { return sys.write(fd, bytes, size); }
 
 // The console shows the results as printed lines only.
 void keep_results(std::int32_t, const double*, std::int32_t, double, double) {}

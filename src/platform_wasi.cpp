@@ -19,17 +19,15 @@ void wait_for_key() { sys.wait_key(); }
 // non-blocking for the program to wait on.)
 bool wait_until_ready(int, bool) { return false; }
 
-// The page's terminal is a character device; anything else (a pipe, a file)
+// The page's screen is a character device; anything else (a pipe, a file)
 // gets the GBK bytes.
 stream_form form_of(int fd) {
     struct stat status {};
     if (sys.fstat(fd, &status) == 0 && S_ISCHR(status.st_mode)) {
-        return {text_form::utf8, false};
+        return {text_form::utf8, true};
     }
-    return {text_form::gbk, false};
+    return {};
 }
-
-ssize_t write_console(int fd, const char* bytes, std::size_t size) { return sys.write(fd, bytes, size); }
 
 // Room for the page's Asyncify layer to keep the program's stack in while
 // the program waits for input or a key.

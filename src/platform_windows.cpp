@@ -15,77 +15,6 @@
 
 namespace {
 
-bool is_function_key(WORD key) { return key >= VK_F1 && key <= VK_F12; }
-
-bool is_navigation_key(WORD key) {
-    switch (key) {
-        case VK_LEFT:
-        case VK_UP:
-        case VK_RIGHT:
-        case VK_DOWN:
-        case VK_HOME:
-        case VK_END:
-        case VK_PRIOR:
-        case VK_NEXT:
-        case VK_INSERT:
-        case VK_DELETE:
-            return true;
-        default:
-            return false;
-    }
-}
-
-bool is_modifier_or_lock(WORD key) {
-    switch (key) {
-        case VK_SHIFT:
-        case VK_LSHIFT:
-        case VK_RSHIFT:
-        case VK_CONTROL:
-        case VK_LCONTROL:
-        case VK_RCONTROL:
-        case VK_MENU:
-        case VK_LMENU:
-        case VK_RMENU:
-        case VK_CAPITAL:
-        case VK_NUMLOCK:
-        case VK_SCROLL:
-            return true;
-        default:
-            return false;
-    }
-}
-
-// A key of the numeric keypad: its digits, or (Num Lock off) its navigation
-// keys, which unlike the separate ones do not carry ENHANCED_KEY.
-bool is_keypad_key(const KEY_EVENT_RECORD& key) {
-    const WORD code = key.wVirtualKeyCode;
-    if (code >= VK_NUMPAD0 && code <= VK_NUMPAD9) {
-        return true;
-    }
-    return (is_navigation_key(code) || code == VK_CLEAR) && (key.dwControlKeyState & ENHANCED_KEY) == 0;
-}
-
-}  // namespace
-
-bool key_ends_wait(const KEY_EVENT_RECORD& key) {
-    if (!key.bKeyDown || is_modifier_or_lock(key.wVirtualKeyCode)) {
-        return false;
-    }
-    if (key.uChar.AsciiChar != 0) {
-        return true;
-    }
-    const WORD code = key.wVirtualKeyCode;
-    if (is_function_key(code)) {
-        return true;
-    }
-    if ((key.dwControlKeyState & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0) {
-        return !is_keypad_key(key);  // Alt with keypad keys types a character code
-    }
-    return is_navigation_key(code);
-}
-
-namespace {
-
 // The console input device, opened when the wait begins and held until the
 // process ends (the program waits once), and its mode before the wait.
 HANDLE console_in = INVALID_HANDLE_VALUE;
@@ -143,18 +72,6 @@ HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(sys.get_osfhandle(fd)
 
 }  // namespace
 
-// A console, whatever its code page (936, 437, 65001 ...), shows the texts
-// when it is given them as UTF-16. Anything else (a file, a pipe, NUL, a
-// terminal emulator that hands the program a pipe) gets the GBK bytes.
-stream_form form_of(int fd) {
-    DWORD mode = 0;
-    const HANDLE handle = handle_of(fd);
-    if (handle == INVALID_HANDLE_VALUE || !sys.GetConsoleMode(handle, &mode)) {
-        return {text_form::gbk, false};
-    }
-    return {text_form::utf8, true};
-}
-
 namespace {
 
 // Writes units to the console whole: it may take fewer than it is given,
@@ -170,12 +87,10 @@ bool write_units(HANDLE console, const wchar_t* units, DWORD count) {
     return true;
 }
 
-}  // namespace
-
-// The bytes are the program's own texts and numbers: whole characters of
-// valid UTF-8, which the system turns into UTF-16 a piece at a time (up to a
-// line feed, which goes as CR LF, or up to a bound). Returns the bytes of
-// the pieces written whole.
+// The console's writer. The bytes are the program's own texts and numbers:
+// whole characters of valid UTF-8, which the system turns into UTF-16 a
+// piece at a time (up to a line feed, which goes as CR LF, or up to a
+// bound). Returns the bytes of the pieces written whole.
 ssize_t write_console(int fd, const char* bytes, std::size_t size) {
     constexpr std::size_t most_bytes = 1024;  // UTF-16 takes no more units than UTF-8 takes bytes
     const HANDLE console = handle_of(fd);
@@ -213,6 +128,22 @@ ssize_t write_console(int fd, const char* bytes, std::size_t size) {
         done = end;
     }
     return static_cast<ssize_t>(done);
+}
+
+}  // namespace
+
+// A console, whatever its code page (936, 437, 65001 ...), shows the texts
+// when it is given them as UTF-16, by the console's writer. Anything else (a
+// file, a pipe, NUL, a terminal emulator that hands the program a pipe) gets
+// the GBK bytes; a character device (NUL) counts as a screen all the same.
+stream_form form_of(int fd) {
+    DWORD mode = 0;
+    const HANDLE handle = handle_of(fd);
+    if (handle != INVALID_HANDLE_VALUE && sys.GetConsoleMode(handle, &mode)) {
+        return {text_form::utf8, true, write_console};
+    }
+    struct stat status {};
+    return {text_form::gbk, sys.fstat(fd, &status) == 0 && (status.st_mode & S_IFMT) == S_IFCHR};
 }
 
 // Our arithmetic is SSE2; library code built for plain i686 may still use

@@ -16,11 +16,10 @@ int run_program() {
         report_no_memory(error_form, 0);
         status = 1;
     } else {
-        // Towards a terminal (or another character device) what was written
-        // must show before the program waits for input; towards a file or a
-        // pipe the output is written when the buffer fills.
-        struct stat out_status {};
-        if (sys.fstat(1, &out_status) == 0 && S_ISCHR(out_status.st_mode)) {
+        // Towards a screen what was written must show before the program
+        // waits for input; towards a file or a pipe the output is written
+        // when the buffer fills.
+        if (out.stream.screen) {
             in.tied = &out;
         }
         measurements m;

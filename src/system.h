@@ -5,8 +5,10 @@
 //
 // The calls are named once, in the lists below: each X(name, type, real,
 // failed) gives the table's field `name` of pointer type `type`, the real
-// call that system_*.cpp puts there (a name it knows), and what the call
-// returns when it fails (the refusal test returns that, with errno set).
+// call that system.cpp puts there (the system's own, or one of the few
+// adapters below, which system_posix.cpp and system_windows.cpp define),
+// and what the call returns when it fails (the refusal test returns that,
+// with errno set).
 #pragma once
 
 #include <sys/stat.h>
@@ -17,26 +19,50 @@
 #include <type_traits>
 
 #if defined(_WIN32)
+#include <io.h>
 #include <windows.h>
 #elif defined(__wasi__)
 // WebAssembly (WASI): standard input and output, memory, and the page's key
 // wait; no terminal, signals or poll.
+#include <unistd.h>
 #else
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <termios.h>
+#include <unistd.h>
+
+#include <clocale>
+#endif
+
+// The calls that the table cannot take as the system gives them: the
+// descriptors' reads and writes in the table's types (on Windows the C
+// runtime's, in text mode), a descriptor's status, and open without its
+// optional third argument.
+namespace adapted {
+ssize_t read_fd(int fd, void* buffer, std::size_t size);
+ssize_t write_fd(int fd, const void* buffer, std::size_t size);
+int status_of(int fd, struct stat* status);
+#if !defined(_WIN32) && !defined(__wasi__)
+int open_path(const char* path, int flags);
+#endif
+}  // namespace adapted
+
+#if defined(__wasi__)
+// Waits for one key press at the page; returns at once where there is none
+// (an import of the program's own, which the page serves).
+extern "C" [[clang::import_module("typea"), clang::import_name("wait_key")]] void typea_wait_key();
 #endif
 
 // Standard input and output (and the terminal, on POSIX systems; on Windows
 // the C runtime's descriptors, in text mode), and memory.
-#define TYPEA_EVERY_PLATFORMS_CALLS(X)                                                \
-    X(read, ssize_t (*)(int fd, void* buffer, std::size_t size), read_fd, -1)         \
-    X(write, ssize_t (*)(int fd, const void* buffer, std::size_t size), write_fd, -1) \
-    X(fstat, int (*)(int fd, struct stat* status), status_of, -1)                     \
-    X(malloc, void* (*)(std::size_t size), std::malloc, nullptr)                      \
-    X(realloc, void* (*)(void* block, std::size_t size), std::realloc, nullptr)       \
+#define TYPEA_EVERY_PLATFORMS_CALLS(X)                                                         \
+    X(read, ssize_t (*)(int fd, void* buffer, std::size_t size), adapted::read_fd, -1)         \
+    X(write, ssize_t (*)(int fd, const void* buffer, std::size_t size), adapted::write_fd, -1) \
+    X(fstat, int (*)(int fd, struct stat* status), adapted::status_of, -1)                     \
+    X(malloc, void* (*)(std::size_t size), std::malloc, nullptr)                               \
+    X(realloc, void* (*)(void* block, std::size_t size), std::realloc, nullptr)                \
     X(free, void (*)(void* block), std::free, )
 
 #if defined(_WIN32)
@@ -60,7 +86,7 @@
 // block's address space and its pages (Linux), and the size of a page.
 #define TYPEA_PLATFORMS_CALLS(X)                                                                                   \
     X(poll, int (*)(pollfd * fds, nfds_t count, int timeout_ms), ::poll, -1)                                       \
-    X(open, int (*)(const char* path, int flags), open_path, -1)                                                   \
+    X(open, int (*)(const char* path, int flags), adapted::open_path, -1)                                          \
     X(tcgetattr, int (*)(int fd, termios* mode), ::tcgetattr, -1)                                                  \
     X(tcsetattr, int (*)(int fd, int when, const termios* mode), ::tcsetattr, -1)                                  \
     X(tcflush, int (*)(int fd, int queue), ::tcflush, -1)                                                          \

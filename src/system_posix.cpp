@@ -1,27 +1,16 @@
-// The system calls on POSIX systems: the real ones.
+// The adapted system calls on POSIX systems and in the WebAssembly build
+// (WASI, through its C library): the descriptors' reads and writes, a
+// descriptor's status and, where there is a terminal to open, open.
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <clocale>
-#include <csignal>
-
 #include "system.h"
 
-namespace {
+ssize_t adapted::read_fd(int fd, void* buffer, std::size_t size) { return ::read(fd, buffer, size); }
+ssize_t adapted::write_fd(int fd, const void* buffer, std::size_t size) { return ::write(fd, buffer, size); }
+int adapted::status_of(int fd, struct stat* status) { return ::fstat(fd, status); }
 
-ssize_t read_fd(int fd, void* buffer, std::size_t size) { return ::read(fd, buffer, size); }
-ssize_t write_fd(int fd, const void* buffer, std::size_t size) { return ::write(fd, buffer, size); }
-int status_of(int fd, struct stat* status) { return ::fstat(fd, status); }
-
+#if !defined(__wasi__)
 // open without its optional third argument, which the program never needs.
-int open_path(const char* path, int flags) { return ::open(path, flags); }
-
-}  // namespace
-
-const system_calls real_system_calls = {
-#define TYPEA_REAL(name, type, real, failed) .name = real,
-    TYPEA_SYSTEM_CALLS(TYPEA_REAL)
-#undef TYPEA_REAL
-};
-
-system_calls sys = real_system_calls;
+int adapted::open_path(const char* path, int flags) { return ::open(path, flags); }
+#endif

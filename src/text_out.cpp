@@ -20,7 +20,8 @@ constexpr std::size_t buffer_capacity = 64 * 1024;
 void write_all(text_out& out, const char* p, std::size_t n) {
     while (n > 0 && out.error == 0) {
         const std::size_t chunk = n < (1u << 30) ? n : (1u << 30);
-        const ssize_t done = out.form.console ? write_console(out.fd, p, chunk) : sys.write(out.fd, p, chunk);
+        const ssize_t done =
+            out.stream.write != nullptr ? out.stream.write(out.fd, p, chunk) : sys.write(out.fd, p, chunk);
         if (done > 0) {
             p += done;
             n -= static_cast<std::size_t>(done);
@@ -58,7 +59,7 @@ text_out out_to_fd(int fd, stream_form form) {
     out.data = static_cast<char*>(sys.malloc(buffer_capacity));
     out.cap = out.data != nullptr ? buffer_capacity : 0;
     out.fd = fd;
-    out.form = form;
+    out.stream = form;
     return out;
 }
 
@@ -67,14 +68,14 @@ text_out out_through(char* buffer, std::size_t size, int fd, stream_form form) {
     out.data = buffer;
     out.cap = size;
     out.fd = fd;
-    out.form = form;
+    out.stream = form;
     return out;
 }
 
 text_out out_to_memory(text_form form) {
     text_out out{};
     out.fd = -1;
-    out.form.form = form;
+    out.stream.encoding = form;
     return out;
 }
 

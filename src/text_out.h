@@ -16,7 +16,7 @@ struct text_out {
     std::size_t cap;
     int fd;     // -1: everything stays in data, which grows
     int error;  // the error of the write that failed (later output is dropped); 0: none
-    stream_form form;
+    stream_form stream;
 };
 
 // Writes to fd; data is null when no memory can be had for the buffer.
@@ -37,7 +37,7 @@ inline void put(text_out& out, std::string_view text) {
     }
 }
 // A text in the stream's form.
-inline void put(text_out& out, const texts::text& text) { put(out, text.in(out.form.form)); }
+inline void put(text_out& out, const texts::text& text) { put(out, text.in(out.stream.encoding)); }
 
 // k in plain decimal, as "%d" writes it.
 void put_int(text_out& out, std::int32_t k);

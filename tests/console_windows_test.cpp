@@ -240,8 +240,9 @@ TEST(Screen, ConsoleGetsTheCharactersAsUtf16) {
         return TRUE;
     };
     const stream_form form = form_of(1);
-    EXPECT_EQ(form.form, text_form::utf8);
-    EXPECT_TRUE(form.console);
+    EXPECT_EQ(form.encoding, text_form::utf8);
+    EXPECT_TRUE(form.screen);
+    EXPECT_NE(form.write, nullptr);
 
     screen.clear();
     text_out out = out_to_fd(1, form);
@@ -262,8 +263,8 @@ TEST(Screen, ConsoleGetsTheCharactersAsUtf16) {
 
     sys.GetConsoleMode = [](HANDLE, LPDWORD) -> BOOL { return FALSE; };
     const stream_form not_console = form_of(1);
-    EXPECT_EQ(not_console.form, text_form::gbk);
-    EXPECT_FALSE(not_console.console);
+    EXPECT_EQ(not_console.encoding, text_form::gbk);
+    EXPECT_EQ(not_console.write, nullptr);
     sys = real_system_calls;
 }
 

@@ -53,7 +53,7 @@ struct shared_state {
     int fail_errno = 0;
     long calls[kind_count] = {};
     // About the call that failed.
-    int failed_fd = -1;           // read, write, tcgetattr
+    int failed_fd = -1;           // read, write, tcgetattr, fstat
     int failed_advice = -1;       // madvise
     bool failed_restore = false;  // tcsetattr putting a mode with line input back
     std::size_t input_read = 0;   // bytes of standard input read before
@@ -122,7 +122,7 @@ auto shaped(A... args) {
 template <call_kind K, typename... A>
 void note_failure(A... args) {
     const auto arguments = std::tuple{args...};
-    if constexpr (K == read_call || K == write_call || K == tcgetattr_call) {
+    if constexpr (K == read_call || K == write_call || K == tcgetattr_call || K == fstat_call) {
         shared->failed_fd = std::get<0>(arguments);
     } else if constexpr (K == tcsetattr_call) {
         shared->failed_restore = (std::get<2>(arguments)->c_lflag & ICANON) != 0;
@@ -353,7 +353,7 @@ TEST(SystemRefuses, EachCallInTurn) {
                                                                           std::string(texts::no_memory_tail.gbk))
                     << o.err;
                 EXPECT_EQ(o.out.find(texts::mean_head.utf8), std::string::npos);
-            } else if (r.kind == tcgetattr_call && failed.failed_fd == 1) {
+            } else if ((r.kind == tcgetattr_call || r.kind == fstat_call) && failed.failed_fd == 1) {
                 // Standard output cannot be told a terminal: it gets the GBK
                 // bytes, as a file would.
                 EXPECT_EQ(o.status, 0);

@@ -35,14 +35,11 @@ async function run(input, {fail: failing, memory_limit} = {}) {
     const out = [];
     const err = [];
     let read = 0;
-    let failed = null; // {fd, first}: the call that failed, on fd, the first of its kind on fd or not
+    let failed = null; // {fd}: the call that failed, on fd
     let results;
-    const asked = new Set();
     const fails = (kind, fd) => {
-        const first = !asked.has(`${kind} ${fd}`);
-        asked.add(`${kind} ${fd}`);
         if (++calls[kind] === failing?.at && kind === failing.kind) {
-            failed = {fd, first};
+            failed = {fd};
             return true;
         }
         return false;
@@ -122,11 +119,9 @@ for (const [kind, error] of refusals) {
             // Nothing written after the failure; the dialogue went on.
             expect(o.status === 1 && prefix && gbk(o.err) === `无法写入标准输出：${words[error]}\n`,
                    `${where}: status ${o.status}, "${gbk(o.err)}", ${utf8(o.out)}`);
-        } else if (kind === "fd_filestat_get" && o.failed.fd === 1 && o.failed.first) {
+        } else if (kind === "fd_filestat_get" && o.failed.fd === 1) {
             // Standard output cannot be told a screen: the GBK bytes, as a
-            // file gets them. (Asked again, whether what was written must
-            // show before each read, the bytes are the same: the last
-            // branch.)
+            // file gets them.
             expect(o.status === 0 && gbk(o.out) === utf8(good.out) && o.err.length === 0,
                    `${where}: status ${o.status}, ${gbk(o.out)}`);
         } else {
