@@ -79,6 +79,9 @@ def targets(results):
         f"- typea's time as a ratio to the floor's: {typea_t / results[('floor (fast_float)', big)][0]:.2f} "
         "(target at most 1.10); in pairs, each run pinned to one processor, typea and the floor in turn, the "
         f"median of {results[('floor pairs', big)][1]} ratios: {results[('floor pairs', big)][0]:.2f}.",
+        "- on 2×10^6 values of 17 significant digits (as a data logger or a spreadsheet writes full doubles), in "
+        f"pairs the same way, the median of {results[('floor pairs, full precision', big)][1]} ratios: "
+        f"{results[('floor pairs, full precision', big)][0]:.2f} (target at most 1.15).",
         f"- typea's peak memory: {typea_mem:.1f} MiB; 8 bytes per value plus 16 MiB is "
         f"{(8 * big) / 2**20 + 16:.1f} MiB.",
         f"- time per value from 10^5 to 10^7: {min(per_value) * 1e9:.0f} to {max(per_value) * 1e9:.0f} ns, "

@@ -40,7 +40,7 @@ from paths import FLOOR, ROOT, SIZES, TYPEA, WEB_PAGE
 from profiles import profile, time_profile
 from report import REPORT, page_table, write_report
 from runs import build_revision, pinned, run_at_terminal, run_long, run_once, tools
-from workloads import generate, long_number
+from workloads import full_precision, generate, long_number
 
 
 def main():
@@ -113,14 +113,16 @@ def run_sizes(directory, compared, quick, results):
 
 
 def floor_pairs(directory, quick, results):
-    """typea and the floor on 10^7 values in pairs, each run pinned to one
-    processor: the median of the pairs' ratios into results."""
-    path = generate(directory, 10**7)["typea"]
-    ratios = []
-    for _ in range(5 if quick else 31):
-        ratios.append(run_once([TYPEA], path, pinned)[0] / run_once([FLOOR], path, pinned)[0])
-    results[("floor pairs", 10**7)] = (statistics.median(ratios), len(ratios))
-    print(f"typea against the floor in pairs, n = 10^7: {statistics.median(ratios):.2f}", flush=True)
+    """typea and the floor in pairs, each run pinned to one processor, on
+    10^7 six-decimal values and on 2x10^6 full-precision ones: the median of
+    the pairs' ratios into results."""
+    for key, path in (("floor pairs", generate(directory, 10**7)["typea"]),
+                      ("floor pairs, full precision", full_precision(directory, 2 * 10**6))):
+        ratios = []
+        for _ in range(5 if quick else 31):
+            ratios.append(run_once([TYPEA], path, pinned)[0] / run_once([FLOOR], path, pinned)[0])
+        results[(key, 10**7)] = (statistics.median(ratios), len(ratios))
+        print(f"typea against the floor in pairs ({key}): {statistics.median(ratios):.2f}", flush=True)
 
 
 def compare_builds(directory, builds, quick, results):

@@ -26,6 +26,24 @@ def generate(directory, n):
     return {"values": values, "typea": typea}
 
 
+@functools.lru_cache(maxsize=None)
+def full_precision(directory, n):
+    """typea's input of n values with 17 significant digits, as a data logger
+    or a spreadsheet writes full doubles: 9.8 plus a small spread."""
+    rng = random.Random(n + 17)
+    path = os.path.join(directory, f"full-{n}.txt")
+    with open(path, "w") as out:
+        out.write(f"{n}\n")
+        chunk = []
+        for _ in range(n):
+            chunk.append("%.17g\n" % (9.8 + 0.05 * rng.random()))
+            if len(chunk) == 100000:
+                out.write("".join(chunk))
+                chunk = []
+        out.write("".join(chunk))
+    return path
+
+
 def long_number(directory, millions):
     """typea's input with one value of that many million digits after a first
     value of 5: 0.000…0001e(N+1), which is 1, so that the mean is 3 and the
