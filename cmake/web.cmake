@@ -2,12 +2,13 @@
 # asynchronous by binaryen's Asyncify (wasi_snapshot_preview1.fd_read, the
 # reads of standard input, and typea.wait_key, the key wait), and the page
 # in ${CMAKE_BINARY_DIR}/web: index.html with style.css; typea.js, its
-# scripts one after another with the module between them as a string (the
-# page opens from file:// too, where it could not fetch it; one script
-# starts sooner than several); and what makes it an installable app that
-# runs offline: manifest.webmanifest, its icons and the service worker
-# sw.js.
+# scripts one after another with the module among them as a string of its
+# bytes (page-script.mjs: the page opens from file:// too, where it could
+# not fetch it; one script starts sooner than several); and what makes it
+# an installable app that runs offline: manifest.webmanifest, its icons and
+# the service worker sw.js.
 find_program(TYPEA_WASM_OPT wasm-opt REQUIRED)
+find_program(TYPEA_NODE node REQUIRED)
 set(web ${CMAKE_BINARY_DIR}/web)
 set(async_wasm ${CMAKE_BINARY_DIR}/typea-async.wasm)
 add_custom_command(OUTPUT ${async_wasm}
@@ -16,25 +17,26 @@ add_custom_command(OUTPUT ${async_wasm}
         -O2 --strip-debug --strip-producers -o ${async_wasm}
     DEPENDS typea
     COMMENT "Asyncify: typea-async.wasm")
-set(module_script ${CMAKE_BINARY_DIR}/typea-wasm.js)
-add_custom_command(OUTPUT ${module_script}
-    COMMAND ${CMAKE_CURRENT_LIST_DIR}/embed-wasm ${async_wasm} ${module_script}
-    DEPENDS ${async_wasm} ${CMAKE_CURRENT_LIST_DIR}/embed-wasm
-    COMMENT "The page's module as a script: typea-wasm.js")
-
 # The page's files, named here once; the service worker keeps them all, the
 # package check looks for them all (page-files.txt, beside the page's
 # folder). The scripts, in the order they run: the WASI layer, the key rule,
-# the picture, the log, the line, the kept runs, the module, the page.
-set(page_scripts wasi_run.js key_rule.js picture.js log.js line.js kept_runs.js)
-list(TRANSFORM page_scripts PREPEND ${PROJECT_SOURCE_DIR}/web/)
-list(APPEND page_scripts ${module_script} ${PROJECT_SOURCE_DIR}/web/page.js)
-string(JOIN "|" inputs ${page_scripts})
+# the picture, the log, the line, the kept runs, the lab report's panel, the
+# module, the page.
+set(page_scripts wasi_run.js key_rule.js picture.js log.js line.js kept_runs.js lab_panel.js @module page.js)
+set(script_paths)
+foreach(name ${page_scripts})
+    if(name STREQUAL "@module")
+        list(APPEND script_paths @module)
+    else()
+        list(APPEND script_paths ${PROJECT_SOURCE_DIR}/web/${name})
+    endif()
+endforeach()
+set(script_inputs ${script_paths})
+list(REMOVE_ITEM script_inputs @module)
 add_custom_command(OUTPUT ${web}/typea.js
     COMMAND ${CMAKE_COMMAND} -E make_directory ${web}
-    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${web}/typea.js -DINPUTS=${inputs} -P
-        ${CMAKE_CURRENT_LIST_DIR}/join-scripts.cmake
-    DEPENDS ${page_scripts} ${CMAKE_CURRENT_LIST_DIR}/join-scripts.cmake
+    COMMAND ${TYPEA_NODE} ${CMAKE_CURRENT_LIST_DIR}/page-script.mjs ${web}/typea.js ${async_wasm} ${script_paths}
+    DEPENDS ${async_wasm} ${script_inputs} ${CMAKE_CURRENT_LIST_DIR}/page-script.mjs
     COMMENT "The page's script: typea.js"
     VERBATIM)
 set(page_copies index.html style.css manifest.webmanifest icon.svg icon-192.png icon-512.png)

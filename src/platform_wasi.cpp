@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <string_view>
 
+#include "lab_result.h"
 #include "platform.h"
 #include "system.h"
 #include "text_out.h"
@@ -93,5 +95,46 @@ TYPEA_EXPORT(typea_results_uncertainty) double typea_results_uncertainty() { ret
 TYPEA_EXPORT(typea_results_mean_text) const char* typea_results_mean_text() { return results.mean_text; }
 TYPEA_EXPORT(typea_results_uncertainty_text) const char* typea_results_uncertainty_text() {
     return results.uncertainty_text;
+}
+
+// The result as a lab report writes it, for the page's panel: the page
+// writes the limit of error's text at typea_lab_limit (up to
+// typea_lab_limit_size() - 1 bytes, then a zero byte; cut: it had more,
+// and is no number) and calls typea_lab_result with the run's mean and Type
+// A uncertainty, which answers with lines "name<TAB>text": reading (none,
+// number, not_a_number, negative, not_finite), limit, u_b, u_c, relative,
+// expression, zero, beyond (1 or 0). Each answer stands until the next
+// call.
+namespace {
+char lab_limit[256];
+fixed_text<4096> lab_answer;
+}  // namespace
+
+TYPEA_EXPORT(typea_lab_limit) char* typea_lab_limit() { return lab_limit; }
+TYPEA_EXPORT(typea_lab_limit_size) int typea_lab_limit_size() { return sizeof lab_limit; }
+
+TYPEA_EXPORT(typea_lab_result) const char* typea_lab_result(double mean, double u_a, int round_up, int cut) {
+    static constexpr std::string_view readings[] = {"none", "number", "not_a_number", "negative", "not_finite"};
+    lab_limit[sizeof lab_limit - 1] = '\0';
+    double limit = 0.0;
+    const limit_reading reading = cut != 0 ? limit_reading::not_a_number : read_limit(lab_limit, limit);
+    const lab_result r = lab_result_of(mean, u_a, reading == limit_reading::number ? &limit : nullptr, round_up != 0);
+    lab_answer.size = 0;
+    const auto line = [](std::string_view name, std::string_view text) {
+        lab_answer.add(name);
+        lab_answer.add("\t");
+        lab_answer.add(text);
+        lab_answer.add("\n");
+    };
+    line("reading", readings[static_cast<int>(reading)]);
+    line("limit", r.limit_text.view());
+    line("u_b", r.u_b_text.view());
+    line("u_c", r.u_c_text.view());
+    line("relative", r.relative_text.view());
+    line("expression", r.expression.view());
+    line("zero", r.zero ? "1" : "0");
+    line("beyond", r.beyond ? "1" : "0");
+    lab_answer.data[std::min(lab_answer.size, sizeof lab_answer.data - 1)] = '\0';
+    return lab_answer.data;
 }
 #undef TYPEA_EXPORT

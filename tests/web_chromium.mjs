@@ -23,7 +23,7 @@
 import fs from "node:fs";
 import path from "node:path";
 import {
-    arguments_or_skip, dialogue_reload_and_keys, equal_readings, fail, gbk, guarded, kept_runs, log_text,
+    arguments_or_skip, dialogue_reload_and_keys, equal_readings, fail, lab_panel, lab_table, gbk, guarded, kept_runs, log_text,
     native_output, no_faults, require_web, result_lines, serve, skip, state, three_values_input, wait_for,
     wait_for_log, wait_for_state,
 } from "./web_common.mjs";
@@ -209,10 +209,14 @@ try {
             fail(`requests beyond the page's own files: ${[...foreign, ...unknown].join(", ")}`);
         }
         await equal_readings(driver);
+        const lab_cases = await lab_table(driver);
+        await lab_panel(driver);
+        await no_accessibility_violations(page, "with the lab report's panel");
         await no_faults(driver);
         await context.close();
         console.log("desktop: the dialogue, the reload, the keys, equal readings, no accessibility violation, " +
-                    "the transcript, a pasted column, Ctrl+D, only the page's own files asked for");
+                    "the transcript, a pasted column, Ctrl+D, only the page's own files asked for, the lab " +
+                    `report's ${lab_cases} cases and its panel`);
     }
 
     // Two tabs, each with its own run: a second tab does not offer the

@@ -263,3 +263,103 @@ export async function equal_readings(driver) {
     }
     await no_faults(driver);
 }
+
+// The lab report's table of cases worked by hand (lab_cases.tsv), each given
+// to the page's own WebAssembly program in the browser (its exported
+// typea_lab_result): the texts must be the table's, in every engine.
+export async function lab_table(driver) {
+    const cases = fs.readFileSync(path.join(here, "lab_cases.tsv"), "utf8").split("\n")
+        .filter((line) => line !== "" && !line.startsWith("#")).map((line) => line.split("\t"));
+    const answers = await driver.value(`(async () => {
+        const text = globalThis.typea_wasm;
+        const bytes = new Uint8Array(text.length);
+        for (let i = 0; i < text.length; ++i) {
+            bytes[i] = text.charCodeAt(i);
+        }
+        const {exports, memory} = await typea_wasi.functions(typea_wasi.program(bytes));
+        return ${JSON.stringify(cases)}.map(([, mean, u_a, limit, up]) => {
+            const room = new Uint8Array(memory.buffer);
+            const at = exports.typea_lab_limit();
+            room.set(new TextEncoder().encode(limit === "-" ? "" : limit), at);
+            room[at + (limit === "-" ? 0 : limit.length)] = 0;
+            const p = exports.typea_lab_result(Number(mean), Number(u_a), Number(up), 0);
+            const all = new Uint8Array(memory.buffer);
+            return new TextDecoder().decode(all.subarray(p, all.indexOf(0, p)));
+        });
+    })()`);
+    const wrong = [];
+    cases.forEach(([what, , , , , expression, u_b, u_c, relative], k) => {
+        const got = Object.fromEntries(answers[k].split("\n").filter((l) => l !== "").map((l) => l.split("\t")));
+        for (const [name, want] of [["expression", expression], ["u_b", u_b], ["u_c", u_c], ["relative", relative]]) {
+            if (want !== "*" && got[name] !== want) {
+                wrong.push(`${what}: ${name} "${got[name]}", not "${want}"`);
+            }
+        }
+    });
+    if (wrong.length > 0) {
+        fail(`the lab report's cases in the page's program:\n${wrong.join("\n")}`);
+    }
+    return cases.length;
+}
+
+// The lab report's panel under a run's results, as a student fills it in:
+// five values; the limit of error 0.02 and the unit mm typed; the rounding
+// up chosen; a limit that is no number. (From the end of a run.)
+export const lab_lines = (driver) => driver.value(
+    "[...document.querySelectorAll('#lab-lines li span')].map((s) => s.textContent).join('\\n')");
+
+export async function lab_panel(driver) {
+    await driver.click("#new-run");
+    await wait_for_state(driver, "line");
+    await driver.type("5");
+    await driver.press("Enter");
+    await wait_for_log(driver, "请输入第1次测量数据： ");
+    await driver.type("9.81 9.79 9.83 9.80 9.95");
+    await driver.press("Enter");
+    await wait_for_state(driver, "key");
+    await driver.press("x");
+    await wait_for_state(driver, "ended");
+    const expect_lines = async (what, expected) => {
+        const want = expected.join("\n");
+        await wait_for(driver, `[...document.querySelectorAll('#lab-lines li span')].map((s) => s.textContent)
+                                .join('\\n') === ${JSON.stringify(want)}`, `the lab report's lines ${what}`, 10000)
+            .catch(async (error) => fail(`${error.message}\nthe lines:\n${await lab_lines(driver)}\nshould be:\n${want}`));
+    };
+    await expect_lines("without a limit of error", [
+        "A类不确定度 u_A = 0.029257（程序所印）",
+        "合成不确定度 u_C = u_A = 0.02926（没有仪器允差：只计入A类分量）",
+        "相对不确定度 E = u_C/|x̄| = 0.30%",
+        "测量结果 x = (9.836 ± 0.029)",
+    ]);
+    await driver.click("#lab-limit");
+    await driver.type("0.02");
+    await driver.click("#lab-unit");
+    await driver.type("mm");
+    await expect_lines("with the limit 0.02 mm", [
+        "A类不确定度 u_A = 0.029257 mm（程序所印）",
+        "仪器允差 Δ仪 = 0.02 mm",
+        "B类不确定度 u_B = Δ仪/√3 = 0.01155 mm",
+        "合成不确定度 u_C = √(u_A² + u_B²) = 0.03145 mm",
+        "相对不确定度 E = u_C/|x̄| = 0.32%",
+        "测量结果 x = (9.84 ± 0.03) mm",
+    ]);
+    await driver.click("#lab-up");
+    await expect_lines("rounded up", [
+        "A类不确定度 u_A = 0.029257 mm（程序所印）",
+        "仪器允差 Δ仪 = 0.02 mm",
+        "B类不确定度 u_B = Δ仪/√3 = 0.01155 mm",
+        "合成不确定度 u_C = √(u_A² + u_B²) = 0.03145 mm",
+        "相对不确定度 E = u_C/|x̄| = 0.32%",
+        "测量结果 x = (9.84 ± 0.04) mm",
+    ]);
+    await driver.click("#lab-limit");
+    await driver.type("x");
+    await expect_lines("with a limit that is no number", [
+        "A类不确定度 u_A = 0.029257 mm（程序所印）",
+        "仪器允差“0.02x”不是一个数：下面只计入A类分量。",
+        "合成不确定度 u_C = u_A = 0.02926 mm（没有仪器允差：只计入A类分量）",
+        "相对不确定度 E = u_C/|x̄| = 0.30%",
+        "测量结果 x = (9.836 ± 0.030) mm",
+    ]);
+    await no_faults(driver);
+}

@@ -10,8 +10,8 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import {
-    arguments_or_skip, dialogue_reload_and_keys, equal_readings, guarded, require_web, serve, skip, wait_for_log,
-    wait_for_state,
+    arguments_or_skip, dialogue_reload_and_keys, equal_readings, guarded, lab_panel, lab_table, require_web, serve,
+    skip, wait_for_log, wait_for_state,
 } from "./web_common.mjs";
 
 const {page_folder} = arguments_or_skip();
@@ -56,8 +56,10 @@ try {
     await page.goto(server.url);
     await dialogue_reload_and_keys(driver);
     await equal_readings(driver);
+    const lab_cases = await lab_table(driver);
+    await lab_panel(driver);
     console.log(`Firefox ${await browser.version()}: the dialogue, a reload in the middle of a run, the key rule, ` +
-                "the picture, equal readings");
+                `the picture, equal readings, the lab report's ${lab_cases} cases and its panel`);
 } finally {
     await browser.close();
     server.close();

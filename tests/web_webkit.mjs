@@ -14,8 +14,8 @@ import fs from "node:fs";
 import net from "node:net";
 import path from "node:path";
 import {
-    arguments_or_skip, dialogue_reload_and_keys, equal_readings, fail, guarded, require_web, serve, skip, sleep,
-    wait_for_log, wait_for_state,
+    arguments_or_skip, dialogue_reload_and_keys, equal_readings, fail, guarded, lab_panel, lab_table, require_web,
+    serve, skip, sleep, wait_for_log, wait_for_state,
 } from "./web_common.mjs";
 
 const {page_folder} = arguments_or_skip();
@@ -121,9 +121,11 @@ try {
     await browser.get(server.url);
     await dialogue_reload_and_keys(driver);
     await equal_readings(driver);
+    const lab_cases = await lab_table(driver);
+    await lab_panel(driver);
     const version = (await browser.getCapabilities()).get("browserVersion");
     console.log(`WebKitGTK ${version}: the dialogue, a reload in the middle of a run, the key rule, the picture, ` +
-                "equal readings");
+                `equal readings, the lab report's ${lab_cases} cases and its panel`);
 } finally {
     await browser?.quit().catch(() => {});
     server.close();

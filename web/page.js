@@ -1,10 +1,11 @@
 // typea in the browser: the page's wiring. The program is typea's own
-// WebAssembly (typea_wasm, its bytes in base64), run by the page's WASI layer
+// WebAssembly (typea_wasm, its bytes as a string), run by the page's WASI layer
 // (wasi_run.js); its output goes to the dialogue's log (log.js), its input
 // comes from the line being typed, and its key wait from the key rule
 // (line.js); every line it reads is kept in this browser until the run ends
-// (kept_runs.js); when a run has ended, the picture of its series shows
-// under the results (picture.js). What this browser refuses (WebAssembly,
+// (kept_runs.js); when a run has ended, the result as a lab report writes
+// it (lab_panel.js) and the picture of its series (picture.js) show under
+// the results. What this browser refuses (WebAssembly,
 // storage) is said on the page, as is anything that goes wrong in it.
 "use strict";
 
@@ -17,6 +18,7 @@
     const notice = element("notice");
     const offers = element("offers");
     const picture = element("picture");
+    const lab_panel = element("lab");
     const storage_note = element("storage-note");
     const problem = element("problem");
 
@@ -48,7 +50,8 @@
 
     let program = null;
     try {
-        const text = atob(globalThis.typea_wasm);
+        // (The module's bytes, a character each.)
+        const text = globalThis.typea_wasm;
         const bytes = new Uint8Array(text.length);
         for (let i = 0; i < text.length; ++i) {
             bytes[i] = text.charCodeAt(i);
@@ -58,6 +61,16 @@
         refused();
         return;
     }
+
+    // The result as a lab report writes it, by the program's own functions
+    // (an instance of it that never runs), made when first needed.
+    let functions = null;
+    const lab = typea_lab.create(document, lab_panel, {
+        then(resolve, reject) {
+            functions ??= typea_wasi.functions(program);
+            return functions.then(resolve, reject);
+        },
+    });
 
     // Storage that keeps nothing: said under the dialogue, once it matters.
     function storage_refused(refusing) {
@@ -188,6 +201,7 @@
         notice.hidden = true;
         picture.hidden = true;
         picture.replaceChildren();
+        lab.show(null);
         kept.begin(record);
         log.begin_run();
         line.begin(record?.input ?? []);
@@ -221,6 +235,7 @@
         const input = line.typed();
         line.end();
         show_picture(current.results, current.number);
+        await lab.show(current.results);
         download.onclick = async () => save(await transcript(input), "typea-transcript.txt");
         download.disabled = false;
         new_run.disabled = false;

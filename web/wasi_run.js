@@ -284,7 +284,23 @@ const typea_wasi = (() => {
         }
     }
 
-    return {errno, program, run};
+    // The program's own functions, apart from a run: an instance that is
+    // never started (its calls to the system refused), its exports and its
+    // memory; for the lab report's panel.
+    async function functions(compiled) {
+        const module = await compiled.module;
+        const memory = new WebAssembly.Memory({initial: compiled.memory.initial});
+        const refused = () => errno.badf;
+        const instance = await WebAssembly.instantiate(module, {
+            env: {memory},
+            wasi_snapshot_preview1: {fd_read: refused, fd_write: refused, fd_filestat_get: refused,
+                                     proc_exit(code) { throw new exit_status(code); }},
+            typea: {wait_key() {}},
+        });
+        return {exports: instance.exports, memory};
+    }
+
+    return {errno, program, run, functions};
 })();
 
 if (typeof module === "object") {

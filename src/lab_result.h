@@ -1,0 +1,62 @@
+// The result as a lab report writes it, from the program's mean and Type A
+// uncertainty (the browser page's panel under the results): the
+// instrument's uncertainty u_B = Δ/√3 from its limit of error Δ (a uniform
+// distribution), the combined uncertainty u_C = √(u_A² + u_B²), the relative
+// uncertainty E = u_C / |x̄|, and the result x = (x̄ ± u_C), rounded as
+// JJF 1059.1-2012 (5.3.8) asks: the uncertainty to at most two significant
+// digits, two when its first digit is 1 or 2 and one otherwise, and the
+// mean's last digit where the uncertainty's is; each rounding by GB/T
+// 8170-2008, half to even, in one step (or, when asked, the uncertainty
+// rounded up, which JJF 1059.1 allows for safety). The roundings work on
+// the shortest decimal that reads back as the same double, which is what a
+// calculator shows, in decimal arithmetic on its digits. Every number is
+// computed in IEEE double and every text made here, the same in every
+// build.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+// What the limit of error's text is: nothing (white space only), a number
+// the program reads (its own rules, the rest of the text white space), or
+// none that can be used.
+enum class limit_reading { none, number, not_a_number, negative, not_finite };
+
+limit_reading read_limit(const char* text, double& limit);
+
+// A text of the result: UTF-8, up to its room (what goes beyond is cut).
+template <std::size_t room>
+struct fixed_text {
+    char data[room];
+    std::size_t size = 0;
+    std::string_view view() const { return {data, size}; }
+    void add(std::string_view more) {
+        const std::size_t n = more.size() < room - size ? more.size() : room - size;
+        std::memcpy(data + size, more.data(), n);
+        size += n;
+    }
+};
+
+// (A mean of the widest range kept to an uncertainty's place far below it
+// has some 650 digits.)
+using lab_text = fixed_text<1024>;
+
+struct lab_result {
+    bool type_a_only = true;  // no limit of error: u_C is u_A
+    double u_b = 0.0;
+    double u_c = 0.0;
+    double relative = 0.0;   // E, as a fraction
+    lab_text limit_text;     // Δ as read: its shortest decimal
+    lab_text u_b_text;       // at most four significant digits
+    lab_text u_c_text;       // at most four significant digits
+    lab_text relative_text;  // E in percent, two significant digits; empty when the mean is zero
+    lab_text expression;     // "x = (1.2346 ± 0.0012) × 10³", the unit left to the page
+    bool zero = false;       // u_C is zero at double precision: the expression is the mean as printed
+    bool beyond = false;     // u_C is beyond the double range: no expression
+};
+
+// mean and u_a as the program computed them (finite); limit: Δ (finite, at
+// least zero), or null when there is none; round_up: the uncertainty rounded
+// up rather than half to even.
+lab_result lab_result_of(double mean, double u_a, const double* limit, bool round_up);

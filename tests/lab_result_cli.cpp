@@ -1,0 +1,40 @@
+// The lab report's result for cases read from standard input, for the
+// independent check against Python's decimal module (lab_result_check.py):
+// each line "MEAN U_A LIMIT ROUND_UP", the doubles as hexadecimal floats,
+// LIMIT "-" for none; each answer one line, tab-separated: the expression,
+// u_B, u_C and E as texts.
+#include <charconv>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "lab_result.h"
+
+namespace {
+
+double hex_double(const std::string& text) {
+    double value = 0.0;
+    const bool negative = text[0] == '-';
+    const std::size_t sign = negative ? 1 : 0;
+    const std::size_t skip = sign + (text.compare(sign, 2, "0x") == 0 ? 2 : 0);
+    std::from_chars(text.data() + skip, text.data() + text.size(), value, std::chars_format::hex);
+    return negative ? -value : value;
+}
+
+}  // namespace
+
+int main() {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        std::istringstream fields(line);
+        std::string mean, u_a, limit;
+        int round_up = 0;
+        fields >> mean >> u_a >> limit >> round_up;
+        const double limit_value = limit == "-" ? 0.0 : hex_double(limit);
+        const lab_result r =
+            lab_result_of(hex_double(mean), hex_double(u_a), limit == "-" ? nullptr : &limit_value, round_up != 0);
+        std::cout << r.expression.view() << '\t' << r.u_b_text.view() << '\t' << r.u_c_text.view() << '\t'
+                  << r.relative_text.view() << '\n';
+    }
+    return 0;
+}

@@ -1,0 +1,103 @@
+// The result as a lab report writes it: the table of cases worked by hand
+// (lab_cases.tsv, which the page's tests give to the WebAssembly program in
+// every browser engine too): the uncertainty's rounding to one or two
+// significant digits and the mean's to its place, ties, rounding up, a mean
+// coarser than the uncertainty, powers of ten, u_B, u_C and E; and the
+// limit of error read by the program's own number rules.
+#include "lab_result.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lab_cases.h"
+
+namespace {
+
+std::vector<std::string> fields_of(const std::string& line) {
+    std::vector<std::string> fields;
+    std::istringstream split(line);
+    for (std::string field; std::getline(split, field, '\t');) {
+        fields.push_back(field);
+    }
+    if (!line.empty() && line.back() == '\t') {
+        fields.emplace_back();
+    }
+    return fields;
+}
+
+TEST(LabResult, TheTableOfCasesWorkedByHand) {
+    std::istringstream table(lab_cases_tsv);
+    int cases = 0;
+    for (std::string line; std::getline(table, line);) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        const std::vector<std::string> f = fields_of(line);
+        ASSERT_EQ(f.size(), 9u) << line;
+        SCOPED_TRACE(f[0]);
+        const double limit = f[3] == "-" ? 0.0 : std::strtod(f[3].c_str(), nullptr);
+        const lab_result r = lab_result_of(std::strtod(f[1].c_str(), nullptr), std::strtod(f[2].c_str(), nullptr),
+                                           f[3] == "-" ? nullptr : &limit, f[4] == "1");
+        EXPECT_EQ(r.expression.view(), f[5]);
+        const std::string_view texts[] = {r.u_b_text.view(), r.u_c_text.view(), r.relative_text.view()};
+        for (std::size_t k = 0; k < 3; ++k) {
+            if (f[6 + k] != "*") {
+                EXPECT_EQ(texts[k], f[6 + k]) << "column " << 7 + k;
+            }
+        }
+        EXPECT_EQ(r.type_a_only, f[3] == "-");
+        ++cases;
+    }
+    EXPECT_GT(cases, 20);
+}
+
+TEST(LabResult, CombinedUncertaintyAndItsEdges) {
+    // Without a limit of error u_C is u_A exactly; with Δ, u_B is Δ/√3.
+    EXPECT_EQ(lab_result_of(9.81234, 0.0123, nullptr, false).u_c, 0.0123);
+    const double limit = 0.02;
+    EXPECT_EQ(lab_result_of(9.81, 0.0, &limit, false).u_b, 0.02 / std::sqrt(3.0));
+    EXPECT_EQ(lab_result_of(9.81, 0.0, &limit, false).limit_text.view(), "0.02");
+    // Zero uncertainty: said so, the mean as printed.
+    EXPECT_TRUE(lab_result_of(2.0, 0.0, nullptr, false).zero);
+    // Beyond the double range: no expression.
+    const lab_result r = lab_result_of(1.0, 1e200, nullptr, false);
+    EXPECT_TRUE(r.beyond);
+    EXPECT_EQ(r.expression.view(), "");
+}
+
+TEST(LabResult, TheLimitOfErrorByTheProgramsNumberRules) {
+    const struct {
+        const char* text;
+        limit_reading reading;
+        double value;
+    } cases[] = {
+        {"", limit_reading::none, 0},
+        {"  \t", limit_reading::none, 0},
+        {"0.02", limit_reading::number, 0.02},
+        {" 2e-2 ", limit_reading::number, 0.02},
+        {".5", limit_reading::number, 0.5},
+        {"-0", limit_reading::number, 0.0},
+        {"0.02mm", limit_reading::not_a_number, 0},
+        {"abc", limit_reading::not_a_number, 0},
+        {"1e", limit_reading::not_a_number, 0},
+        {"inf", limit_reading::not_a_number, 0},
+        {"-0.01", limit_reading::negative, 0},
+        {"1e400", limit_reading::not_finite, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        double value = -1.0;
+        EXPECT_EQ(read_limit(c.text, value), c.reading);
+        if (c.reading == limit_reading::number) {
+            EXPECT_EQ(value, c.value);
+            EXPECT_FALSE(std::signbit(value));
+        }
+    }
+}
+
+}  // namespace
