@@ -14,7 +14,7 @@ const typea_lab = (() => {
     };
 
     // panel: the section, with its inputs and its list of lines;
-    // functions: a promise of the program's functions (typea_wasi.functions).
+    // functions(): a promise of the program's functions (typea_wasi.functions).
     function create(document, panel, functions) {
         const limit = panel.querySelector("#lab-limit");
         const unit = panel.querySelector("#lab-unit");
@@ -24,7 +24,7 @@ const typea_lab = (() => {
 
         // The program's answer for the inputs as they stand: {name: text}.
         async function answer() {
-            const {exports, memory} = await functions;
+            const {exports, memory} = await functions();
             const at = exports.typea_lab_limit();
             const room = exports.typea_lab_limit_size();
             const bytes = new TextEncoder().encode(limit.value);
@@ -61,6 +61,9 @@ const typea_lab = (() => {
         let shown = 0;
         async function update() {
             const number = ++shown;
+            if (results === null) {
+                return;
+            }
             const a = await answer();
             if (number !== shown || results === null) {
                 return; // a later update, or the panel gone

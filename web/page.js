@@ -1,12 +1,12 @@
 // typea in the browser: the page's wiring. The program is typea's own
-// WebAssembly (typea_wasm, its bytes as a string), run by the page's WASI layer
-// (wasi_run.js); its output goes to the dialogue's log (log.js), its input
-// comes from the line being typed, and its key wait from the key rule
+// WebAssembly (typea_wasm, its bytes as a string), run by the page's WASI
+// layer (wasi_run.js); its output goes to the dialogue's log (log.js), its
+// input comes from the line being typed, and its key wait from the key rule
 // (line.js); every line it reads is kept in this browser until the run ends
 // (kept_runs.js); when a run has ended, the result as a lab report writes
 // it (lab_panel.js) and the picture of its series (picture.js) show under
-// the results. What this browser refuses (WebAssembly,
-// storage) is said on the page, as is anything that goes wrong in it.
+// the results. What this browser refuses (WebAssembly, storage) is said on
+// the page, as is anything that goes wrong in it.
 "use strict";
 
 (() => {
@@ -65,12 +65,7 @@
     // The result as a lab report writes it, by the program's own functions
     // (an instance of it that never runs), made when first needed.
     let functions = null;
-    const lab = typea_lab.create(document, lab_panel, {
-        then(resolve, reject) {
-            functions ??= typea_wasi.functions(program);
-            return functions.then(resolve, reject);
-        },
-    });
+    const lab = typea_lab.create(document, lab_panel, () => (functions ??= typea_wasi.functions(program)));
 
     // Storage that keeps nothing: said under the dialogue, once it matters.
     function storage_refused(refusing) {
