@@ -239,9 +239,10 @@ lab_result lab_result_of(double mean, double u_a, const double* limit, bool roun
         round_significant(u, u.digits[0] <= '2' ? 2 : 1, round_up ? rounding::up : rounding::half_even);
     const decimal mean_rounded = round_at(shortest(mean), u_rounded.exponent, rounding::half_even);
     // A power of ten factored out when the mean (or, when it rounds to zero,
-    // the uncertainty) is 1000 or more, or less than 0.001.
+    // the uncertainty) is 1000 or more, or less than 0.001: its leading digit
+    // at 10³ or above, or at 10⁻⁴ or below.
     const int lead = lead_place(is_zero(mean_rounded) ? u_rounded : mean_rounded);
-    const int scale = lead >= 3 || lead <= -3 ? lead : 0;
+    const int scale = lead >= 3 || lead <= -4 ? lead : 0;
     r.expression.add("(");
     add_plain(r.expression, mean_rounded, scale);
     r.expression.add(" ± ");

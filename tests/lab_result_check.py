@@ -64,7 +64,7 @@ def expected(mean, u_a, limit, round_up):
     place = u_r.as_tuple().exponent
     m_r = Decimal(repr(mean)).quantize(Decimal(1).scaleb(place), rounding=ROUND_HALF_EVEN)
     k = lead(m_r) if m_r != 0 else lead(u_r)
-    scale = k if k >= 3 or k <= -3 else 0
+    scale = k if k >= 3 or k <= -4 else 0
     text = f"x = ({plain(m_r, scale)} ± {plain(u_r, scale)})"
     if scale:
         text += " × 10" + str(scale).translate(SUPERSCRIPT)
