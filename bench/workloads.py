@@ -5,20 +5,25 @@ import random
 import shutil
 
 
+def write_values(out, n, form, rng):
+    """n values of 9.8 plus a small spread, each in form, written 10^5 at a
+    time."""
+    chunk = []
+    for _ in range(n):
+        chunk.append(form % (9.8 + 0.05 * rng.random()))
+        if len(chunk) == 100000:
+            out.write("".join(chunk))
+            chunk = []
+    out.write("".join(chunk))
+
+
 @functools.lru_cache(maxsize=None)
 def generate(directory, n):
     """n values like a lab's: 9.8 plus a small spread, six decimals; typea's
     input is the same with the count in front."""
-    rng = random.Random(n)
     values = os.path.join(directory, f"values-{n}.txt")
     with open(values, "w") as out:
-        chunk = []
-        for _ in range(n):
-            chunk.append("%.6f\n" % (9.8 + 0.05 * rng.random()))
-            if len(chunk) == 100000:
-                out.write("".join(chunk))
-                chunk = []
-        out.write("".join(chunk))
+        write_values(out, n, "%.6f\n", random.Random(n))
     typea = os.path.join(directory, f"typea-{n}.txt")
     with open(typea, "w") as out, open(values) as source:
         out.write(f"{n}\n")
@@ -30,17 +35,10 @@ def generate(directory, n):
 def full_precision(directory, n):
     """typea's input of n values with 17 significant digits, as a data logger
     or a spreadsheet writes full doubles: 9.8 plus a small spread."""
-    rng = random.Random(n + 17)
     path = os.path.join(directory, f"full-{n}.txt")
     with open(path, "w") as out:
         out.write(f"{n}\n")
-        chunk = []
-        for _ in range(n):
-            chunk.append("%.17g\n" % (9.8 + 0.05 * rng.random()))
-            if len(chunk) == 100000:
-                out.write("".join(chunk))
-                chunk = []
-        out.write("".join(chunk))
+        write_values(out, n, "%.17g\n", random.Random(n + 17))
     return path
 
 
