@@ -6,8 +6,8 @@
 //   put into one element in batches (any page that shows every line does at
 //   least this), and
 // - the module alone: the same WebAssembly program on the same input under
-//   Node, through the page's own WASI layer (wasi_run.js: the input from
-//   memory, the output counted and dropped).
+//   Node, through the page's own WASI layer (wasi_run.js's run_on_bytes,
+//   as the page makes its transcript).
 // Target: the page within 1.5 times the floor plus 3 times the module. Also
 // the time from the navigation's start to the first prompt, from the key
 // that ends the run to the picture of the series drawn (10^5 values: well
@@ -21,6 +21,7 @@ import path from "node:path";
 import zlib from "node:zlib";
 import { createRequire } from "node:module";
 import { fileURLToPath } from "node:url";
+import { program, run_on_bytes } from "../web/wasi_run.js";
 
 const root = path.join(path.dirname(fileURLToPath(import.meta.url)), "..");
 const page_folder = path.join(root, "build", "wasm", "web");
@@ -51,25 +52,13 @@ const column = `${n}\r\n${values.join("\r\n")}\r\n`;
 
 // The module alone under Node, on the same input.
 async function module_seconds() {
-    const typea_wasi = createRequire(import.meta.url)("../web/wasi_run.js");
-    const program = typea_wasi.program(fs.readFileSync(module_file));
-    await program.module;
+    const compiled = program(fs.readFileSync(module_file));
+    await compiled.module;
     const input = new TextEncoder().encode(column.replaceAll("\r\n", "\n"));
     const times = [];
     for (let i = 0; i < runs; ++i) {
-        let at = 0;
         const start = process.hrtime.bigint();
-        await typea_wasi.run(program, {
-            screen: () => false,
-            read(max) {
-                const part = input.subarray(at, at + max);
-                at += part.length;
-                return part;
-            },
-            input: () => Promise.resolve(),
-            write: (fd, bytes) => bytes.length,
-            key: null,
-        });
+        await run_on_bytes(compiled, input);
         times.push(Number(process.hrtime.bigint() - start) / 1e9);
     }
     return median(times);

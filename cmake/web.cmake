@@ -1,12 +1,14 @@
 # The WebAssembly build's page: typea.wasm with its blocking imports made
 # asynchronous by binaryen's Asyncify (wasi_snapshot_preview1.fd_read, the
 # reads of standard input, and typea.wait_key, the key wait), and the page
-# in ${CMAKE_BINARY_DIR}/web: index.html with style.css; typea.js, its
-# scripts one after another with the module among them as a string of its
-# bytes (page-script.mjs: the page opens from file:// too, where it could
-# not fetch it; one script starts sooner than several); and what makes it
-# an installable app that runs offline: manifest.webmanifest, its icons and
-# the service worker sw.js.
+# in ${CMAKE_BINARY_DIR}/web: index.html with style.css; typea.js, the
+# page's ES modules (web/*.js) bundled by esbuild into one classic script
+# with the module in it as a string of its bytes (bundle-page.mjs: the page
+# opens from file:// too, where it could not fetch it; one script starts
+# sooner than several), and beside the page's folder the bundler's
+# metafile, page-graph.json (the rooms and their imports); and what makes
+# it an installable app that runs offline: manifest.webmanifest, its icons
+# and the service worker sw.js.
 find_program(TYPEA_WASM_OPT wasm-opt REQUIRED)
 find_program(TYPEA_NODE node REQUIRED)
 set(web ${CMAKE_BINARY_DIR}/web)
@@ -19,24 +21,14 @@ add_custom_command(OUTPUT ${async_wasm}
     COMMENT "Asyncify: typea-async.wasm")
 # The page's files, named here once; the service worker keeps them all, the
 # package check looks for them all (page-files.txt, beside the page's
-# folder). The scripts, in the order they run: the WASI layer, the key rule,
-# the picture, the log, the line, the kept runs, the lab report's panel, the
-# module, the page.
-set(page_scripts wasi_run.js key_rule.js picture.js log.js line.js kept_runs.js lab_panel.js @module page.js)
-set(script_paths)
-foreach(name ${page_scripts})
-    if(name STREQUAL "@module")
-        list(APPEND script_paths @module)
-    else()
-        list(APPEND script_paths ${PROJECT_SOURCE_DIR}/web/${name})
-    endif()
-endforeach()
-set(script_inputs ${script_paths})
-list(REMOVE_ITEM script_inputs @module)
-add_custom_command(OUTPUT ${web}/typea.js
+# folder). The script's entry is page.js; the bundler follows its imports.
+file(GLOB page_modules CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/*.js)
+add_custom_command(OUTPUT ${web}/typea.js ${CMAKE_BINARY_DIR}/page-graph.json
     COMMAND ${CMAKE_COMMAND} -E make_directory ${web}
-    COMMAND ${TYPEA_NODE} ${CMAKE_CURRENT_LIST_DIR}/page-script.mjs ${web}/typea.js ${async_wasm} ${script_paths}
-    DEPENDS ${async_wasm} ${script_inputs} ${CMAKE_CURRENT_LIST_DIR}/page-script.mjs
+    COMMAND ${TYPEA_NODE} ${CMAKE_CURRENT_LIST_DIR}/bundle-page.mjs ${web}/typea.js
+        ${CMAKE_BINARY_DIR}/page-graph.json ${async_wasm} ${PROJECT_SOURCE_DIR}/web/page.js
+    DEPENDS ${async_wasm} ${page_modules} ${CMAKE_CURRENT_LIST_DIR}/bundle-page.mjs
+        ${PROJECT_SOURCE_DIR}/web/package-lock.json
     COMMENT "The page's script: typea.js"
     VERBATIM)
 set(page_copies index.html style.css manifest.webmanifest icon.svg icon-192.png icon-512.png)

@@ -5,7 +5,6 @@
 
 #include "counted_number.h"
 #include "evaluation.h"
-#include "platform.h"
 #include "texts.h"
 
 namespace {
@@ -52,23 +51,23 @@ void ask_values(text_in& in, text_out& out, measurements& m) {
     }
 }
 
-// The mean and the uncertainty of complete values; otherwise both are
-// not-a-number.
-void write_results(text_out& out, const measurements& m) {
-    double mean = std::numeric_limits<double>::quiet_NaN();
-    double uncertainty = mean;
+// The mean and the uncertainty of complete values (otherwise both are
+// not-a-number), into m and printed.
+void write_results(text_out& out, measurements& m) {
+    m.mean = std::numeric_limits<double>::quiet_NaN();
+    m.uncertainty = m.mean;
     if (m.complete) {
-        mean = mean_of(m.count, m.block.values);
-        uncertainty = type_a_uncertainty(m.count, m.block.values, mean);
+        m.mean = mean_of(m.count, m.block.values);
+        m.uncertainty = type_a_uncertainty(m.count, m.block.values, m.mean);
     }
-    keep_results(m.count, m.block.values, m.block.stored, mean, uncertainty);
     put(out, texts::mean_head);
-    put_double(out, mean);
+    put_double(out, m.mean);
     put(out, texts::mean_tail);
     put(out, texts::uncertainty_head);
-    put_double(out, uncertainty);
+    put_double(out, m.uncertainty);
     put(out, texts::uncertainty_tail);
     put(out, texts::exit_prompt);
+    m.printed = true;
 }
 
 }  // namespace
@@ -90,4 +89,5 @@ void release(measurements& m) {
     m.count = 0;
     m.complete = false;
     m.no_memory_for = 0;
+    m.printed = false;
 }

@@ -1,3 +1,8 @@
 #include "program.h"
 
-int main() { return run_program(); }
+int main() {
+    measurements m;
+    const int status = run_program(m);
+    release(m);
+    return status;
+}

@@ -8,7 +8,7 @@
 // on piece by piece, each piece consumed once scanned (but the few bytes
 // that a later one decides on), so that a number of any length is read in
 // the buffer. The first piece, of taken bytes, has been scanned into n.
-[[gnu::noinline]] read_outcome read_long_number(text_in& in, parsed_number& n, std::size_t taken) {
+[[gnu::noinline]] read_outcome read_spanning_number(text_in& in, parsed_number& n, std::size_t taken) {
     for (;;) {
         in.pos += taken;
         if (n.phase == scan_phase::done) {

@@ -29,10 +29,10 @@ inline read_outcome read_value(text_in& in, double& value);
 
 // A number that runs on past the bytes at hand, or is none: the scan goes
 // on piece by piece from n, which has scanned the first taken bytes.
-read_outcome read_long_number(text_in& in, parsed_number& n, std::size_t taken);
+read_outcome read_spanning_number(text_in& in, parsed_number& n, std::size_t taken);
 
 // Reads one number: its first piece from the bytes at hand, where it nearly
-// always lies whole; the rest, if it runs on, by read_long_number. What the
+// always lies whole; the rest, if it runs on, by read_spanning_number. What the
 // number is then is finish's to say: finish(n, text, text_end) with the
 // parsed number and, when it lay whole in the buffer, its bytes there (text
 // null otherwise). kind: a value or a whole number. Inline in both readers:
@@ -49,7 +49,7 @@ template <typename Finish>
     if (n.phase != scan_phase::done) [[unlikely]] {
         // (A copy goes on, so that n itself stays in registers.)
         parsed_number rest = n;
-        const read_outcome r = read_long_number(in, rest, taken);
+        const read_outcome r = read_spanning_number(in, rest, taken);
         return r == read_outcome::number ? finish(rest, nullptr, nullptr) : r;
     }
     in.pos += taken;

@@ -8,9 +8,8 @@
 #include <sys/types.h>
 
 #include <cstddef>
-#include <cstdint>
 
-#include "texts.h"
+#include "text_encoding.h"
 
 // Reads, once as the program starts, what the platform needs to know of its
 // surroundings (on POSIX systems the user's locale, for the character set a
@@ -26,15 +25,15 @@ void platform_start();
 // UTF-8 form stands for, as UTF-16 (such a writer writes a line feed as
 // carriage return and line feed and never part of a character, and returns
 // how many bytes it wrote, or -1 with errno set).
-struct stream_form {
-    text_form encoding = text_form::gbk;
+struct stream_info {
+    text_encoding encoding = text_encoding::gbk;
     bool screen = false;
     ssize_t (*write)(int fd, const char* bytes, std::size_t size) = nullptr;  // null: the system table's write
 };
 
 // What fd is: a screen in the character set it shows, or a file or a pipe,
 // which gets the GBK bytes and is written when the buffer fills.
-stream_form form_of(int fd);
+stream_info stream_info_of(int fd);
 
 // After a read or a write on fd said it would block (the descriptor was left
 // non-blocking by whoever shares it): waits until fd can be read, or written
@@ -45,11 +44,3 @@ bool wait_until_ready(int fd, bool for_writing);
 // Waits for one keystroke read from the console itself, not from standard
 // input, without echoing it; returns at once when there is no console.
 void wait_for_key();
-
-// What the platform keeps of a run's results beside the printed lines: the
-// WebAssembly build keeps where they are, for the page's picture of the
-// series; the console programs keep nothing. Called once the mean and the
-// uncertainty are computed, before the exit prompt; values (stored of them,
-// count asked for) stay in place until the run's memory is released after
-// the key wait.
-void keep_results(std::int32_t count, const double* values, std::int32_t stored, double mean, double uncertainty);

@@ -291,20 +291,17 @@ void platform_start() {
 // that is neither cannot show Chinese anyway, and terminals under the C
 // locale are UTF-8 in practice). Anything that is not a terminal gets the
 // GBK bytes. A character device (a terminal, /dev/null) is a screen.
-stream_form form_of(int fd) {
+stream_info stream_info_of(int fd) {
     struct stat status {};
     if (sys.fstat(fd, &status) != 0 || !S_ISCHR(status.st_mode)) {
         return {};  // a file, a pipe, or what cannot be told: the GBK bytes
     }
     termios mode{};
     const bool terminal = sys.tcgetattr(fd, &mode) == 0;
-    return {terminal && !locale_is_gbk ? text_form::utf8 : text_form::gbk, true};
+    return {terminal && !locale_is_gbk ? text_encoding::utf8 : text_encoding::gbk, true};
 }
 
 bool wait_until_ready(int fd, bool for_writing) {
     pollfd ready{fd, static_cast<short>(for_writing ? POLLOUT : POLLIN), 0};
     return sys.poll(&ready, 1, -1) >= 0 || errno == EINTR;
 }
-
-// The console shows the results as printed lines only.
-void keep_results(std::int32_t, const double*, std::int32_t, double, double) {}

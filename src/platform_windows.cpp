@@ -136,14 +136,14 @@ ssize_t write_console(int fd, const char* bytes, std::size_t size) {
 // when it is given them as UTF-16, by the console's writer. Anything else (a
 // file, a pipe, NUL, a terminal emulator that hands the program a pipe) gets
 // the GBK bytes; a character device (NUL) counts as a screen all the same.
-stream_form form_of(int fd) {
+stream_info stream_info_of(int fd) {
     DWORD mode = 0;
     const HANDLE handle = handle_of(fd);
     if (handle != INVALID_HANDLE_VALUE && sys.GetConsoleMode(handle, &mode)) {
-        return {text_form::utf8, true, write_console};
+        return {text_encoding::utf8, true, write_console};
     }
     struct stat status {};
-    return {text_form::gbk, sys.fstat(fd, &status) == 0 && (status.st_mode & S_IFMT) == S_IFCHR};
+    return {text_encoding::gbk, sys.fstat(fd, &status) == 0 && (status.st_mode & S_IFMT) == S_IFCHR};
 }
 
 // Our arithmetic is SSE2; library code built for plain i686 may still use
@@ -157,6 +157,3 @@ void platform_start() {
 
 // (The C runtime's descriptors never say "would block".)
 bool wait_until_ready(int, bool) { return false; }
-
-// The console shows the results as printed lines only.
-void keep_results(std::int32_t, const double*, std::int32_t, double, double) {}

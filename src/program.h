@@ -2,4 +2,8 @@
 // key wait. Returns the exit status.
 #pragma once
 
-int run_program();
+#include "dialogue.h"
+
+// m gets the run's measurements and results; they stay in place, for the
+// caller to read (during the key wait too) and then release.
+int run_program(measurements& m);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "texts.h"
+
 namespace {
 
 // The line goes through a buffer on the stack, not taken from the system
@@ -11,9 +13,9 @@ constexpr std::size_t line_size = 512;
 
 }  // namespace
 
-void report_failure(stream_form form, const texts::text& what, int error) {
+void report_failure(stream_info stream, const texts::text& what, int error) {
     char buffer[line_size];
-    text_out line = out_through(buffer, sizeof buffer, 2, form);
+    text_out line = out_through(buffer, sizeof buffer, 2, stream);
     put(line, what);
     if (error != 0) {
         put(line, texts::colon);
@@ -23,9 +25,9 @@ void report_failure(stream_form form, const texts::text& what, int error) {
     flush(line);
 }
 
-void report_no_memory(stream_form form, std::int32_t k) {
+void report_no_memory(stream_info stream, std::int32_t k) {
     char buffer[line_size];
-    text_out line = out_through(buffer, sizeof buffer, 2, form);
+    text_out line = out_through(buffer, sizeof buffer, 2, stream);
     if (k > 0) {
         put(line, texts::no_memory_head);
         put_int(line, k);

@@ -1,5 +1,5 @@
 // What the program tells the user on standard error when the system refuses
-// it something: one line each, in the form the stream takes, as every other
+// it something: one line each, in the encoding the stream takes, as every other
 // text.
 #pragma once
 
@@ -9,8 +9,8 @@
 
 // what, then "：" and the system's description of error (none when error is
 // 0), then a line feed.
-void report_failure(stream_form form, const texts::text& what, int error);
+void report_failure(stream_info stream, const texts::text& what, int error);
 
 // That no memory could be had for value k, or, with k 0, before any value
 // was asked for.
-void report_no_memory(stream_form form, std::int32_t k);
+void report_no_memory(stream_info stream, std::int32_t k);

@@ -54,28 +54,28 @@ bool grow(text_out& out, std::size_t n) {
 
 }  // namespace
 
-text_out out_to_fd(int fd, stream_form form) {
+text_out out_to_fd(int fd, stream_info stream) {
     text_out out{};
     out.data = static_cast<char*>(sys.malloc(buffer_capacity));
     out.cap = out.data != nullptr ? buffer_capacity : 0;
     out.fd = fd;
-    out.stream = form;
+    out.stream = stream;
     return out;
 }
 
-text_out out_through(char* buffer, std::size_t size, int fd, stream_form form) {
+text_out out_through(char* buffer, std::size_t size, int fd, stream_info stream) {
     text_out out{};
     out.data = buffer;
     out.cap = size;
     out.fd = fd;
-    out.stream = form;
+    out.stream = stream;
     return out;
 }
 
-text_out out_to_memory(text_form form) {
+text_out out_to_memory(text_encoding encoding) {
     text_out out{};
     out.fd = -1;
-    out.stream.encoding = form;
+    out.stream.encoding = encoding;
     return out;
 }
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform.h"
-#include "texts.h"
+#include "text_forms.h"
 
 struct text_out {
     char* data;  // bytes [0, len) are not yet written
@@ -16,15 +16,15 @@ struct text_out {
     std::size_t cap;
     int fd;     // -1: everything stays in data, which grows
     int error;  // the error of the write that failed (later output is dropped); 0: none
-    stream_form stream;
+    stream_info stream;
 };
 
 // Writes to fd; data is null when no memory can be had for the buffer.
-text_out out_to_fd(int fd, stream_form form);
+text_out out_to_fd(int fd, stream_info stream);
 // Writes to fd through a buffer of the caller's, which stays the caller's.
-text_out out_through(char* buffer, std::size_t size, int fd, stream_form form);
+text_out out_through(char* buffer, std::size_t size, int fd, stream_info stream);
 // Keeps everything in memory, in GBK unless told otherwise.
-text_out out_to_memory(text_form form = text_form::gbk);
+text_out out_to_memory(text_encoding encoding = text_encoding::gbk);
 void release(text_out& out);
 
 void put_slow(text_out& out, std::string_view text);

@@ -239,8 +239,8 @@ TEST(Screen, ConsoleGetsTheCharactersAsUtf16) {
         screen.append(static_cast<const wchar_t*>(units), *written);
         return TRUE;
     };
-    const stream_form form = form_of(1);
-    EXPECT_EQ(form.encoding, text_form::utf8);
+    const stream_info form = stream_info_of(1);
+    EXPECT_EQ(form.encoding, text_encoding::utf8);
     EXPECT_TRUE(form.screen);
     EXPECT_NE(form.write, nullptr);
 
@@ -262,8 +262,8 @@ TEST(Screen, ConsoleGetsTheCharactersAsUtf16) {
               L"\r\n\r\n按任意键退出程序……");
 
     sys.GetConsoleMode = [](HANDLE, LPDWORD) -> BOOL { return FALSE; };
-    const stream_form not_console = form_of(1);
-    EXPECT_EQ(not_console.encoding, text_form::gbk);
+    const stream_info not_console = stream_info_of(1);
+    EXPECT_EQ(not_console.encoding, text_encoding::gbk);
     EXPECT_EQ(not_console.write, nullptr);
     sys = real_system_calls;
 }

@@ -45,7 +45,8 @@ namespace {
             }
             return result;
         };
-        _exit(run_program());
+        measurements m;
+        _exit(run_program(m));
     }
     setpgid(pid, pid);
     int status = 0;

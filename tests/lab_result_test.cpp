@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -63,10 +64,10 @@ TEST(LabResult, CombinedUncertaintyAndItsEdges) {
     EXPECT_EQ(lab_result_of(9.81, 0.0, &limit, false).u_b, 0.02 / std::sqrt(3.0));
     EXPECT_EQ(lab_result_of(9.81, 0.0, &limit, false).limit_text.view(), "0.02");
     // Zero uncertainty: said so, the mean as printed.
-    EXPECT_TRUE(lab_result_of(2.0, 0.0, nullptr, false).zero);
+    EXPECT_TRUE(lab_result_of(2.0, 0.0, nullptr, false).u_c_zero);
     // Beyond the double range: no expression.
     const lab_result r = lab_result_of(1.0, 1e200, nullptr, false);
-    EXPECT_TRUE(r.beyond);
+    EXPECT_TRUE(r.u_c_overflows);
     EXPECT_EQ(r.expression.view(), "");
 }
 
@@ -98,6 +99,40 @@ TEST(LabResult, TheLimitOfErrorByTheProgramsNumberRules) {
             EXPECT_FALSE(std::signbit(value));
         }
     }
+}
+
+// The picture's tick labels: m × 10^power exactly, in plain decimals and in
+// exponent form; and the shortest decimal of a double, for the axis's ends.
+TEST(Decimal, ExactDecimalsWrittenPlainAndInExponentForm) {
+    const struct {
+        std::int64_t m;
+        int power;
+        std::string plain;
+        const char* exponent;
+    } cases[] = {
+        {0, 0, "0", "0"},
+        {0, -2, "0.00", "0"},
+        {-15, -3, "-0.015", "-1.5e-2"},
+        {15, -1, "1.5", "1.5e+0"},
+        {120, 2, "12000", "1.2e+4"},
+        {-5, 0, "-5", "-5e+0"},
+        {25, -8, "0.00000025", "2.5e-7"},
+        {1, 307, "1" + std::string(307, '0'), "1e+307"},
+        {INT64_MIN, 0, "-9223372036854775808", "-9.223372036854775808e+18"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.exponent);
+        const decimal d = whole_times_ten_to(c.m, c.power);
+        lab_text plain;
+        add_plain(plain, d, 0);
+        lab_text exponent;
+        add_exponent_form(exponent, d);
+        EXPECT_EQ(plain.view(), c.plain);
+        EXPECT_EQ(exponent.view(), c.exponent);
+    }
+    lab_text largest;
+    add_exponent_form(largest, shortest(1.7976931348623157e308));
+    EXPECT_EQ(largest.view(), "1.7976931348623157e+308");
 }
 
 }  // namespace

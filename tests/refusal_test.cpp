@@ -236,7 +236,8 @@ outcome run(const std::string& input) {
         }
         setenv("LC_ALL", "C.UTF-8", 1);  // the output terminal is a UTF-8 one
         sys = counting_calls;
-        _exit(run_program());
+        measurements m;
+        _exit(run_program(m));
     }
     close(in_pipe[0]);
     close(err_pipe[1]);

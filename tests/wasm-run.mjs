@@ -8,10 +8,7 @@
 //   wasm-run.mjs [--memory BYTES] MODULE.wasm
 import fs from "node:fs";
 import tty from "node:tty";
-import { createRequire } from "node:module";
-
-const typea_wasi = createRequire(import.meta.url)("../web/wasi_run.js");
-const {errno} = typea_wasi;
+import { errno, program, run } from "../web/wasi_run.js";
 
 const args = process.argv.slice(2);
 let memory_limit;
@@ -30,7 +27,7 @@ const wasi_errno = (error) => ({
 const pause = () => Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 2);
 
 let buffer = new Uint8Array(1 << 16);
-const status = await typea_wasi.run(typea_wasi.program(fs.readFileSync(args[0])), {
+const status = await run(program(fs.readFileSync(args[0])), {
     screen: (fd) => tty.isatty(fd),
     read(max) {
         if (max > buffer.length) {

@@ -11,16 +11,14 @@
 //
 //   wasm_refusal.mjs MODULE.wasm
 import fs from "node:fs";
-import { createRequire } from "node:module";
+import { errno, program as compile, run as run_program, run_on_bytes } from "../web/wasi_run.js";
 import { fail, skip } from "./web_common.mjs";
 
 const module_file = process.argv[2];
 if (!module_file || !fs.existsSync(module_file)) {
     skip(`the WebAssembly program has not been built (cmake --workflow --preset wasm): ${module_file}`);
 }
-const typea_wasi = createRequire(import.meta.url)("../web/wasi_run.js");
-const {errno} = typea_wasi;
-const program = typea_wasi.program(fs.readFileSync(module_file));
+const program = compile(fs.readFileSync(module_file));
 
 const kinds = ["fd_read", "fd_write", "fd_filestat_get"];
 // The C library's words for the errors (wasi-libc's strerror).
@@ -44,7 +42,7 @@ async function run(input, {fail: failing, memory_limit} = {}) {
         }
         return false;
     };
-    const status = await typea_wasi.run(program, {
+    const status = await run_program(program, {
         screen: (fd) => fd === 1,
         fstat: (fd) => (fails("fd_filestat_get", fd) ? {errno: failing.error} : undefined),
         read(max) {
@@ -112,8 +110,9 @@ for (const [kind, error] of refusals) {
         } else if (kind === "fd_read") {
             // Standard input: the dialogue goes on as if the input had ended
             // where the read failed.
-            const ended = await run(input.subarray(0, o.read));
-            expect(o.status === 1 && gbk(o.err) === `无法读取标准输入：${words[error]}\n` && o.out.equals(ended.out),
+            const ended = await run_on_bytes(program, input.subarray(0, o.read), {screen: true});
+            expect(o.status === 1 && gbk(o.err) === `无法读取标准输入：${words[error]}\n` &&
+                   Buffer.from(ended.output).equals(o.out),
                    `${where}: status ${o.status}, "${gbk(o.err)}", ${utf8(o.out)}`);
         } else if (kind === "fd_write" && o.failed.fd === 1) {
             // Nothing written after the failure; the dialogue went on.

@@ -265,31 +265,20 @@ export async function equal_readings(driver) {
 }
 
 // The lab report's table of cases worked by hand (lab_cases.tsv), each given
-// to the page's own WebAssembly program in the browser (its exported
-// typea_lab_result): the texts must be the table's, in every engine.
+// to the page's own WebAssembly program in the browser, through the
+// functions the page offers (the bundle's global, typea): the texts must be
+// the table's, in every engine.
 export async function lab_table(driver) {
     const cases = fs.readFileSync(path.join(here, "lab_cases.tsv"), "utf8").split("\n")
         .filter((line) => line !== "" && !line.startsWith("#")).map((line) => line.split("\t"));
     const answers = await driver.value(`(async () => {
-        const text = globalThis.typea_wasm;
-        const bytes = new Uint8Array(text.length);
-        for (let i = 0; i < text.length; ++i) {
-            bytes[i] = text.charCodeAt(i);
-        }
-        const {exports, memory} = await typea_wasi.functions(typea_wasi.program(bytes));
-        return ${JSON.stringify(cases)}.map(([, mean, u_a, limit, up]) => {
-            const room = new Uint8Array(memory.buffer);
-            const at = exports.typea_lab_limit();
-            room.set(new TextEncoder().encode(limit === "-" ? "" : limit), at);
-            room[at + (limit === "-" ? 0 : limit.length)] = 0;
-            const p = exports.typea_lab_result(Number(mean), Number(u_a), Number(up), 0);
-            const all = new Uint8Array(memory.buffer);
-            return new TextDecoder().decode(all.subarray(p, all.indexOf(0, p)));
-        });
+        const {lab_result} = await typea.functions();
+        return ${JSON.stringify(cases)}.map(([, mean, u_a, limit, up]) =>
+            lab_result(Number(mean), Number(u_a), limit === "-" ? "" : limit, up === "1"));
     })()`);
     const wrong = [];
     cases.forEach(([what, , , , , expression, u_b, u_c, relative], k) => {
-        const got = Object.fromEntries(answers[k].split("\n").filter((l) => l !== "").map((l) => l.split("\t")));
+        const got = answers[k];
         for (const [name, want] of [["expression", expression], ["u_b", u_b], ["u_c", u_c], ["relative", relative]]) {
             if (want !== "*" && got[name] !== want) {
                 wrong.push(`${what}: ${name} "${got[name]}", not "${want}"`);

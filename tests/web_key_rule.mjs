@@ -4,11 +4,10 @@
 // the page's wait exactly when its Windows record ends typea.exe's.
 import fs from "node:fs";
 import path from "node:path";
-import { createRequire } from "node:module";
 import { fileURLToPath } from "node:url";
+import { key_ends_wait } from "../web/key_rule.js";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const { key_ends_wait } = createRequire(import.meta.url)(path.join(here, "..", "web", "key_rule.js"));
 const unescape = (field) => field.replace(/\\x([0-9a-fA-F]{2})/g, (_, hex) => String.fromCharCode(parseInt(hex, 16)));
 
 let cases = 0;

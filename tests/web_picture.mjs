@@ -6,12 +6,18 @@
 // lies inside the plot, the value axis has 2 to 12 ticks whose labels are
 // distinct and increasing, equal values lie flat on the mean line, and the
 // legend stays above the plot, at any width the picture is laid out for.
-// The series that once hung the page are named first.
+// The series that once hung the page are named first. The ticks' labels
+// are the program's (its functions, as the page has them): each must read
+// back as its tick's very double.
 //
-//   web_picture.mjs [RUNS [SEED]]   (RUNS per property, 200 unless told;
-//                                    fast-check's seed, 936 unless told)
-import path from "node:path";
-import { fail, here, require_web, skip } from "./web_common.mjs";
+//   web_picture.mjs MODULE.wasm [RUNS [SEED]]   (RUNS per property, 200
+//                                                unless told; fast-check's
+//                                                seed, 936 unless told)
+import fs from "node:fs";
+import * as picture from "../web/picture.js";
+import { why_no_result } from "../web/results.js";
+import { functions, program } from "../web/wasi_run.js";
+import { fail, require_web, skip } from "./web_common.mjs";
 
 let fc;
 try {
@@ -19,9 +25,13 @@ try {
 } catch {
     skip("fast-check is not installed (npm ci in web/, by scripts/install-deps)");
 }
-const picture = require_web(path.join(here, "..", "web", "picture.js"));
-const runs = Number(process.argv[2] ?? 200);
-const seed = Number(process.argv[3] ?? 936);
+const module_file = process.argv[2];
+if (!module_file || !fs.existsSync(module_file)) {
+    skip(`the WebAssembly program has not been built (cmake --workflow --preset wasm): ${module_file}`);
+}
+const decimals = await functions(program(fs.readFileSync(module_file)));
+const runs = Number(process.argv[3] ?? 200);
+const seed = Number(process.argv[4] ?? 936);
 
 // The program's arithmetic: two passes in entry order, every step a double.
 function results_of(values) {
@@ -44,7 +54,7 @@ function results_of(values) {
 // What must hold of any series' geometry, drawn as wide as `width` allows;
 // a list of what does not.
 function faults(results, width = 640) {
-    const g = picture.layout(results, picture.size_for(width));
+    const g = picture.layout(results, decimals, picture.size_for(width));
     const found = [];
     const numbers = [];
     (function collect(value, where) {
@@ -126,7 +136,7 @@ function faults(results, width = 640) {
 // the mean and a zero uncertainty, so that the geometry is still checked.
 function checked(values, width) {
     let results = results_of(values);
-    const why = picture.why_not(results);
+    const why = why_no_result(results);
     if (why !== null) {
         if (values.length >= 2 && Number.isFinite(results.mean) && Number.isFinite(results.uncertainty)) {
             return [`no picture for a drawable series: ${why}`];
@@ -211,11 +221,11 @@ const axis = fc.check(fc.property(some, some, (a, b) => {
     if (low === high) {
         return true;
     }
-    const result = picture.value_axis(low, high);
-    const labels = result.ticks.map((t) => Number(t.label));
+    const result = picture.value_axis(low, high, decimals);
+    const read = result.ticks.map((t) => Number(t.label));
     return result.low <= low && result.high >= high && Number.isFinite(result.low) && Number.isFinite(result.high) &&
            result.ticks.length >= 2 && result.ticks.length <= 12 &&
-           labels.every((v, k) => Number.isFinite(v) && (k === 0 || v > labels[k - 1]));
+           read.every((v, k) => v === result.ticks[k].value && (k === 0 || v > read[k - 1]));
 }), {numRuns: 20 * runs, seed: seed + 1});
 if (axis.failed) {
     fail(`the value axis: ${fc.defaultReportMessage(axis)}`);

@@ -5,62 +5,53 @@
 // types a character code). Modifiers and locks pressed alone do not end it,
 // nor does a key that carries no character and is none of those (F13-F24,
 // the Windows and menu keys, Print Screen, Pause, media keys).
-"use strict";
+const modifiers_and_locks = new Set(["Shift", "Control", "Alt", "AltGraph", "CapsLock", "NumLock", "ScrollLock",
+                                     "Fn", "FnLock", "Symbol", "SymbolLock"]);
 
-const typea_key_rule = (() => {
-    const modifiers_and_locks = new Set(["Shift", "Control", "Alt", "AltGraph", "CapsLock", "NumLock", "ScrollLock",
-                                         "Fn", "FnLock", "Symbol", "SymbolLock"]);
+// Keys whose console record carries a character although their key name
+// is a word: Enter (CR), Tab, Backspace, Escape, and what an input method
+// or a soft keyboard sends while it makes the character (Process,
+// Unidentified).
+const word_keys_with_character = new Set(["Enter", "Tab", "Backspace", "Escape", "Process", "Unidentified"]);
 
-    // Keys whose console record carries a character although their key name
-    // is a word: Enter (CR), Tab, Backspace, Escape, and what an input method
-    // or a soft keyboard sends while it makes the character (Process,
-    // Unidentified).
-    const word_keys_with_character = new Set(["Enter", "Tab", "Backspace", "Escape", "Process", "Unidentified"]);
+const navigation_keys = new Set(["ArrowLeft", "ArrowUp", "ArrowRight", "ArrowDown", "Home", "End", "PageUp",
+                                 "PageDown", "Insert", "Delete"]);
 
-    const navigation_keys = new Set(["ArrowLeft", "ArrowUp", "ArrowRight", "ArrowDown", "Home", "End", "PageUp",
-                                     "PageDown", "Insert", "Delete"]);
+// With Ctrl (and not AltGr, which browsers report as Ctrl and Alt), a key
+// types a control character only for letters and @ [ \ ] ^ _ and space,
+// and @ gives the character 0, which counts as none.
+const ctrl_characters = /^[A-Za-z[\\\]^_ ]$/;
 
-    // With Ctrl (and not AltGr, which browsers report as Ctrl and Alt), a key
-    // types a control character only for letters and @ [ \ ] ^ _ and space,
-    // and @ gives the character 0, which counts as none.
-    const ctrl_characters = /^[A-Za-z[\\\]^_ ]$/;
+// A key of the numeric keypad that Alt makes part of a character code:
+// its digits, or with Num Lock off the cursor keys on them and Delete on
+// its decimal key.
+function is_keypad_key(event) {
+    return /^Numpad[0-9]$/.test(event.code) || (event.code === "NumpadDecimal" && event.key === "Delete");
+}
 
-    // A key of the numeric keypad that Alt makes part of a character code:
-    // its digits, or with Num Lock off the cursor keys on them and Delete on
-    // its decimal key.
-    function is_keypad_key(event) {
-        return /^Numpad[0-9]$/.test(event.code) || (event.code === "NumpadDecimal" && event.key === "Delete");
-    }
-
-    function carries_character(event) {
-        if (word_keys_with_character.has(event.key)) {
-            return true;
-        }
-        if ([...event.key].length !== 1) {
-            return false;
-        }
-        if (event.ctrlKey && !event.altKey) {
-            return ctrl_characters.test(event.key);
-        }
+function carries_character(event) {
+    if (word_keys_with_character.has(event.key)) {
         return true;
     }
-
-    function key_ends_wait(event) {
-        if ((event.type ?? "keydown") !== "keydown" || modifiers_and_locks.has(event.key)) {
-            return false;
-        }
-        if (event.altKey && is_keypad_key(event)) {
-            return false;
-        }
-        if (carries_character(event) || /^F([1-9]|1[0-2])$/.test(event.key)) {
-            return true;
-        }
-        return event.altKey || navigation_keys.has(event.key);
+    if ([...event.key].length !== 1) {
+        return false;
     }
-
-    return {key_ends_wait};
-})();
-
-if (typeof module === "object") {
-    module.exports = typea_key_rule;
+    if (event.ctrlKey && !event.altKey) {
+        return ctrl_characters.test(event.key);
+    }
+    return true;
 }
+
+export function key_ends_wait(event) {
+    if ((event.type ?? "keydown") !== "keydown" || modifiers_and_locks.has(event.key)) {
+        return false;
+    }
+    if (event.altKey && is_keypad_key(event)) {
+        return false;
+    }
+    if (carries_character(event) || /^F([1-9]|1[0-2])$/.test(event.key)) {
+        return true;
+    }
+    return event.altKey || navigation_keys.has(event.key);
+}
+

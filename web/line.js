@@ -7,275 +7,258 @@
 // (CR LF, tabs) goes to the program a line at a time; Ctrl+D at an empty
 // field ends the input. After the exit prompt one key ends the run, by the
 // console's key rule (key_rule.js), or a tap or any key of a touch screen's
-// keyboard; the key is neither echoed nor used.
-//
-// The page's state, in body's data-state: "loading", "offer" (runs to go on
-// with are offered), "busy" (the program runs), "line" (it waits for a
-// line), "key" (it waits for a key), "idle" (it has ended, the page not yet
-// done with it), "ended", "refused" (this browser cannot run it).
-"use strict";
+// keyboard; the key is neither echoed nor used. The page's state is
+// state.js's: the line sets busy, line and key.
+import { key_ends_wait } from "./key_rule.js";
 
-const typea_line = (() => {
-    const encoder = new TextEncoder();
+const encoder = new TextEncoder();
 
-    // page: {body, field, entry}; log: the dialogue's log (typea_log).
-    function create(document, window, page, log) {
-        const {body, field, entry} = page;
-        let mode = "loading";
-        // The run's input: the lines entered and not yet read (null: Ctrl+D),
-        // the line being read and how far, whether the input has ended,
-        // everything the program has read, and who waits for a line or a key.
-        let run = null;
-        let line_bytes = new Uint8Array(256);
+// page: {field, entry}; log: the dialogue's log (log.js); state: the
+// page's state (state.js).
+export function create(document, window, page, log, state) {
+    const {field, entry} = page;
+    // The run's input: the lines entered and not yet read (null: Ctrl+D),
+    // the line being read and how far, whether the input has ended,
+    // everything the program has read, and who waits for a line or a key.
+    let run = null;
+    let line_bytes = new Uint8Array(256);
 
-        function set_mode(next) {
-            mode = next;
-            body.dataset.state = next;
+    // A line's UTF-8 bytes; most lines are ASCII, copied as they are
+    // (valid until the next line is asked for).
+    function utf8_of(text) {
+        if (text.length > line_bytes.length) {
+            line_bytes = new Uint8Array(2 * text.length);
         }
-
-        // A line's UTF-8 bytes; most lines are ASCII, copied as they are
-        // (valid until the next line is asked for).
-        function utf8_of(text) {
-            if (text.length > line_bytes.length) {
-                line_bytes = new Uint8Array(2 * text.length);
+        for (let i = 0; i < text.length; ++i) {
+            const code = text.charCodeAt(i);
+            if (code >= 0x80) {
+                return encoder.encode(text);
             }
-            for (let i = 0; i < text.length; ++i) {
-                const code = text.charCodeAt(i);
-                if (code >= 0x80) {
-                    return encoder.encode(text);
-                }
-                line_bytes[i] = code;
-            }
-            return line_bytes.subarray(0, text.length);
+            line_bytes[i] = code;
         }
-
-        // Standard input: the line being read, or the next line entered,
-        // echoed as the program takes it; null while there is none.
-        function read(max) {
-            if (run.given === null) {
-                if (run.next === run.lines.length) {
-                    run.lines = [];
-                    run.next = 0;
-                    return run.ended ? new Uint8Array(0) : null;
-                }
-                const text = run.lines[run.next++];
-                run.typed.push(text);
-                if (text === null) {
-                    run.ended = true;
-                    return new Uint8Array(0);
-                }
-                run.given = utf8_of(text);
-                run.given_at = 0;
-                log.put(run.given);
-            }
-            const part = run.given.subarray(run.given_at, run.given_at + max);
-            run.given_at += part.length;
-            if (run.given_at === run.given.length) {
-                run.given = null;
-            }
-            return part;
-        }
-
-        function wake_input() {
-            const waiter = run?.input_waiter;
-            if (waiter) {
-                run.input_waiter = null;
-                waiter();
-            }
-        }
-
-        function end_wait() {
-            const waiter = run?.key_waiter;
-            if (waiter) {
-                run.key_waiter = null;
-                field.value = "";
-                waiter();
-            }
-        }
-
-        function enter(text) {
-            run.lines.push(text);
-            wake_input();
-        }
-
-        // Lines entered while the program runs (as it starts) wait for it.
-        const takes_lines = () => mode === "line" || mode === "busy";
-
-        function enter_line() {
-            if (takes_lines()) {
-                const text = field.value;
-                field.value = "";
-                enter(text + "\n");
-            }
-        }
-
-        entry.addEventListener("submit", (event) => {
-            event.preventDefault();
-            enter_line();
-        });
-
-        document.addEventListener("keydown", (event) => {
-            if (mode === "key") {
-                event.preventDefault();
-                if (typea_key_rule.key_ends_wait(event)) {
-                    end_wait();
-                }
-            } else if (takes_lines() && event.target === field && !event.isComposing && event.keyCode !== 229) {
-                if (event.key === "Enter") {
-                    event.preventDefault();
-                    enter_line();
-                } else if (event.ctrlKey && !event.altKey && (event.key === "d" || event.key === "D")) {
-                    // Ctrl+D, as at a terminal: at an empty field the end of
-                    // the input; otherwise the text typed so far, without a
-                    // line end.
-                    event.preventDefault();
-                    const text = field.value;
-                    field.value = "";
-                    enter(text === "" ? null : text);
-                }
-            }
-        }, true);
-
-        // A control of the page's own (a button, a link), or another field.
-        const control = (target) => target instanceof Element &&
-                                    target.closest("button, a, input, select, textarea, summary, [contenteditable]");
-
-        // Several lines pasted at once (a spreadsheet's column, with CR LF
-        // or tabs): each complete line goes to the program in turn; what
-        // follows the last line end stays in the field. A paste anywhere on
-        // the page but in another control goes to the line, as it would at
-        // a console.
-        document.addEventListener("paste", (event) => {
-            if (event.target !== field && control(event.target)) {
-                return;
-            }
-            const text = event.clipboardData?.getData("text/plain") ?? "";
-            if (mode === "key") {
-                event.preventDefault();
-                end_wait();
-                return;
-            }
-            if (!takes_lines() || field.hidden) {
-                return;
-            }
-            const at_field = event.target === field;
-            if (at_field && !/[\r\n\t]/.test(text)) {
-                return;
-            }
-            event.preventDefault();
-            const value = field.value;
-            const [from, to] = at_field ? [field.selectionStart, field.selectionEnd] : [value.length, value.length];
-            const lines = (value.slice(0, from) + text + value.slice(to)).split(/\r\n|\r|\n/);
-            field.value = lines.pop();
-            field.focus({preventScroll: true});
-            for (const line of lines) {
-                run.lines.push(line + "\n");
-            }
-            wake_input();
-        });
-
-        // A click or a tap on the dialogue or on the page's blank space puts
-        // the cursor in the line, as a click in a console's window does: not
-        // one on a control, nor one that ends a selection of text (to copy
-        // it). A touch keeps the soft keyboard open: it does not take the
-        // focus from the line at all.
-        let touched = false;
-        document.addEventListener("pointerdown", (event) => {
-            touched = event.pointerType !== "mouse";
-        }, true);
-        document.addEventListener("mousedown", (event) => {
-            if (touched && takes_lines() && document.activeElement === field && !control(event.target)) {
-                event.preventDefault();
-            }
-        });
-        document.addEventListener("click", (event) => {
-            if (!takes_lines() || field.hidden || control(event.target) || event.defaultPrevented) {
-                return;
-            }
-            const selection = document.getSelection();
-            if (selection !== null && !selection.isCollapsed) {
-                return;
-            }
-            field.focus({preventScroll: true});
-        });
-
-        // The key wait on a touch screen: a tap (a touch that scrolls the
-        // page ends in pointercancel instead), or any key of the soft
-        // keyboard (which may send no key events, only the text it makes).
-        document.addEventListener("pointerup", (event) => {
-            if (mode === "key" && event.pointerType !== "mouse") {
-                end_wait();
-            }
-        });
-        field.addEventListener("beforeinput", (event) => {
-            if (mode === "key") {
-                event.preventDefault();
-                end_wait();
-            }
-        });
-        field.addEventListener("input", () => {
-            if (mode === "key") {
-                end_wait();
-            } else if (mode === "idle") {
-                field.value = "";
-            }
-        });
-        window.visualViewport?.addEventListener("resize", () => {
-            if (document.activeElement === field) {
-                field.scrollIntoView({block: "nearest"});
-            }
-        });
-
-        return {
-            set_mode,
-            mode: () => mode,
-
-            // A run's input begins: replay, the lines a run before a reload
-            // had read, come first.
-            begin(replay) {
-                run = {lines: [...replay], next: 0, given: null, given_at: 0, ended: false, typed: [],
-                       input_waiter: null, key_waiter: null};
-                field.value = "";
-                field.hidden = false;
-                set_mode("busy");
-                field.focus();
-            },
-
-            read,
-
-            // Settles when a line may have come.
-            input() {
-                set_mode("line");
-                return new Promise((resolve) => {
-                    run.input_waiter = resolve;
-                });
-            },
-
-            // Settles on the key that ends the wait.
-            key() {
-                set_mode("key");
-                field.value = "";
-                return new Promise((resolve) => {
-                    run.key_waiter = resolve;
-                });
-            },
-
-            // Everything the program has read, in order.
-            typed: () => run.typed,
-
-            // The run has ended: nothing more is typed into it.
-            end() {
-                field.hidden = true;
-            },
-
-            // The field in view, while the program waits.
-            in_view() {
-                if (mode === "line" || mode === "key") {
-                    field.scrollIntoView({block: "nearest"});
-                }
-            },
-        };
+        return line_bytes.subarray(0, text.length);
     }
 
-    return {create};
-})();
+    // Standard input: the line being read, or the next line entered,
+    // echoed as the program takes it; null while there is none.
+    function read(max) {
+        if (run.given === null) {
+            if (run.next === run.lines.length) {
+                run.lines = [];
+                run.next = 0;
+                return run.ended ? new Uint8Array(0) : null;
+            }
+            const text = run.lines[run.next++];
+            run.typed.push(text);
+            if (text === null) {
+                run.ended = true;
+                return new Uint8Array(0);
+            }
+            run.given = utf8_of(text);
+            run.given_at = 0;
+            log.put(run.given);
+        }
+        const part = run.given.subarray(run.given_at, run.given_at + max);
+        run.given_at += part.length;
+        if (run.given_at === run.given.length) {
+            run.given = null;
+        }
+        return part;
+    }
+
+    function wake_input() {
+        const waiter = run?.input_waiter;
+        if (waiter) {
+            run.input_waiter = null;
+            waiter();
+        }
+    }
+
+    function end_wait() {
+        const waiter = run?.key_waiter;
+        if (waiter) {
+            run.key_waiter = null;
+            field.value = "";
+            waiter();
+        }
+    }
+
+    function enter(text) {
+        run.lines.push(text);
+        wake_input();
+    }
+
+    const {takes_lines} = state;
+    const waits_for_key = () => state.now() === "key";
+
+    function enter_line() {
+        if (takes_lines()) {
+            const text = field.value;
+            field.value = "";
+            enter(text + "\n");
+        }
+    }
+
+    entry.addEventListener("submit", (event) => {
+        event.preventDefault();
+        enter_line();
+    });
+
+    document.addEventListener("keydown", (event) => {
+        if (waits_for_key()) {
+            event.preventDefault();
+            if (key_ends_wait(event)) {
+                end_wait();
+            }
+        } else if (takes_lines() && event.target === field && !event.isComposing && event.keyCode !== 229) {
+            if (event.key === "Enter") {
+                event.preventDefault();
+                enter_line();
+            } else if (event.ctrlKey && !event.altKey && (event.key === "d" || event.key === "D")) {
+                // Ctrl+D, as at a terminal: at an empty field the end of
+                // the input; otherwise the text typed so far, without a
+                // line end.
+                event.preventDefault();
+                const text = field.value;
+                field.value = "";
+                enter(text === "" ? null : text);
+            }
+        }
+    }, true);
+
+    // A control of the page's own (a button, a link), or another field.
+    const control = (target) => target instanceof Element &&
+                                target.closest("button, a, input, select, textarea, summary, [contenteditable]");
+
+    // Several lines pasted at once (a spreadsheet's column, with CR LF
+    // or tabs): each complete line goes to the program in turn; what
+    // follows the last line end stays in the field. A paste anywhere on
+    // the page but in another control goes to the line, as it would at
+    // a console.
+    document.addEventListener("paste", (event) => {
+        if (event.target !== field && control(event.target)) {
+            return;
+        }
+        const text = event.clipboardData?.getData("text/plain") ?? "";
+        if (waits_for_key()) {
+            event.preventDefault();
+            end_wait();
+            return;
+        }
+        if (!takes_lines() || field.hidden) {
+            return;
+        }
+        const at_field = event.target === field;
+        if (at_field && !/[\r\n\t]/.test(text)) {
+            return;
+        }
+        event.preventDefault();
+        const value = field.value;
+        const [from, to] = at_field ? [field.selectionStart, field.selectionEnd] : [value.length, value.length];
+        const lines = (value.slice(0, from) + text + value.slice(to)).split(/\r\n|\r|\n/);
+        field.value = lines.pop();
+        field.focus({preventScroll: true});
+        for (const line of lines) {
+            run.lines.push(line + "\n");
+        }
+        wake_input();
+    });
+
+    // A click or a tap on the dialogue or on the page's blank space puts
+    // the cursor in the line, as a click in a console's window does: not
+    // one on a control, nor one that ends a selection of text (to copy
+    // it). A touch keeps the soft keyboard open: it does not take the
+    // focus from the line at all.
+    let touched = false;
+    document.addEventListener("pointerdown", (event) => {
+        touched = event.pointerType !== "mouse";
+    }, true);
+    document.addEventListener("mousedown", (event) => {
+        if (touched && takes_lines() && document.activeElement === field && !control(event.target)) {
+            event.preventDefault();
+        }
+    });
+    document.addEventListener("click", (event) => {
+        if (!takes_lines() || field.hidden || control(event.target) || event.defaultPrevented) {
+            return;
+        }
+        const selection = document.getSelection();
+        if (selection !== null && !selection.isCollapsed) {
+            return;
+        }
+        field.focus({preventScroll: true});
+    });
+
+    // The key wait on a touch screen: a tap (a touch that scrolls the
+    // page ends in pointercancel instead), or any key of the soft
+    // keyboard (which may send no key events, only the text it makes).
+    document.addEventListener("pointerup", (event) => {
+        if (waits_for_key() && event.pointerType !== "mouse") {
+            end_wait();
+        }
+    });
+    field.addEventListener("beforeinput", (event) => {
+        if (waits_for_key()) {
+            event.preventDefault();
+            end_wait();
+        }
+    });
+    field.addEventListener("input", () => {
+        if (waits_for_key()) {
+            end_wait();
+        }
+    });
+    window.visualViewport?.addEventListener("resize", () => {
+        if (document.activeElement === field) {
+            field.scrollIntoView({block: "nearest"});
+        }
+    });
+
+    return {
+        // A run's input begins: replay, the lines a run before a reload
+        // had read, come first.
+        begin(replay) {
+            run = {lines: [...replay], next: 0, given: null, given_at: 0, ended: false, typed: [],
+                   input_waiter: null, key_waiter: null};
+            field.value = "";
+            field.hidden = false;
+            state.set("busy");
+            field.focus();
+        },
+
+        read,
+
+        // Settles when a line may have come.
+        input() {
+            state.set("line");
+            return new Promise((resolve) => {
+                run.input_waiter = resolve;
+            });
+        },
+
+        // Settles on the key that ends the wait.
+        key() {
+            state.set("key");
+            field.value = "";
+            return new Promise((resolve) => {
+                run.key_waiter = resolve;
+            });
+        },
+
+        // Everything the program has read, in order.
+        typed: () => run.typed,
+
+        // The run has ended: nothing more is typed into it.
+        end() {
+            field.hidden = true;
+        },
+
+        // The field in view, while the program waits.
+        in_view() {
+            if (state.now() === "line" || waits_for_key()) {
+                field.scrollIntoView({block: "nearest"});
+            }
+        },
+    };
+}
+

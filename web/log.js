@@ -5,89 +5,84 @@
 // screen (content-visibility), so that a long series costs the browser no
 // more than the lines in view; then the unfinished last line, with the
 // field being typed behind it.
-"use strict";
+const block_lines = 1000;
 
-const typea_log = (() => {
-    const block_lines = 1000;
+// log: the dialogue's element; field: the line being typed, at its end.
+export function create(document, log, field) {
+    const unfinished = document.createTextNode("");
+    log.insertBefore(unfinished, field);
+    let last_block = null;
+    let last_block_lines = 0;
+    let output = new Uint8Array(1 << 16); // UTF-8 since the log last got it
+    let output_length = 0;
+    let decoder = new TextDecoder();
 
-    // log: the dialogue's element; field: the line being typed, at its end.
-    function create(document, log, field) {
-        const unfinished = document.createTextNode("");
-        log.insertBefore(unfinished, field);
-        let last_block = null;
-        let last_block_lines = 0;
-        let output = new Uint8Array(1 << 16); // UTF-8 since the log last got it
-        let output_length = 0;
-        let decoder = new TextDecoder();
-
-        function add_lines(text) {
-            let from = 0;
-            while (from < text.length) {
-                if (last_block === null || last_block_lines === block_lines) {
-                    last_block = document.createElement("div");
-                    last_block.className = "lines";
-                    last_block.appendChild(document.createTextNode(""));
-                    log.insertBefore(last_block, unfinished);
-                    last_block_lines = 0;
-                }
-                let to = from;
-                while (to < text.length && last_block_lines < block_lines) {
-                    to = text.indexOf("\n", to) + 1;
-                    ++last_block_lines;
-                }
-                last_block.firstChild.appendData(text.slice(from, to));
-                last_block.style.containIntrinsicBlockSize = `auto ${1.5 * last_block_lines}em`;
-                from = to;
+    function add_lines(text) {
+        let from = 0;
+        while (from < text.length) {
+            if (last_block === null || last_block_lines === block_lines) {
+                last_block = document.createElement("div");
+                last_block.className = "lines";
+                last_block.appendChild(document.createTextNode(""));
+                log.insertBefore(last_block, unfinished);
+                last_block_lines = 0;
             }
+            let to = from;
+            while (to < text.length && last_block_lines < block_lines) {
+                to = text.indexOf("\n", to) + 1;
+                ++last_block_lines;
+            }
+            last_block.firstChild.appendData(text.slice(from, to));
+            last_block.style.containIntrinsicBlockSize = `auto ${1.5 * last_block_lines}em`;
+            from = to;
         }
-
-        return {
-            // Bytes for the log (the program's UTF-8, or an echo).
-            put(bytes) {
-                if (output_length + bytes.length > output.length) {
-                    const larger = new Uint8Array(Math.max(2 * output.length, output_length + bytes.length));
-                    larger.set(output.subarray(0, output_length));
-                    output = larger;
-                }
-                output.set(bytes, output_length);
-                output_length += bytes.length;
-            },
-
-            // What was put so far, into the log; the field is named by the
-            // prompt it answers.
-            show() {
-                if (output_length === 0) {
-                    return;
-                }
-                const text = unfinished.data + decoder.decode(output.subarray(0, output_length), {stream: true});
-                output_length = 0;
-                const cut = text.lastIndexOf("\n") + 1;
-                if (cut > 0) {
-                    add_lines(text.slice(0, cut));
-                }
-                unfinished.data = text.slice(cut);
-                const line = unfinished.data.trim();
-                if (line !== "") {
-                    field.setAttribute("aria-label", line);
-                }
-            },
-
-            // A run's output starts a character afresh, after an empty line
-            // when there is a run before it; when the run has ended, the
-            // line behind the exit prompt is ended.
-            begin_run() {
-                if (last_block !== null || unfinished.data !== "") {
-                    this.end_line();
-                }
-                decoder = new TextDecoder();
-            },
-
-            end_line() {
-                this.put(new Uint8Array([0x0a]));
-                this.show();
-            },
-        };
     }
 
-    return {create};
-})();
+    return {
+        // Bytes for the log (the program's UTF-8, or an echo).
+        put(bytes) {
+            if (output_length + bytes.length > output.length) {
+                const larger = new Uint8Array(Math.max(2 * output.length, output_length + bytes.length));
+                larger.set(output.subarray(0, output_length));
+                output = larger;
+            }
+            output.set(bytes, output_length);
+            output_length += bytes.length;
+        },
+
+        // What was put so far, into the log; the field is named by the
+        // prompt it answers.
+        show() {
+            if (output_length === 0) {
+                return;
+            }
+            const text = unfinished.data + decoder.decode(output.subarray(0, output_length), {stream: true});
+            output_length = 0;
+            const cut = text.lastIndexOf("\n") + 1;
+            if (cut > 0) {
+                add_lines(text.slice(0, cut));
+            }
+            unfinished.data = text.slice(cut);
+            const line = unfinished.data.trim();
+            if (line !== "") {
+                field.setAttribute("aria-label", line);
+            }
+        },
+
+        // A run's output starts a character afresh, after an empty line
+        // when there is a run before it; when the run has ended, the
+        // line behind the exit prompt is ended.
+        begin_run() {
+            if (last_block !== null || unfinished.data !== "") {
+                this.end_line();
+            }
+            decoder = new TextDecoder();
+        },
+
+        end_line() {
+            this.put(new Uint8Array([0x0a]));
+            this.show();
+        },
+    };
+}
+

@@ -2,9 +2,9 @@
 // doubles the program printed (its memory, read by the page): the values in
 // entry order as points, the mean as a line, the band mean ± u shaded, axes
 // in the values' own units, a legend with x̄ and u as printed; as SVG, with a
-// title and a description for screen readers; saved as PNG or SVG. With
-// fewer than two finite values, or results that are not finite, a line that
-// says why instead.
+// title and a description for screen readers; saved as PNG or SVG; laid out
+// for the width it has, and again when that changes (create: the view).
+// Where the results allow none (results.js), a line that says why instead.
 //
 // The geometry (layout) is computed apart from the drawing, from plain
 // numbers, so that it can be checked without a browser: for any finite
@@ -13,437 +13,445 @@
 // divides the values finer than they can show (a few units in the last
 // place of their magnitude), never overflows (values up to ±1.8e308) and
 // counts its ticks by an integer; values equal to within their last places
-// are drawn as a flat series around the mean.
-"use strict";
+// are drawn as a flat series around the mean. The ticks' labels, exact
+// decimals, are the program's (decimals: its functions decimal_labels and
+// shortest_labels, wasi_run.js).
+import { save } from "./download.js";
+import { why_no_result } from "./results.js";
 
-const typea_picture = (() => {
-    const svg_ns = "http://www.w3.org/2000/svg";
-    const default_size = {width: 640, height: 360};
-    const most_marks = 500; // one mark per value up to this many; beyond, each pixel column's lowest and highest
-    const most_ticks = 12;
-    const largest = Number.MAX_VALUE;
-    const colours = {
-        background: "#1e1e1e", text: "#e4e4e4", axis: "#bdbdbd", point: "#7cc4ff", mean: "#ffb454",
+const svg_ns = "http://www.w3.org/2000/svg";
+const default_size = {width: 640, height: 360};
+const most_marks = 500; // one mark per value up to this many; beyond, each pixel column's lowest and highest
+const most_ticks = 12;
+const largest = Number.MAX_VALUE;
+const colours = {
+    background: "#1e1e1e", text: "#e4e4e4", axis: "#bdbdbd", point: "#7cc4ff", mean: "#ffb454",
+};
+
+// One unit in the last place of a finite x ≥ 0 (of the smallest normal
+// double's binade for a subnormal or a zero: the least step there is).
+function ulp_of(x) {
+    if (x < 2 ** -1022) {
+        return Number.MIN_VALUE;
+    }
+    let e = Math.floor(Math.log2(x));
+    if (2 ** e > x) {
+        --e;
+    } else if (2 ** (e + 1) <= x) {
+        ++e;
+    }
+    return 2 ** (e - 52);
+}
+
+// A round step: digit × 10^power, the digit 1, 2 or 5.
+const step_value = (step) => Number(`${step.digit}e${step.power}`);
+
+// The power of ten at or just below x > 0.
+function power_below(x) {
+    let power = Math.floor(Math.log10(x));
+    if (Number(`1e${power}`) > x) {
+        --power;
+    } else if (Number(`1e${power + 1}`) <= x) {
+        ++power;
+    }
+    return power;
+}
+
+// The round step nearest to rough (> 0).
+function round_step(rough) {
+    const power = power_below(rough);
+    const ratio = rough / Number(`1e${power}`);
+    return ratio < 1.5 ? {digit: 1, power} : ratio < 3 ? {digit: 2, power}
+         : ratio < 7 ? {digit: 5, power} : {digit: 1, power: power + 1};
+}
+
+// The least round step of at least x (> 0).
+function round_step_at_least(x) {
+    const power = power_below(x);
+    for (const step of [{digit: 1, power}, {digit: 2, power}, {digit: 5, power}]) {
+        if (step_value(step) >= x) {
+            return step;
+        }
+    }
+    return {digit: 1, power: power + 1};
+}
+
+// b - a (b ≥ a), halved where it would go beyond the double range (for
+// values near ±1.8e308): scale_of() tells which.
+const scale_of = (a, b) => (Number.isFinite(b - a) ? 1 : 0.5);
+const difference = (a, b) => b * scale_of(a, b) - a * scale_of(a, b);
+
+// Ticks {value, texts: {plain, exponent}} labelled all plain where that is
+// short enough, else all in exponent form.
+function labelled(ticks) {
+    const longest = (form) => Math.max(...ticks.map((t) => t.texts[form].length));
+    const form = longest("plain") <= Math.max(14, longest("exponent")) ? "plain" : "exponent";
+    return ticks.map((t) => ({value: t.value, label: t.texts[form]}));
+}
+
+// The value axis across [low, high] (finite, low < high): its ends, a
+// little beyond the two and on round ticks where those are finite, and
+// 2 to 12 ticks (about `about` of them, 2 to 5), each a round step
+// apart, labelled by exact decimals (the program's): plain where that is
+// short enough, else in exponent form. Ticks are never closer than four
+// units in the last place of the axis's largest magnitude, so that their
+// labels and their doubles are distinct.
+export function value_axis(low, high, decimals, about = 5) {
+    const pad = (difference(low, high) * 0.05) / scale_of(low, high);
+    const from = Math.max(-largest, low - pad);
+    const to = Math.min(largest, high + pad);
+    const rough = Math.max(Number.MIN_VALUE, difference(from, to) / about / scale_of(from, to));
+    const least = round_step_at_least(4 * ulp_of(Math.max(Math.abs(from), Math.abs(to))));
+    let step = round_step(rough);
+    if (step_value(step) < step_value(least)) {
+        step = least;
+    }
+    const size = step_value(step);
+    const tick = (i) => {
+        const m = BigInt(i) * BigInt(step.digit);
+        return {m, value: Number(`${m}e${step.power}`)};
+    };
+    // (|from| / size is at most about 2^51: an exact integer.)
+    let first = Math.floor(from / size);
+    let last = Math.ceil(to / size);
+    for (let guard = 0; guard < 2 && tick(first).value > from; ++guard) {
+        --first;
+    }
+    for (let guard = 0; guard < 2 && tick(last).value < to; ++guard) {
+        ++last;
+    }
+    const ends = [tick(first).value, tick(last).value];
+    const axis = {
+        low: Number.isFinite(ends[0]) ? Math.min(ends[0], from) : from,
+        high: Number.isFinite(ends[1]) ? Math.max(ends[1], to) : to,
+        ticks: [],
+    };
+    if (last - first < most_ticks) {
+        const chosen = [];
+        for (let i = first; i <= last; ++i) {
+            const t = tick(i);
+            if (Number.isFinite(t.value) && t.value >= axis.low && t.value <= axis.high) {
+                chosen.push(t);
+            }
+        }
+        axis.ticks = labelled(chosen.map((t) => ({value: t.value, texts: decimals.decimal_labels(t.m, step.power)})));
+    }
+    if (axis.ticks.length < 2) {
+        // (Near the ends of the double range, where the round ticks beyond
+        // the values are not finite: the axis's ends themselves, by their
+        // shortest decimals.)
+        axis.ticks = labelled([axis.low, axis.high].map((value) => ({value, texts: decimals.shortest_labels(value)})));
+    }
+    return axis;
+}
+
+// The measurement numbers 1 to n: round whole steps, about `about` of
+// them (the first and the last where no step fits).
+function index_ticks(n, about) {
+    const step = Math.max(1, step_value(round_step(Math.max(1, (n - 1) / Math.min(about, Math.max(1, n - 1))))));
+    const ticks = [];
+    for (let k = Math.ceil(1 / step) * step; k <= n; k += step) {
+        ticks.push(k);
+    }
+    return ticks.length > 0 ? ticks : n > 1 ? [1, n] : [1];
+}
+
+// The drawing's text: 13 CSS px, drawn at its size (the picture is laid
+// out for the width it gets, not scaled); about how wide a text is.
+const font_size = 13;
+const text_width = (text) => [...text].reduce((w, c) => w + (c.codePointAt(0) >= 0x2e80 ? 1 : 0.62), 0) * font_size;
+
+// The legend's items above the plot, in rows as the width allows.
+function legend_of(results, width) {
+    const items = [
+        {kind: "point", text: "测量值"},
+        {kind: "mean", text: `平均值 x̄ = ${results.mean_text}`},
+        {kind: "band", text: `x̄ ± u，A类不确定度 u = ${results.uncertainty_text}`},
+    ];
+    let x = 16;
+    let row = 0;
+    for (const item of items) {
+        const item_width = 30 + text_width(item.text);
+        if (x > 16 && x + item_width > width - 16) {
+            x = 16;
+            ++row;
+        }
+        item.x = x;
+        item.y = 20 + 22 * row;
+        x += item_width + 18;
+    }
+    return {items, bottom: 28 + 22 * row};
+}
+
+// The picture's size for a width: as wide as it may be, up to 640 CSS px,
+// and a little taller than 16:9 on a narrow screen.
+export function size_for(width) {
+    const w = Math.max(240, Math.min(default_size.width, Math.floor(width)));
+    return {width: w, height: Math.round(Math.min(default_size.height, Math.max(300, w * 0.5625)))};
+}
+
+// The drawing's geometry from the values and the results (finite), for
+// a picture of the given size: the legend, the plot's box, where each
+// value and the mean line and band lie, the axes' ticks.
+export function layout(results, decimals, size = default_size) {
+    const values = results.values;
+    const n = values.length;
+    const mean = results.mean;
+    const u = results.uncertainty;
+    const {width, height} = size;
+
+    // The values' extent, the band's included; equal to within what
+    // their last places and the arithmetic can tell, they are drawn flat
+    // around the mean.
+    let low = Math.min(mean - u, mean);
+    let high = Math.max(mean + u, mean);
+    let magnitude = Math.abs(mean);
+    for (const v of values) {
+        low = Math.min(low, v);
+        high = Math.max(high, v);
+        magnitude = Math.max(magnitude, Math.abs(v));
+    }
+    low = Math.max(-largest, low);
+    high = Math.min(largest, high);
+    // (The mean of n equal values may stand up to about n units in
+    // the last place off them, from the rounding of the running sum.)
+    const noise = (16 + 2 * n) * ulp_of(magnitude);
+    const flat = high / 2 - low / 2 <= noise;
+    if (flat) {
+        const room = magnitude === 0 ? 1 : Math.max(Math.abs(mean) * 1e-3, 512 * noise);
+        low = Math.max(-largest, mean - room);
+        high = Math.min(largest, mean + room);
+    }
+
+    // The legend above the plot; the value axis's ticks at least 30 px
+    // apart; room on the left for their longest label.
+    const legend = legend_of(results, width);
+    const top = legend.bottom + 16;
+    const bottom = height - 52;
+    const axis = value_axis(low, high, decimals, Math.max(2, Math.min(5, Math.floor((bottom - top) / 30))));
+    const longest = Math.max(...axis.ticks.map((t) => text_width(t.label)));
+    const plot = {left: Math.min(width - 100, Math.ceil(Math.max(60, 40 + longest))), right: width - 20, top, bottom};
+    const plot_width = plot.right - plot.left;
+    const plot_height = plot.bottom - plot.top;
+
+    const scale = scale_of(axis.low, axis.high);
+    const range = difference(axis.low, axis.high);
+    const y_of = (v) => {
+        const y = plot.bottom - ((v * scale - axis.low * scale) / range) * plot_height;
+        return Math.min(plot.bottom, Math.max(plot.top, y));
+    };
+    // Measurement k across, a little room at each end; its labels apart.
+    const x_pad = 0.04 * (n - 1);
+    const x_of = n < 2 ? () => (plot.left + plot.right) / 2
+                       : (k) => plot.left + ((k - (1 - x_pad)) / (n - 1 + 2 * x_pad)) * plot_width;
+    const x_about = Math.max(1, Math.min(8, Math.floor(plot_width / (text_width(String(n)) + 24))));
+
+    const geometry = {
+        width, height, plot, flat, legend: legend.items,
+        mean_y: y_of(mean),
+        band: {top: y_of(Math.min(largest, mean + u)), bottom: y_of(Math.max(-largest, mean - u))},
+        y_ticks: axis.ticks.map((t) => ({y: y_of(t.value), label: t.label})),
+        x_ticks: index_ticks(n, x_about).map((k) => ({x: x_of(k), label: String(k)})),
+        marks: null,
+        columns: null,
+    };
+    if (n <= most_marks) {
+        geometry.marks = Array.from(values, (v, i) => ({x: x_of(i + 1), y: y_of(v)}));
+    } else {
+        // Each pixel column's lowest and highest value.
+        const columns = Math.max(1, Math.floor(plot_width));
+        const lowest = new Float64Array(columns).fill(Infinity);
+        const highest = new Float64Array(columns).fill(-Infinity);
+        for (let i = 0; i < n; ++i) {
+            const column = Math.min(columns - 1, Math.max(0, Math.floor(x_of(i + 1) - plot.left)));
+            const v = values[i];
+            if (v < lowest[column]) {
+                lowest[column] = v;
+            }
+            if (v > highest[column]) {
+                highest[column] = v;
+            }
+        }
+        geometry.columns = [];
+        for (let column = 0; column < columns; ++column) {
+            if (lowest[column] <= highest[column]) {
+                geometry.columns.push({x: plot.left + column + 0.5, top: y_of(highest[column]),
+                                       bottom: y_of(lowest[column])});
+            }
+        }
+    }
+    return geometry;
+}
+
+function element_in(document, name, attributes, text) {
+    const node = document.createElementNS(svg_ns, name);
+    for (const [key, value] of Object.entries(attributes)) {
+        node.setAttribute(key, String(value));
+    }
+    if (text !== undefined) {
+        node.textContent = text;
+    }
+    return node;
+}
+
+// The SVG of a series that why_no_result() lets be drawn, at the given
+// size; ids get `id` in front. Its colours are the dark screen's, as
+// attributes, so that a saved picture keeps them; each part has a class
+// by which the page's style gives it the page's colours instead.
+export function draw(document, results, decimals, id, size = default_size) {
+    const element = (...args) => element_in(document, ...args);
+    const g = layout(results, decimals, size);
+    const {width, height, plot} = g;
+    const n = results.values.length;
+    const svg = element("svg", {
+        xmlns: svg_ns, viewBox: `0 0 ${width} ${height}`, width, height, role: "img",
+        "aria-labelledby": `${id}-title ${id}-desc`, "font-family": "sans-serif", "font-size": font_size,
+    });
+    svg.append(
+        element("title", {id: `${id}-title`}, "测量值序列图"),
+        element("desc", {id: `${id}-desc`},
+                `共 ${n} 次测量，平均值 ${results.mean_text}，A类（贝塞尔）不确定度 ${results.uncertainty_text}。` +
+                "图中各点为各次测量值，横线为平均值，阴影带为平均值加减不确定度。"),
+        element("rect", {class: "background", width, height, fill: colours.background}));
+
+    // The band mean ± u, then the mean line.
+    svg.append(
+        element("rect", {class: "band", x: plot.left, y: g.band.top, width: plot.right - plot.left,
+                         height: g.band.bottom - g.band.top, fill: colours.mean, "fill-opacity": 0.22}),
+        element("line", {class: "mean", x1: plot.left, x2: plot.right, y1: g.mean_y, y2: g.mean_y,
+                         stroke: colours.mean, "stroke-width": 2}));
+
+    // The axes, their ticks and names.
+    const axes = element("g", {class: "axes", stroke: colours.axis, "stroke-width": 1});
+    axes.append(element("line", {x1: plot.left, x2: plot.left, y1: plot.top, y2: plot.bottom}),
+                element("line", {x1: plot.left, x2: plot.right, y1: plot.bottom, y2: plot.bottom}));
+    const label_group = element("g", {class: "labels", fill: colours.text});
+    for (const tick of g.y_ticks) {
+        axes.append(element("line", {x1: plot.left - 5, x2: plot.left, y1: tick.y, y2: tick.y}));
+        label_group.append(element("text", {class: "y-tick", x: plot.left - 8, y: tick.y + 4, "text-anchor": "end"},
+                              tick.label));
+    }
+    for (const tick of g.x_ticks) {
+        axes.append(element("line", {x1: tick.x, x2: tick.x, y1: plot.bottom, y2: plot.bottom + 5}));
+        label_group.append(element("text", {class: "x-tick", x: tick.x, y: plot.bottom + 19, "text-anchor": "middle"},
+                              tick.label));
+    }
+    label_group.append(
+        element("text", {x: (plot.left + plot.right) / 2, y: height - 10, "text-anchor": "middle"}, "测量序号"),
+        element("text", {x: 16, y: (plot.top + plot.bottom) / 2, "text-anchor": "middle",
+                          transform: `rotate(-90 16 ${(plot.top + plot.bottom) / 2})`}, "测量值"));
+    svg.append(axes, label_group);
+
+    // The values: a mark each, or each pixel column's lowest and highest.
+    const marks = element("g", {class: "values", fill: colours.point, stroke: colours.point});
+    if (g.marks !== null) {
+        const r = n <= 100 ? 3.5 : 2.5;
+        for (const mark of g.marks) {
+            marks.append(element("circle", {cx: mark.x, cy: mark.y, r}));
+        }
+    } else {
+        const path = g.columns.map((c) => `M${c.x} ${c.top.toFixed(2)}V${c.bottom.toFixed(2)}`).join("");
+        marks.append(element("path", {d: path, fill: "none", "stroke-width": 2, "stroke-linecap": "round"}));
+    }
+    svg.append(marks);
+
+    // The legend, with x̄ and u as printed, above the plot.
+    const legend = element("g", {class: "legend", fill: colours.text});
+    for (const item of g.legend) {
+        const {x, y} = item;
+        legend.append(
+            item.kind === "point" ? element("circle", {class: "key-point", cx: x + 12, cy: y - 4, r: 3.5,
+                                                       fill: colours.point})
+            : item.kind === "mean" ? element("line", {class: "key-mean", x1: x, x2: x + 24, y1: y - 4,
+                                                      y2: y - 4, stroke: colours.mean, "stroke-width": 2})
+            : element("rect", {class: "key-band", x, y: y - 10, width: 24, height: 12, fill: colours.mean,
+                               "fill-opacity": 0.22}),
+            element("text", {x: x + 30, y}, item.text));
+    }
+    svg.append(legend);
+    return svg;
+}
+
+function svg_blob(svg) {
+    return new Blob([new XMLSerializer().serializeToString(svg)], {type: "image/svg+xml"});
+}
+
+// The SVG drawn on a canvas at twice its size, as a PNG.
+function save_png(document, svg) {
+    const image = new Image();
+    const url = URL.createObjectURL(svg_blob(svg));
+    const width = Number(svg.getAttribute("width"));
+    const height = Number(svg.getAttribute("height"));
+    image.onload = () => {
+        const canvas = document.createElement("canvas");
+        canvas.width = 2 * width;
+        canvas.height = 2 * height;
+        canvas.getContext("2d").drawImage(image, 0, 0, canvas.width, canvas.height);
+        URL.revokeObjectURL(url);
+        canvas.toBlob((blob) => save(document, blob, "typea-series.png"), "image/png");
+    };
+    image.src = url;
+}
+
+// The picture under a run's results, in section: laid out for the width it
+// has, and again when that changes; its buttons save it at the usual size
+// and colours; or the line that says why there is none.
+export function create(document, section) {
+    let shown = null; // {results, decimals, number, width} of the picture shown
+
+    function lay_out() {
+        const width = size_for(section.clientWidth).width;
+        if (shown === null || shown.width === width) {
+            return;
+        }
+        shown.width = width;
+        const svg = draw(document, shown.results, shown.decimals, `series-${shown.number}`, size_for(width));
+        const old = section.querySelector("svg");
+        if (old !== null) {
+            old.replaceWith(svg);
+        } else {
+            section.prepend(svg);
+        }
+    }
+    new ResizeObserver(() => lay_out()).observe(section);
+
+    const button = (text, action) => {
+        const made = document.createElement("button");
+        made.type = "button";
+        made.textContent = text;
+        made.onclick = action;
+        return made;
     };
 
-    function as_printed(v) {
-        return Number.isNaN(v) ? "nan" : v > 0 ? "inf" : "-inf";
-    }
-
-    // Why there is no picture, or null when there is one. results: what the
-    // page read of the program's memory (null: it computed none).
-    function why_not(results) {
-        if (results === null) {
-            return "没有计算结果：不画图。";
-        }
-        if (results.count < 2) {
-            return `测量次数为 ${results.count}，少于两次：不画图。`;
-        }
-        if (results.values.length < results.count) {
-            return `输入在第 ${results.values.length + 1} 次测量数据之前结束，没有结果：不画图。`;
-        }
-        const k = results.values.findIndex((v) => !Number.isFinite(v));
-        if (k >= 0) {
-            return `第 ${k + 1} 次测量数据为 ${as_printed(results.values[k])}，不是有限数：不画图。`;
-        }
-        if (!Number.isFinite(results.mean) || !Number.isFinite(results.uncertainty)) {
-            return `平均值为 ${results.mean_text}，A类不确定度为 ${results.uncertainty_text}，不是有限数：不画图。`;
-        }
-        return null;
-    }
-
-    // One unit in the last place of a finite x ≥ 0 (of the smallest normal
-    // double's binade for a subnormal or a zero: the least step there is).
-    function ulp_of(x) {
-        if (x < 2 ** -1022) {
-            return Number.MIN_VALUE;
-        }
-        let e = Math.floor(Math.log2(x));
-        if (2 ** e > x) {
-            --e;
-        } else if (2 ** (e + 1) <= x) {
-            ++e;
-        }
-        return 2 ** (e - 52);
-    }
-
-    // A round step: digit × 10^power, the digit 1, 2 or 5.
-    const step_value = (step) => Number(`${step.digit}e${step.power}`);
-
-    // The power of ten at or just below x > 0.
-    function power_below(x) {
-        let power = Math.floor(Math.log10(x));
-        if (Number(`1e${power}`) > x) {
-            --power;
-        } else if (Number(`1e${power + 1}`) <= x) {
-            ++power;
-        }
-        return power;
-    }
-
-    // The round step nearest to rough (> 0).
-    function round_step(rough) {
-        const power = power_below(rough);
-        const ratio = rough / Number(`1e${power}`);
-        return ratio < 1.5 ? {digit: 1, power} : ratio < 3 ? {digit: 2, power}
-             : ratio < 7 ? {digit: 5, power} : {digit: 1, power: power + 1};
-    }
-
-    // The least round step of at least x (> 0).
-    function round_step_at_least(x) {
-        const power = power_below(x);
-        for (const step of [{digit: 1, power}, {digit: 2, power}, {digit: 5, power}]) {
-            if (step_value(step) >= x) {
-                return step;
+    return {
+        // The picture of run `number`'s results (decimals: the program's
+        // functions).
+        show(results, decimals, number) {
+            shown = null;
+            section.hidden = false;
+            const why = why_no_result(results);
+            if (why !== null) {
+                const reason = document.createElement("p");
+                reason.textContent = `${why}：不画图。`;
+                section.replaceChildren(reason);
+            } else {
+                const saved = () => draw(document, results, decimals, `series-${number}-saved`);
+                const buttons = document.createElement("div");
+                buttons.className = "buttons";
+                buttons.append(
+                    button("保存图片（PNG）", () => save_png(document, saved())),
+                    button("保存图片（SVG）", () => save(document, svg_blob(saved()), "typea-series.svg")));
+                section.replaceChildren(buttons);
+                // (Laid out once shown: for the width it has.)
+                shown = {results, decimals, number, width: 0};
+                lay_out();
             }
-        }
-        return {digit: 1, power: power + 1};
-    }
+        },
 
-    // m × 10^power (m a BigInt) in fixed decimals (as many as the power
-    // asks), and in exponent form (its significant digits).
-    function fixed_text(m, power) {
-        const sign = m < 0n ? "-" : "";
-        let digits = (m < 0n ? -m : m).toString();
-        if (power >= 0) {
-            return m === 0n ? "0" : sign + digits + "0".repeat(power);
-        }
-        const decimals = -power;
-        digits = digits.padStart(decimals + 1, "0");
-        return (m === 0n ? "" : sign) + digits.slice(0, -decimals) + "." + digits.slice(-decimals);
-    }
-
-    function exponent_text(m, power) {
-        if (m === 0n) {
-            return "0";
-        }
-        const sign = m < 0n ? "-" : "";
-        let digits = (m < 0n ? -m : m).toString();
-        const trimmed = digits.replace(/0+$/, "");
-        const exponent = power + digits.length - 1;
-        digits = trimmed.length > 1 ? `${trimmed[0]}.${trimmed.slice(1)}` : trimmed;
-        return `${sign}${digits}e${exponent < 0 ? "-" : "+"}${Math.abs(exponent)}`;
-    }
-
-    // b - a (b ≥ a), halved where it would go beyond the double range (for
-    // values near ±1.8e308): scale_of() tells which.
-    const scale_of = (a, b) => (Number.isFinite(b - a) ? 1 : 0.5);
-    const difference = (a, b) => b * scale_of(a, b) - a * scale_of(a, b);
-
-    // The value axis across [low, high] (finite, low < high): its ends, a
-    // little beyond the two and on round ticks where those are finite, and
-    // 2 to 12 ticks (about `about` of them, 2 to 5), each a round step
-    // apart, labelled by exact decimals:
-    // fixed where that is short enough, else in exponent form. Ticks are
-    // never closer than four units in the last place of the axis's largest
-    // magnitude, so that their labels and their doubles are distinct.
-    function value_axis(low, high, about = 5) {
-        const pad = (difference(low, high) * 0.05) / scale_of(low, high);
-        const from = Math.max(-largest, low - pad);
-        const to = Math.min(largest, high + pad);
-        const rough = Math.max(Number.MIN_VALUE, difference(from, to) / about / scale_of(from, to));
-        const least = round_step_at_least(4 * ulp_of(Math.max(Math.abs(from), Math.abs(to))));
-        let step = round_step(rough);
-        if (step_value(step) < step_value(least)) {
-            step = least;
-        }
-        const size = step_value(step);
-        const tick = (i) => {
-            const m = BigInt(i) * BigInt(step.digit);
-            return {m, value: Number(`${m}e${step.power}`)};
-        };
-        // (|from| / size is at most about 2^51: an exact integer.)
-        let first = Math.floor(from / size);
-        let last = Math.ceil(to / size);
-        for (let guard = 0; guard < 2 && tick(first).value > from; ++guard) {
-            --first;
-        }
-        for (let guard = 0; guard < 2 && tick(last).value < to; ++guard) {
-            ++last;
-        }
-        const ends = [tick(first).value, tick(last).value];
-        const axis = {
-            low: Number.isFinite(ends[0]) ? Math.min(ends[0], from) : from,
-            high: Number.isFinite(ends[1]) ? Math.max(ends[1], to) : to,
-            ticks: [],
-        };
-        if (last - first < most_ticks) {
-            const chosen = [];
-            for (let i = first; i <= last; ++i) {
-                const t = tick(i);
-                if (Number.isFinite(t.value) && t.value >= axis.low && t.value <= axis.high) {
-                    chosen.push(t);
-                }
-            }
-            const fixed = chosen.map((t) => fixed_text(t.m, step.power));
-            const exponent = chosen.map((t) => exponent_text(t.m, step.power));
-            const longest = (labels) => Math.max(...labels.map((label) => label.length));
-            const labels = longest(fixed) <= Math.max(14, longest(exponent)) ? fixed : exponent;
-            axis.ticks = chosen.map((t, k) => ({value: t.value, label: labels[k]}));
-        }
-        if (axis.ticks.length < 2) {
-            // (Not met for any finite axis, but kept as the last word: the
-            // ends themselves, by their shortest decimals.)
-            axis.ticks = [{value: axis.low, label: String(axis.low)}, {value: axis.high, label: String(axis.high)}];
-        }
-        return axis;
-    }
-
-    // The measurement numbers 1 to n: round whole steps, about `about` of
-    // them (the first and the last where no step fits).
-    function index_ticks(n, about) {
-        const step = Math.max(1, step_value(round_step(Math.max(1, (n - 1) / Math.min(about, Math.max(1, n - 1))))));
-        const ticks = [];
-        for (let k = Math.ceil(1 / step) * step; k <= n; k += step) {
-            ticks.push(k);
-        }
-        return ticks.length > 0 ? ticks : n > 1 ? [1, n] : [1];
-    }
-
-    // The drawing's text: 13 CSS px, drawn at its size (the picture is laid
-    // out for the width it gets, not scaled); about how wide a text is.
-    const font_size = 13;
-    const text_width = (text) => [...text].reduce((w, c) => w + (c.codePointAt(0) >= 0x2e80 ? 1 : 0.62), 0) * font_size;
-
-    // The legend's items above the plot, in rows as the width allows.
-    function legend_of(results, width) {
-        const items = [
-            {kind: "point", text: "测量值"},
-            {kind: "mean", text: `平均值 x̄ = ${results.mean_text}`},
-            {kind: "band", text: `x̄ ± u，A类不确定度 u = ${results.uncertainty_text}`},
-        ];
-        let x = 16;
-        let row = 0;
-        for (const item of items) {
-            const item_width = 30 + text_width(item.text);
-            if (x > 16 && x + item_width > width - 16) {
-                x = 16;
-                ++row;
-            }
-            item.x = x;
-            item.y = 20 + 22 * row;
-            x += item_width + 18;
-        }
-        return {items, bottom: 28 + 22 * row};
-    }
-
-    // The picture's size for a width: as wide as it may be, up to 640 CSS px,
-    // and a little taller than 16:9 on a narrow screen.
-    function size_for(width) {
-        const w = Math.max(240, Math.min(default_size.width, Math.floor(width)));
-        return {width: w, height: Math.round(Math.min(default_size.height, Math.max(300, w * 0.5625)))};
-    }
-
-    // The drawing's geometry from the values and the results (finite), for
-    // a picture of the given size: the legend, the plot's box, where each
-    // value and the mean line and band lie, the axes' ticks.
-    function layout(results, size = default_size) {
-        const values = results.values;
-        const n = values.length;
-        const mean = results.mean;
-        const u = results.uncertainty;
-        const {width, height} = size;
-
-        // The values' extent, the band's included; equal to within what
-        // their last places and the arithmetic can tell, they are drawn flat
-        // around the mean.
-        let low = Math.min(mean - u, mean);
-        let high = Math.max(mean + u, mean);
-        let magnitude = Math.abs(mean);
-        for (const v of values) {
-            low = Math.min(low, v);
-            high = Math.max(high, v);
-            magnitude = Math.max(magnitude, Math.abs(v));
-        }
-        low = Math.max(-largest, low);
-        high = Math.min(largest, high);
-        // (The mean of n equal values may stand up to about n units in
-        // the last place off them, from the rounding of the running sum.)
-        const noise = (16 + 2 * n) * ulp_of(magnitude);
-        const flat = high / 2 - low / 2 <= noise;
-        if (flat) {
-            const room = magnitude === 0 ? 1 : Math.max(Math.abs(mean) * 1e-3, 512 * noise);
-            low = Math.max(-largest, mean - room);
-            high = Math.min(largest, mean + room);
-        }
-
-        // The legend above the plot; the value axis's ticks at least 30 px
-        // apart; room on the left for their longest label.
-        const legend = legend_of(results, width);
-        const top = legend.bottom + 16;
-        const bottom = height - 52;
-        const axis = value_axis(low, high, Math.max(2, Math.min(5, Math.floor((bottom - top) / 30))));
-        const longest = Math.max(...axis.ticks.map((t) => text_width(t.label)));
-        const plot = {left: Math.min(width - 100, Math.ceil(Math.max(60, 40 + longest))), right: width - 20, top, bottom};
-        const plot_width = plot.right - plot.left;
-        const plot_height = plot.bottom - plot.top;
-
-        const scale = scale_of(axis.low, axis.high);
-        const range = difference(axis.low, axis.high);
-        const y_of = (v) => {
-            const y = plot.bottom - ((v * scale - axis.low * scale) / range) * plot_height;
-            return Math.min(plot.bottom, Math.max(plot.top, y));
-        };
-        // Measurement k across, a little room at each end; its labels apart.
-        const x_pad = 0.04 * (n - 1);
-        const x_of = n < 2 ? () => (plot.left + plot.right) / 2
-                           : (k) => plot.left + ((k - (1 - x_pad)) / (n - 1 + 2 * x_pad)) * plot_width;
-        const x_about = Math.max(1, Math.min(8, Math.floor(plot_width / (text_width(String(n)) + 24))));
-
-        const geometry = {
-            width, height, plot, flat, legend: legend.items,
-            mean_y: y_of(mean),
-            band: {top: y_of(Math.min(largest, mean + u)), bottom: y_of(Math.max(-largest, mean - u))},
-            y_ticks: axis.ticks.map((t) => ({y: y_of(t.value), label: t.label})),
-            x_ticks: index_ticks(n, x_about).map((k) => ({x: x_of(k), label: String(k)})),
-            marks: null,
-            columns: null,
-        };
-        if (n <= most_marks) {
-            geometry.marks = Array.from(values, (v, i) => ({x: x_of(i + 1), y: y_of(v)}));
-        } else {
-            // Each pixel column's lowest and highest value.
-            const columns = Math.max(1, Math.floor(plot_width));
-            const lowest = new Float64Array(columns).fill(Infinity);
-            const highest = new Float64Array(columns).fill(-Infinity);
-            for (let i = 0; i < n; ++i) {
-                const column = Math.min(columns - 1, Math.max(0, Math.floor(x_of(i + 1) - plot.left)));
-                const v = values[i];
-                if (v < lowest[column]) {
-                    lowest[column] = v;
-                }
-                if (v > highest[column]) {
-                    highest[column] = v;
-                }
-            }
-            geometry.columns = [];
-            for (let column = 0; column < columns; ++column) {
-                if (lowest[column] <= highest[column]) {
-                    geometry.columns.push({x: plot.left + column + 0.5, top: y_of(highest[column]),
-                                           bottom: y_of(lowest[column])});
-                }
-            }
-        }
-        return geometry;
-    }
-
-    function element(name, attributes, text) {
-        const node = document.createElementNS(svg_ns, name);
-        for (const [key, value] of Object.entries(attributes)) {
-            node.setAttribute(key, String(value));
-        }
-        if (text !== undefined) {
-            node.textContent = text;
-        }
-        return node;
-    }
-
-    // The SVG of a series that why_not() lets be drawn, at the given size;
-    // ids get `id` in front. Its colours are the dark screen's, as
-    // attributes, so that a saved picture keeps them; each part has a class
-    // by which the page's style gives it the page's colours instead.
-    function draw(results, id, size = default_size) {
-        const g = layout(results, size);
-        const {width, height, plot} = g;
-        const n = results.values.length;
-        const svg = element("svg", {
-            xmlns: svg_ns, viewBox: `0 0 ${width} ${height}`, width, height, role: "img",
-            "aria-labelledby": `${id}-title ${id}-desc`, "font-family": "sans-serif", "font-size": font_size,
-        });
-        svg.append(
-            element("title", {id: `${id}-title`}, "测量值序列图"),
-            element("desc", {id: `${id}-desc`},
-                    `共 ${n} 次测量，平均值 ${results.mean_text}，A类（贝塞尔）不确定度 ${results.uncertainty_text}。` +
-                    "图中各点为各次测量值，横线为平均值，阴影带为平均值加减不确定度。"),
-            element("rect", {class: "background", width, height, fill: colours.background}));
-
-        // The band mean ± u, then the mean line.
-        svg.append(
-            element("rect", {class: "band", x: plot.left, y: g.band.top, width: plot.right - plot.left,
-                             height: g.band.bottom - g.band.top, fill: colours.mean, "fill-opacity": 0.22}),
-            element("line", {class: "mean", x1: plot.left, x2: plot.right, y1: g.mean_y, y2: g.mean_y,
-                             stroke: colours.mean, "stroke-width": 2}));
-
-        // The axes, their ticks and names.
-        const axes = element("g", {class: "axes", stroke: colours.axis, "stroke-width": 1});
-        axes.append(element("line", {x1: plot.left, x2: plot.left, y1: plot.top, y2: plot.bottom}),
-                    element("line", {x1: plot.left, x2: plot.right, y1: plot.bottom, y2: plot.bottom}));
-        const labels = element("g", {class: "labels", fill: colours.text});
-        for (const tick of g.y_ticks) {
-            axes.append(element("line", {x1: plot.left - 5, x2: plot.left, y1: tick.y, y2: tick.y}));
-            labels.append(element("text", {class: "y-tick", x: plot.left - 8, y: tick.y + 4, "text-anchor": "end"},
-                                  tick.label));
-        }
-        for (const tick of g.x_ticks) {
-            axes.append(element("line", {x1: tick.x, x2: tick.x, y1: plot.bottom, y2: plot.bottom + 5}));
-            labels.append(element("text", {class: "x-tick", x: tick.x, y: plot.bottom + 19, "text-anchor": "middle"},
-                                  tick.label));
-        }
-        labels.append(
-            element("text", {x: (plot.left + plot.right) / 2, y: height - 10, "text-anchor": "middle"}, "测量序号"),
-            element("text", {x: 16, y: (plot.top + plot.bottom) / 2, "text-anchor": "middle",
-                              transform: `rotate(-90 16 ${(plot.top + plot.bottom) / 2})`}, "测量值"));
-        svg.append(axes, labels);
-
-        // The values: a mark each, or each pixel column's lowest and highest.
-        const marks = element("g", {class: "values", fill: colours.point, stroke: colours.point});
-        if (g.marks !== null) {
-            const r = n <= 100 ? 3.5 : 2.5;
-            for (const mark of g.marks) {
-                marks.append(element("circle", {cx: mark.x, cy: mark.y, r}));
-            }
-        } else {
-            const path = g.columns.map((c) => `M${c.x} ${c.top.toFixed(2)}V${c.bottom.toFixed(2)}`).join("");
-            marks.append(element("path", {d: path, fill: "none", "stroke-width": 2, "stroke-linecap": "round"}));
-        }
-        svg.append(marks);
-
-        // The legend, with x̄ and u as printed, above the plot.
-        const legend = element("g", {class: "legend", fill: colours.text});
-        for (const item of g.legend) {
-            const {x, y} = item;
-            legend.append(
-                item.kind === "point" ? element("circle", {class: "key-point", cx: x + 12, cy: y - 4, r: 3.5,
-                                                           fill: colours.point})
-                : item.kind === "mean" ? element("line", {class: "key-mean", x1: x, x2: x + 24, y1: y - 4,
-                                                          y2: y - 4, stroke: colours.mean, "stroke-width": 2})
-                : element("rect", {class: "key-band", x, y: y - 10, width: 24, height: 12, fill: colours.mean,
-                                   "fill-opacity": 0.22}),
-                element("text", {x: x + 30, y}, item.text));
-        }
-        svg.append(legend);
-        return svg;
-    }
-
-    function svg_blob(svg) {
-        return new Blob([new XMLSerializer().serializeToString(svg)], {type: "image/svg+xml"});
-    }
-
-    // save(blob, name): the page's download of a file.
-    function save_svg(svg, save) {
-        save(svg_blob(svg), "typea-series.svg");
-    }
-
-    // The SVG drawn on a canvas at twice its size.
-    function save_png(document, svg, save) {
-        const image = new Image();
-        const url = URL.createObjectURL(svg_blob(svg));
-        const width = Number(svg.getAttribute("width"));
-        const height = Number(svg.getAttribute("height"));
-        image.onload = () => {
-            const canvas = document.createElement("canvas");
-            canvas.width = 2 * width;
-            canvas.height = 2 * height;
-            canvas.getContext("2d").drawImage(image, 0, 0, canvas.width, canvas.height);
-            URL.revokeObjectURL(url);
-            canvas.toBlob((blob) => save(blob, "typea-series.png"), "image/png");
-        };
-        image.src = url;
-    }
-
-    return {why_not, layout, value_axis, size_for, draw, save_svg, save_png};
-})();
-
-if (typeof module === "object") {
-    module.exports = typea_picture;
+        hide() {
+            shown = null;
+            section.hidden = true;
+            section.replaceChildren();
+        },
+    };
 }

@@ -14,46 +14,29 @@
 // build.
 #pragma once
 
-#include <cstddef>
-#include <cstring>
 #include <string_view>
+
+#include "decimal.h"
 
 // What the limit of error's text is: nothing (white space only), a number
 // the program reads (its own rules, the rest of the text white space), or
 // none that can be used.
 enum class limit_reading { none, number, not_a_number, negative, not_finite };
 
-limit_reading read_limit(const char* text, double& limit);
-
-// A text of the result: UTF-8, up to its room (what goes beyond is cut).
-template <std::size_t room>
-struct fixed_text {
-    char data[room];
-    std::size_t size = 0;
-    std::string_view view() const { return {data, size}; }
-    void add(std::string_view more) {
-        const std::size_t n = more.size() < room - size ? more.size() : room - size;
-        std::memcpy(data + size, more.data(), n);
-        size += n;
-    }
-};
-
-// (A mean of the widest range kept to an uncertainty's place far below it
-// has some 650 digits.)
-using lab_text = fixed_text<1024>;
+limit_reading read_limit(std::string_view text, double& limit);
 
 struct lab_result {
     bool type_a_only = true;  // no limit of error: u_C is u_A
     double u_b = 0.0;
     double u_c = 0.0;
-    double relative = 0.0;   // E, as a fraction
-    lab_text limit_text;     // Δ as read: its shortest decimal
-    lab_text u_b_text;       // at most four significant digits
-    lab_text u_c_text;       // at most four significant digits
-    lab_text relative_text;  // E in percent, two significant digits; empty when the mean is zero
-    lab_text expression;     // "x = (1.2346 ± 0.0012) × 10³", the unit left to the page
-    bool zero = false;       // u_C is zero at double precision: the expression is the mean as printed
-    bool beyond = false;     // u_C is beyond the double range: no expression
+    double relative = 0.0;       // E, as a fraction
+    lab_text limit_text;         // Δ as read: its shortest decimal
+    lab_text u_b_text;           // at most four significant digits
+    lab_text u_c_text;           // at most four significant digits
+    lab_text relative_text;      // E in percent, two significant digits; empty when the mean is zero
+    lab_text expression;         // "x = (1.2346 ± 0.0012) × 10³", the unit left to the page
+    bool u_c_zero = false;       // u_C is zero at double precision: the expression is the mean as printed
+    bool u_c_overflows = false;  // u_C is beyond the double range: no expression
 };
 
 // mean and u_a as the program computed them (finite); limit: Δ (finite, at

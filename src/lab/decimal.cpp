@@ -1,32 +1,13 @@
-#include "lab_result.h"
+#include "decimal.h"
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <cstring>
-
-#include "number_read.h"
-#include "text_out.h"
-
-namespace {
-
-// A decimal: its digits × 10^exponent, negative or not; the digits have no
-// leading zeros but for the zero itself, "0". (Room for a mean kept to an
-// uncertainty's place far below it.)
-struct decimal {
-    char digits[800];
-    int count = 0;
-    int exponent = 0;
-    bool negative = false;
-};
 
 bool is_zero(const decimal& d) { return d.count == 1 && d.digits[0] == '0'; }
 
-// The place of the leading digit: 0 for units, -1 for tenths.
 int lead_place(const decimal& d) { return d.exponent + d.count - 1; }
 
-// The shortest decimal that reads back as v (finite), as std::to_chars
-// gives it: what a calculator shows.
 decimal shortest(double v) {
     char text[40];
     const char* const end = std::to_chars(text, text + sizeof text, v, std::chars_format::scientific).ptr;
@@ -56,9 +37,6 @@ decimal shortest(double v) {
     return d;
 }
 
-enum class rounding { half_even, up };
-
-// d rounded at place (its last digit then stands there), in one step.
 decimal round_at(const decimal& d, int place, rounding how) {
     decimal r;
     r.negative = d.negative;
@@ -110,9 +88,6 @@ decimal round_at(const decimal& d, int place, rounding how) {
     return r;
 }
 
-// d (not zero) to n significant digits: rounded at the place of its nth
-// digit; when that carries into a new leading digit (9.96 to 10.0), the
-// last zero goes, so that n digits stand (10).
 decimal round_significant(const decimal& d, int n, rounding how) {
     decimal r = round_at(d, lead_place(d) - n + 1, how);
     if (r.count > n) {
@@ -122,8 +97,6 @@ decimal round_significant(const decimal& d, int n, rounding how) {
     return r;
 }
 
-// d (its last digit at its exponent) divided by 10^scale, in plain decimals:
-// as many as its last digit needs.
 void add_plain(lab_text& text, const decimal& d, int scale) {
     if (d.negative && !is_zero(d)) {
         text.add("-");
@@ -153,7 +126,16 @@ void add_plain(lab_text& text, const decimal& d, int scale) {
     }
 }
 
-// " × 10ⁿ" with the exponent in superscript digits.
+decimal whole_times_ten_to(std::int64_t m, int power) {
+    decimal d;
+    d.negative = m < 0;
+    // (The magnitude of the smallest int64 too, as unsigned.)
+    const std::uint64_t magnitude = d.negative ? 0 - static_cast<std::uint64_t>(m) : static_cast<std::uint64_t>(m);
+    d.count = static_cast<int>(std::to_chars(d.digits, d.digits + sizeof d.digits, magnitude).ptr - d.digits);
+    d.exponent = power;
+    return d;
+}
+
 void add_times_ten_to(lab_text& text, int n) {
     static constexpr std::string_view superscript[] = {"⁰", "¹", "²", "³", "⁴", "⁵", "⁶", "⁷", "⁸", "⁹"};
     char digits[12];
@@ -167,9 +149,30 @@ void add_times_ten_to(lab_text& text, int n) {
     }
 }
 
-// v (finite) to at most `significant` digits, half to even (its shortest
-// decimal as it is when that has no more): in plain decimals when its
-// leading digit's place is from 10^-6 to 10^5, else as d.ddd × 10ⁿ.
+void add_exponent_form(lab_text& text, const decimal& d) {
+    if (is_zero(d)) {
+        text.add("0");
+        return;
+    }
+    int count = d.count;
+    while (count > 1 && d.digits[count - 1] == '0') {
+        --count;
+    }
+    if (d.negative) {
+        text.add("-");
+    }
+    text.add({d.digits, 1});
+    if (count > 1) {
+        text.add(".");
+        text.add({d.digits + 1, static_cast<std::size_t>(count - 1)});
+    }
+    const int exponent = lead_place(d);
+    char digits[12];
+    const char* const end = std::to_chars(digits, digits + sizeof digits, exponent < 0 ? -exponent : exponent).ptr;
+    text.add(exponent < 0 ? "e-" : "e+");
+    text.add({digits, static_cast<std::size_t>(end - digits)});
+}
+
 void add_significant(lab_text& text, double v, int significant) {
     const decimal d = shortest(v);
     if (is_zero(d)) {
@@ -184,72 +187,4 @@ void add_significant(lab_text& text, double v, int significant) {
         add_plain(text, r, lead);
         add_times_ten_to(text, lead);
     }
-}
-
-}  // namespace
-
-limit_reading read_limit(const char* text, double& limit) {
-    text_in in = in_from_memory(text, std::strlen(text));
-    limit_reading reading = limit_reading::not_a_number;  // (also when there is no memory to read it)
-    double value = 0.0;
-    if (in.data != nullptr && !skip_space(in)) {
-        reading = limit_reading::none;
-    } else if (in.data != nullptr && read_value(in, value) == read_outcome::number && !skip_space(in)) {
-        reading = !std::isfinite(value)                 ? limit_reading::not_finite
-                  : std::signbit(value) && value != 0.0 ? limit_reading::negative
-                                                        : limit_reading::number;
-        limit = value == 0.0 ? 0.0 : value;  // (-0 is 0)
-    }
-    release(in);
-    return reading;
-}
-
-lab_result lab_result_of(double mean, double u_a, const double* limit, bool round_up) {
-    lab_result r;
-    r.type_a_only = limit == nullptr;
-    r.u_b = limit == nullptr ? 0.0 : *limit / std::sqrt(3.0);
-    r.u_c = std::sqrt(u_a * u_a + r.u_b * r.u_b);
-    if (limit != nullptr) {
-        add_plain(r.limit_text, shortest(*limit), 0);
-        add_significant(r.u_b_text, r.u_b, 4);
-    }
-    if (!std::isfinite(r.u_c)) {
-        r.beyond = true;
-        return r;
-    }
-    add_significant(r.u_c_text, r.u_c, 4);
-    if (mean != 0.0) {
-        r.relative = r.u_c / std::fabs(mean);
-        add_significant(r.relative_text, r.relative * 100.0, 2);
-    }
-    r.expression.add("x = ");
-    if (r.u_c == 0.0) {
-        // Nothing to round to: the mean as the program printed it.
-        r.zero = true;
-        char printed[400];
-        text_out out = out_through(printed, sizeof printed, -1, {});
-        put_double(out, mean);
-        r.expression.add({printed, out.len});
-        return r;
-    }
-    // The uncertainty to one or two significant digits; the mean to the
-    // place of its last one.
-    const decimal u = shortest(r.u_c);
-    const decimal u_rounded =
-        round_significant(u, u.digits[0] <= '2' ? 2 : 1, round_up ? rounding::up : rounding::half_even);
-    const decimal mean_rounded = round_at(shortest(mean), u_rounded.exponent, rounding::half_even);
-    // A power of ten factored out when the mean (or, when it rounds to zero,
-    // the uncertainty) is 1000 or more, or less than 0.001: its leading digit
-    // at 10³ or above, or at 10⁻⁴ or below.
-    const int lead = lead_place(is_zero(mean_rounded) ? u_rounded : mean_rounded);
-    const int scale = lead >= 3 || lead <= -4 ? lead : 0;
-    r.expression.add("(");
-    add_plain(r.expression, mean_rounded, scale);
-    r.expression.add(" ± ");
-    add_plain(r.expression, u_rounded, scale);
-    r.expression.add(")");
-    if (scale != 0) {
-        add_times_ten_to(r.expression, scale);
-    }
-    return r;
 }

@@ -1,0 +1,133 @@
+// What the page asks of the program through the functions it exports: the
+// run's results, for the picture of the series and the lab report's panel,
+// and the lab's answers, from an instance of the module that never runs.
+// Each answer is a record (record.h), valid until the next call of its
+// function; a text the page gives goes into the room typea_text_room makes.
+#include <cstdint>
+#include <string_view>
+
+#include "decimal.h"
+#include "lab_result.h"
+#include "page.h"
+#include "record.h"
+#include "system.h"
+#include "text_out.h"
+
+#define TYPEA_EXPORT(name) extern "C" [[clang::export_name(#name)]]
+
+namespace {
+
+// v as the program prints it (the longest, the largest double, is 317
+// characters).
+struct printed_double {
+    char text[400];
+    page_text of(double v) {
+        text_out out = out_through(text, sizeof text, -1, {});
+        put_double(out, v);
+        return std::string_view(out.data, out.len);
+    }
+};
+
+// A run's results, from the exit prompt on: the count as typed, the values
+// entered, the mean and the uncertainty, and the two as printed.
+#define TYPEA_RESULTS(field)                                                                                          \
+    field(count, number) field(values, doubles) field(mean, number) field(uncertainty, number) field(mean_text, text) \
+        field(uncertainty_text, text)
+TYPEA_RECORD(results_record, TYPEA_RESULTS);
+
+results_record results;
+printed_double mean_printed;
+printed_double uncertainty_printed;
+
+// The lab report's result: how the limit of error was read (none, number,
+// not_a_number, negative, not_finite), then the texts of lab_result.
+#define TYPEA_LAB_RESULT(field)                                                                     \
+    field(reading, text) field(limit, text) field(u_b, text) field(u_c, text) field(relative, text) \
+        field(expression, text) field(u_c_zero, flag) field(u_c_overflows, flag)
+TYPEA_RECORD(lab_record, TYPEA_LAB_RESULT);
+
+lab_result lab;
+lab_record lab_answer;
+
+// A decimal in plain decimals and in exponent form (the picture's tick
+// labels).
+#define TYPEA_DECIMAL_LABELS(field) field(plain, text) field(exponent, text)
+TYPEA_RECORD(decimal_labels_record, TYPEA_DECIMAL_LABELS);
+
+lab_text plain_label;
+lab_text exponent_label;
+decimal_labels_record labels;
+
+// The room for the texts the page gives, kept and grown as they need.
+char* text_room = nullptr;
+std::uint32_t text_room_size = 0;
+
+}  // namespace
+
+TYPEA_EXPORT(typea_results) const results_record* typea_results() {
+    if (!page_run.printed) {
+        return nullptr;
+    }
+    results.count = page_run.count;
+    results.values = {page_run.block.values, static_cast<std::uint32_t>(page_run.block.stored)};
+    results.mean = page_run.mean;
+    results.uncertainty = page_run.uncertainty;
+    results.mean_text = mean_printed.of(page_run.mean);
+    results.uncertainty_text = uncertainty_printed.of(page_run.uncertainty);
+    return &results;
+}
+
+// Room for a text of size bytes, for the call that follows; null when no
+// memory can be had for it.
+TYPEA_EXPORT(typea_text_room) char* typea_text_room(std::uint32_t size) {
+    if (size > text_room_size) {
+        auto* grown = static_cast<char*>(sys.realloc(text_room, size));
+        if (grown == nullptr) {
+            return nullptr;
+        }
+        text_room = grown;
+        text_room_size = size;
+    }
+    return text_room;
+}
+
+// mean and u_a as the run computed them; the limit of error's text
+// (limit_size bytes at limit; limit null: it could not be given, and is no
+// number); round_up: the uncertainty rounded up.
+TYPEA_EXPORT(typea_lab_result)
+const lab_record* typea_lab_result(double mean, double u_a, const char* limit, std::uint32_t limit_size, int round_up) {
+    static constexpr std::string_view readings[] = {"none", "number", "not_a_number", "negative", "not_finite"};
+    double limit_value = 0.0;
+    const limit_reading reading =
+        limit == nullptr ? limit_reading::not_a_number : read_limit({limit, limit_size}, limit_value);
+    lab = lab_result_of(mean, u_a, reading == limit_reading::number ? &limit_value : nullptr, round_up != 0);
+    lab_answer.reading = readings[static_cast<int>(reading)];
+    lab_answer.limit = lab.limit_text.view();
+    lab_answer.u_b = lab.u_b_text.view();
+    lab_answer.u_c = lab.u_c_text.view();
+    lab_answer.relative = lab.relative_text.view();
+    lab_answer.expression = lab.expression.view();
+    lab_answer.u_c_zero = lab.u_c_zero;
+    lab_answer.u_c_overflows = lab.u_c_overflows;
+    return &lab_answer;
+}
+
+static const decimal_labels_record* labels_of(const decimal& d) {
+    plain_label.size = 0;
+    add_plain(plain_label, d, 0);
+    exponent_label.size = 0;
+    add_exponent_form(exponent_label, d);
+    labels.plain = plain_label.view();
+    labels.exponent = exponent_label.view();
+    return &labels;
+}
+
+// m × 10^power, exactly.
+TYPEA_EXPORT(typea_decimal_labels) const decimal_labels_record* typea_decimal_labels(std::int64_t m, int power) {
+    return labels_of(whole_times_ten_to(m, power));
+}
+
+// The shortest decimal that reads back as v (finite).
+TYPEA_EXPORT(typea_shortest_labels) const decimal_labels_record* typea_shortest_labels(double v) {
+    return labels_of(shortest(v));
+}

@@ -1,0 +1,57 @@
+// How the page reads the program's answers: each answer is a record in the
+// module's memory, and every record begins with the list of its fields, so
+// that one function of the page's WASI layer (read_record, in
+// web/wasi_run.js) reads every kind of record, and each field is named once,
+// here in C++. A record is a row of 8-byte slots: first a text, the list
+// "name:kind name:kind ...", then one slot per field, by its kind:
+//   text     its UTF-8 bytes: their address and their count (32 bits each)
+//   number   a double
+//   flag     0 or 1 (32 bits, then 32 unused)
+//   doubles  an array of doubles: its address and its count
+// A record type is made from a list of its fields, field(name, kind) each:
+//   #define TYPEA_EXAMPLE(field) field(mean, number) field(mean_text, text)
+//   TYPEA_RECORD(example_record, TYPEA_EXAMPLE)
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+struct page_text {
+    const char* data = nullptr;
+    std::uint32_t size = 0;
+
+    constexpr page_text() = default;
+    constexpr page_text(std::string_view text) : data(text.data()), size(static_cast<std::uint32_t>(text.size())) {}
+};
+
+struct page_flag {
+    std::uint32_t set = 0;
+    std::uint32_t unused = 0;
+
+    constexpr page_flag() = default;
+    constexpr page_flag(bool on) : set(on ? 1u : 0u) {}
+};
+
+struct page_doubles {
+    const double* data = nullptr;
+    std::uint32_t count = 0;
+};
+
+using page_number = double;
+
+static_assert(sizeof(page_text) == 8 && sizeof(page_flag) == 8 && sizeof(page_doubles) == 8 && sizeof(page_number) == 8,
+              "a record's slots are 8 bytes (the page reads them so): build for wasm32");
+
+#define TYPEA_RECORD_SLOT(name, kind) page_##kind name;
+#define TYPEA_RECORD_NAME(name, kind) " " #name ":" #kind
+#define TYPEA_RECORD_ONE(name, kind) +1
+
+// The record type `type` with the fields that list(field) names (its list of
+// fields without the space in front), constant-initialized: an instance of
+// the module that never runs has it too.
+#define TYPEA_RECORD(type, list)                                                \
+    struct type {                                                               \
+        page_text fields = std::string_view(list(TYPEA_RECORD_NAME)).substr(1); \
+        list(TYPEA_RECORD_SLOT)                                                 \
+    };                                                                          \
+    static_assert(sizeof(type) == 8 * (1 list(TYPEA_RECORD_ONE)), "a record has no padding")

@@ -1,0 +1,57 @@
+#!/usr/bin/env -S node --no-warnings
+// The page's rooms and their imports, as the bundler saw them (its metafile,
+// page-graph.json, beside the page's folder): every module of web/ is a
+// room of the page, reached from its entry, page.js; the imports run
+// without a circle; and no room reaches another through a global (each
+// imports what it uses). Prints the graph.
+//
+//   web_rooms.mjs PAGE_GRAPH.json
+import fs from "node:fs";
+import path from "node:path";
+import { fail, here, skip } from "./web_common.mjs";
+
+const graph_file = process.argv[2];
+if (!graph_file || !fs.existsSync(graph_file)) {
+    skip(`the page has not been built (cmake --workflow --preset wasm): ${graph_file}`);
+}
+const web = path.join(here, "..", "web");
+const {inputs} = JSON.parse(fs.readFileSync(graph_file, "utf8"));
+const room = (input) => (input.startsWith("typea-module:") ? "(the program)" : path.basename(input));
+const imports = new Map(Object.entries(inputs).map(([name, input]) => [room(name),
+                                                                     input.imports.map((i) => room(i.path))]));
+
+const modules = fs.readdirSync(web).filter((name) => name.endsWith(".js"));
+const missing = modules.filter((name) => !imports.has(name));
+if (missing.length > 0) {
+    fail(`modules of web/ that page.js does not reach: ${missing.join(", ")}`);
+}
+
+// A circle: a room that its own imports lead back to.
+const done = new Set();
+function visit(name, trail) {
+    if (trail.includes(name)) {
+        fail(`the imports run in a circle: ${[...trail.slice(trail.indexOf(name)), name].join(" → ")}`);
+    }
+    if (!done.has(name)) {
+        for (const next of imports.get(name) ?? []) {
+            visit(next, [...trail, name]);
+        }
+        done.add(name);
+    }
+}
+visit("page.js", []);
+
+// Globals: a room that names another's global object, or puts one on
+// globalThis, rather than importing.
+for (const name of modules) {
+    const source = fs.readFileSync(path.join(web, name), "utf8");
+    const global = source.match(/\bglobalThis\b|\bwindow\.typea|\btypea_(wasi|picture|log|line|kept|lab|key_rule)\b/);
+    if (global !== null) {
+        fail(`${name} reaches for a global: ${global[0]}`);
+    }
+}
+
+for (const [name, list] of [...imports].sort()) {
+    console.log(`${name}${list.length > 0 ? ` → ${list.join(", ")}` : ""}`);
+}
+console.log(`${imports.size} rooms, no circle, no room reached through a global`);
