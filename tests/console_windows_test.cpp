@@ -11,6 +11,7 @@
 #include "platform.h"
 #include "system.h"
 #include "text_out.h"
+#include "texts.h"
 
 namespace {
 
