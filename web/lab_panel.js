@@ -1,11 +1,18 @@
 // The result as a lab report writes it, under the results of a run that
-// ended with finite results and at least two values: the instrument's limit
-// of error Δ仪 and the unit, typed by the student, and whether the
-// uncertainty is rounded up (JJF 1059.1 allows it, for safety); then u_A as
-// the program printed it, u_B = Δ仪/√3, u_C = √(u_A² + u_B²), E = u_C/|x̄|
-// and the result x = (x̄ ± u_C), each a line that can be copied. Every
-// number in it is the program's own: its C++ code computes and writes them
-// (lab_result, the same in every build); the page writes no number.
+// ended with finite results: the instrument's limit of error Δ仪 and the
+// unit, typed by the student, and whether the uncertainty is rounded up
+// (JJF 1059.1 allows it, for safety); then u_A as the program printed it,
+// u_B = Δ仪/√3, u_C = √(u_A² + u_B²), E = u_C/|x̄| and the result
+// x = (x̄ ± u_C), each a line that can be copied. A run of one value is a
+// quantity measured once: its u is u_B alone, and there is a result once
+// Δ仪 is given. Every number in it is the program's own: its C++ code
+// computes and writes them (lab_result, the same in every build); the page
+// writes no number.
+//
+// A symbol (符号) names the run's quantity for indirect measurement: it is
+// kept (quantities.js) with its values, Δ仪, unit, mean and u_C while the
+// panel's inputs give it a result; cleared, the quantity goes.
+import { copy_line } from "./copy_line.js";
 import { why_no_result } from "./results.js";
 
 const reasons = {
@@ -13,35 +20,46 @@ const reasons = {
 };
 
 // panel: the section, with its inputs and its list of lines;
-// functions(): a promise of the program's functions (wasi_run.js).
-export function create(document, panel, functions) {
+// functions(): a promise of the program's functions (wasi_run.js);
+// quantities: the named quantities (quantities.js).
+export function create(document, panel, functions, quantities) {
     const limit = panel.querySelector("#lab-limit");
     const unit = panel.querySelector("#lab-unit");
     const round_up = panel.querySelector("#lab-up");
+    const symbol = panel.querySelector("#lab-symbol");
+    const symbol_note = panel.querySelector("#lab-symbol-note");
     const list = panel.querySelector("#lab-lines");
-    let results = null; // the run's: {mean, uncertainty, uncertainty_text, ...}
+    let results = null; // the run's: {count, values, mean, uncertainty, mean_text, uncertainty_text}
+    let key = null;     // the run's, for its quantity
 
-    // The program's answer for the inputs as they stand.
-    async function answer() {
-        return (await functions()).lab_result(results.mean, results.uncertainty, limit.value, round_up.checked);
+    function say_of_symbol(text) {
+        symbol_note.textContent = text;
+        symbol_note.hidden = text === "";
     }
 
-    function line(text) {
-        const item = document.createElement("li");
-        const words = document.createElement("span");
-        words.textContent = text;
-        const copy = document.createElement("button");
-        copy.type = "button";
-        copy.textContent = "复制";
-        copy.setAttribute("aria-label", `复制：${text}`);
-        copy.onclick = () => {
-            // Where the clipboard is refused (a page opened from its
-            // folder, an old browser), the line is selected to copy.
-            const select = () => document.getSelection()?.selectAllChildren(words);
-            (navigator.clipboard?.writeText(text) ?? Promise.reject()).catch(select);
-        };
-        item.append(words, " ", copy);
-        return item;
+    // The run's quantity, kept under its symbol when it has one and the
+    // inputs give it an uncertainty; otherwise not kept.
+    function name_quantity(f, a) {
+        const name = symbol.value.trim();
+        if (name === "") {
+            say_of_symbol("");
+            quantities.remove(key);
+            return;
+        }
+        const why = f.symbol_check(name).why;
+        const measurable = !a.u_c_overflows && Number.isFinite(a.u_c_value);
+        if (why !== "" || !measurable) {
+            say_of_symbol(why !== "" ? why : "填写仪器允差 Δ仪 后，这个量才有不确定度，才能用于间接测量。");
+            quantities.remove(key);
+            return;
+        }
+        const u = unit.value.trim();
+        say_of_symbol(`已保存为量 ${name}，可用于下面的间接测量。`);
+        quantities.keep({
+            key, symbol: name, count: results.count, values: Array.from(results.values), limit: limit.value.trim(),
+            unit: u, mean: results.mean, mean_text: results.mean_text, u_a: results.uncertainty, u: a.u_c_value,
+            u_text: a.u_c,
+        });
     }
 
     let shown = 0;
@@ -50,23 +68,33 @@ export function create(document, panel, functions) {
         if (results === null) {
             return;
         }
-        const a = await answer();
+        const f = await functions();
         if (number !== shown || results === null) {
             return; // a later update, or the panel gone
         }
+        const a = f.lab_result(results.mean, results.uncertainty, limit.value, round_up.checked);
         const u = unit.value.trim() === "" ? "" : ` ${unit.value.trim()}`;
-        const lines = [`A类不确定度 u_A = ${results.uncertainty_text}${u}（程序所印）`];
+        const lines = [];
+        if (a.measured_once) {
+            lines.push("只测量了一次：A类不确定度没有定义，不确定度只有B类分量 u_B = Δ仪/√3。");
+        } else {
+            lines.push(`A类不确定度 u_A = ${results.uncertainty_text}${u}（程序所印）`);
+        }
         if (a.reading !== "none" && a.reading !== "number") {
-            lines.push(`仪器允差“${limit.value.trim()}”${reasons[a.reading]}：下面只计入A类分量。`);
+            lines.push(`仪器允差“${limit.value.trim()}”${reasons[a.reading]}` +
+                       (a.measured_once ? "。" : "：下面只计入A类分量。"));
         }
         if (a.reading === "number") {
             lines.push(`仪器允差 Δ仪 = ${a.limit}${u}`, `B类不确定度 u_B = Δ仪/√3 = ${a.u_b}${u}`);
         }
-        if (a.beyond === "1") {
+        if (a.measured_once && a.reading !== "number") {
+            lines.push("填写仪器允差 Δ仪，才有这次测量的不确定度和测量结果。");
+        } else if (a.u_c_overflows) {
             lines.push("合成不确定度 u_C 超出了双精度的范围：没有测量结果的表达式。");
         } else {
-            lines.push(a.reading === "number" ? `合成不确定度 u_C = √(u_A² + u_B²) = ${a.u_c}${u}`
-                                              : `合成不确定度 u_C = u_A = ${a.u_c}${u}（没有仪器允差：只计入A类分量）`);
+            lines.push(a.measured_once ? `合成不确定度 u_C = u_B = ${a.u_c}${u}`
+                       : a.reading === "number" ? `合成不确定度 u_C = √(u_A² + u_B²) = ${a.u_c}${u}`
+                       : `合成不确定度 u_C = u_A = ${a.u_c}${u}（没有仪器允差：只计入A类分量）`);
             lines.push(a.relative === "" ? "相对不确定度 E：平均值为零，E 没有定义。"
                                          : `相对不确定度 E = u_C/|x̄| = ${a.relative}%`);
             lines.push(`测量结果 ${a.expression}${u}`);
@@ -74,23 +102,27 @@ export function create(document, panel, functions) {
                 lines.push("不确定度在双精度下为零：结果是程序所印的平均值。");
             }
         }
-        list.replaceChildren(...lines.map(line));
+        list.replaceChildren(...lines.map((text) => copy_line(document, text)));
+        name_quantity(f, a);
     }
 
-    for (const input of [limit, unit, round_up]) {
+    for (const input of [limit, unit, round_up, symbol]) {
         input.addEventListener("input", update);
         input.addEventListener("change", update);
     }
 
     return {
-        // A run has ended with these results (null: none); the panel
-        // shows under them when there is a result to write.
-        show(run_results) {
-            results = why_no_result(run_results) === null ? run_results : null;
+        // A run has ended with these results (null: none; run_key names its
+        // quantity); the panel shows under them when there is a result to
+        // write, its symbol empty.
+        show(run_results, run_key) {
+            results = why_no_result(run_results, {once: true}) === null ? run_results : null;
+            key = run_key;
             panel.hidden = results === null;
             list.replaceChildren();
+            symbol.value = "";
+            say_of_symbol("");
             return results === null ? Promise.resolve() : update();
         },
     };
 }
-

@@ -6,7 +6,9 @@
 // is kept in this browser until the run ends, and the runs of closed tabs
 // are offered (kept_runs.js); when a run has ended, the picture of its
 // series (picture.js) and the result as a lab report writes it
-// (lab_panel.js) show under the results. The page's state is state.js's.
+// (lab_panel.js) show under the results, and the run may be named as a
+// quantity (quantities.js) for indirect measurement (indirect_panel.js).
+// The page's state is state.js's.
 // What this browser refuses (WebAssembly, storage) is said on the page, as
 // is anything that goes wrong in it.
 //
@@ -14,11 +16,13 @@
 // program's functions, as the page's panels call them.
 import module_text from "typea-module";
 import { save } from "./download.js";
+import { create as create_indirect } from "./indirect_panel.js";
 import { offers as offer_list, open as open_kept } from "./kept_runs.js";
 import { create as create_lab } from "./lab_panel.js";
 import { create as create_line } from "./line.js";
 import { create as create_log } from "./log.js";
 import { create as create_picture } from "./picture.js";
+import { open as open_quantities } from "./quantities.js";
 import { create as create_state } from "./state.js";
 import { functions as program_functions, program as compile, run, run_on_bytes } from "./wasi_run.js";
 
@@ -76,7 +80,11 @@ try {
 let made_functions = null;
 export const functions = () => (made_functions ??= program_functions(program));
 
-const lab = create_lab(document, element("lab"), functions);
+const quantities = open_quantities(window);
+const lab = create_lab(document, element("lab"), functions, quantities);
+if (program !== null) {
+    create_indirect(document, window, element("indirect"), functions, quantities);
+}
 
 // Storage that keeps nothing: said under the dialogue, once it matters.
 function storage_refused(refusing) {
@@ -142,7 +150,7 @@ async function one_run(record) {
     offers.hide();
     notice.hidden = true;
     picture.hide();
-    lab.show(null);
+    lab.show(null, null);
     kept.begin(record);
     log.begin_run();
     line.begin(record?.input ?? []);
@@ -176,7 +184,7 @@ async function one_run(record) {
     const input = line.typed();
     line.end();
     picture.show(this_run.results, decimals, this_run.number);
-    await lab.show(this_run.results);
+    await lab.show(this_run.results, `${Date.now().toString(36)}-${this_run.number}`);
     download.onclick = async () => save(document, await transcript(input), "typea-transcript.txt");
     download.disabled = false;
     new_run.disabled = false;

@@ -105,6 +105,13 @@ export function read_record(memory, at) {
         } else if (kind === "doubles") {
             const from = view.getUint32(slot, true);
             record[name] = new Float64Array(memory.buffer.slice(from, from + 8 * view.getUint32(slot + 4, true)));
+        } else if (kind === "records") {
+            const rows = [];
+            for (let k = 0, row = view.getUint32(slot, true); k < view.getUint32(slot + 4, true); ++k) {
+                rows.push(read_record(memory, row));
+                row += 8 * (1 + field_lists.get(text(row)).length);
+            }
+            record[name] = rows;
         } else {
             throw new Error(`a record's field of an unknown kind: ${name}:${kind}`);
         }
@@ -347,15 +354,29 @@ export async function functions(compiled) {
     });
     const e = instance.exports;
     const encoder = new TextEncoder();
-    // A text into the room the program makes for it: [address, size], or
-    // [0, size] when there is no room.
-    const text = (value) => {
-        const bytes = encoder.encode(value);
-        const at = e.typea_text_room(bytes.length);
+    // Texts into the room the program makes for them, one after another:
+    // [address, size] for each, or [0, size] when there is no room.
+    const texts = (...values) => {
+        const all = values.map((value) => encoder.encode(value));
+        const at = e.typea_text_room(all.reduce((sum, bytes) => sum + bytes.length, 0));
+        let next = at;
+        return all.map((bytes) => {
+            if (at === 0) {
+                return [0, bytes.length];
+            }
+            new Uint8Array(memory.buffer).set(bytes, next);
+            next += bytes.length;
+            return [next - bytes.length, bytes.length];
+        });
+    };
+    const text = (value) => texts(value)[0];
+    // Doubles into the room the program makes for them: their address, or 0.
+    const numbers = (values) => {
+        const at = e.typea_number_room(values.length);
         if (at !== 0) {
-            new Uint8Array(memory.buffer).set(bytes, at);
+            new Float64Array(memory.buffer, at, values.length).set(values);
         }
-        return [at, bytes.length];
+        return at;
     };
     return {
         // The result as a lab report writes it: the run's mean and Type A
@@ -368,6 +389,16 @@ export async function functions(compiled) {
         // {plain, exponent}.
         decimal_labels: (m, power) => read_record(memory, e.typea_decimal_labels(m, power)),
         shortest_labels: (v) => read_record(memory, e.typea_shortest_labels(v)),
+        // Why a text cannot be a quantity's symbol: {why}, empty when it can.
+        symbol_check: (symbol) => read_record(memory, e.typea_symbol_check(...text(symbol))),
+        // An indirect measurement: the formula at the quantities' means
+        // ([{symbol, mean, u}]), its budget, u_C and the result; or its fault.
+        indirect(formula, quantities, round_up) {
+            const [formula_text, symbols] = texts(formula, quantities.map((q) => q.symbol).join(" "));
+            const at = numbers(quantities.flatMap((q) => [q.mean, q.u]));
+            return read_record(memory, e.typea_indirect(...formula_text, ...symbols, at, quantities.length,
+                                                        round_up ? 1 : 0));
+        },
     };
 }
 

@@ -22,15 +22,42 @@ limit_reading read_limit(std::string_view text, double& limit) {
     return reading;
 }
 
+void add_rounded_pair(lab_text& text, double value, double u, bool round_up) {
+    // The uncertainty to one or two significant digits; the value to the
+    // place of its last one.
+    const decimal u_shortest = shortest(u);
+    const decimal u_rounded = round_significant(u_shortest, u_shortest.digits[0] <= '2' ? 2 : 1,
+                                                round_up ? rounding::up : rounding::half_even);
+    const decimal value_rounded = round_at(shortest(value), u_rounded.exponent, rounding::half_even);
+    // A power of ten factored out when the value (or, when it rounds to
+    // zero, the uncertainty) is 1000 or more, or less than 0.001: its
+    // leading digit at 10³ or above, or at 10⁻⁴ or below.
+    const int lead = lead_place(is_zero(value_rounded) ? u_rounded : value_rounded);
+    const int scale = lead >= 3 || lead <= -4 ? lead : 0;
+    text.add("(");
+    add_plain(text, value_rounded, scale);
+    text.add(" ± ");
+    add_plain(text, u_rounded, scale);
+    text.add(")");
+    if (scale != 0) {
+        add_times_ten_to(text, scale);
+    }
+}
+
 lab_result lab_result_of(double mean, double u_a, const double* limit, bool round_up) {
     lab_result r;
     r.type_a_only = limit == nullptr;
+    r.measured_once = std::isnan(u_a);
     r.u_b = limit == nullptr ? 0.0 : *limit / std::sqrt(3.0);
-    r.u_c = std::sqrt(u_a * u_a + r.u_b * r.u_b);
     if (limit != nullptr) {
         add_plain(r.limit_text, shortest(*limit), 0);
         add_significant(r.u_b_text, r.u_b, 4);
     }
+    if (r.measured_once && limit == nullptr) {
+        r.u_c = u_a;
+        return r;  // no uncertainty without a limit of error
+    }
+    r.u_c = r.measured_once ? r.u_b : std::sqrt(u_a * u_a + r.u_b * r.u_b);
     if (!std::isfinite(r.u_c)) {
         r.u_c_overflows = true;
         return r;
@@ -50,24 +77,6 @@ lab_result lab_result_of(double mean, double u_a, const double* limit, bool roun
         r.expression.add({printed, out.len});
         return r;
     }
-    // The uncertainty to one or two significant digits; the mean to the
-    // place of its last one.
-    const decimal u = shortest(r.u_c);
-    const decimal u_rounded =
-        round_significant(u, u.digits[0] <= '2' ? 2 : 1, round_up ? rounding::up : rounding::half_even);
-    const decimal mean_rounded = round_at(shortest(mean), u_rounded.exponent, rounding::half_even);
-    // A power of ten factored out when the mean (or, when it rounds to zero,
-    // the uncertainty) is 1000 or more, or less than 0.001: its leading digit
-    // at 10³ or above, or at 10⁻⁴ or below.
-    const int lead = lead_place(is_zero(mean_rounded) ? u_rounded : mean_rounded);
-    const int scale = lead >= 3 || lead <= -4 ? lead : 0;
-    r.expression.add("(");
-    add_plain(r.expression, mean_rounded, scale);
-    r.expression.add(" ± ");
-    add_plain(r.expression, u_rounded, scale);
-    r.expression.add(")");
-    if (scale != 0) {
-        add_times_ten_to(r.expression, scale);
-    }
+    add_rounded_pair(r.expression, mean, r.u_c, round_up);
     return r;
 }

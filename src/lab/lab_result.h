@@ -26,7 +26,8 @@ enum class limit_reading { none, number, not_a_number, negative, not_finite };
 limit_reading read_limit(std::string_view text, double& limit);
 
 struct lab_result {
-    bool type_a_only = true;  // no limit of error: u_C is u_A
+    bool type_a_only = true;     // no limit of error: u_C is u_A
+    bool measured_once = false;  // a single value: u_C is u_B, and there is none without a limit of error
     double u_b = 0.0;
     double u_c = 0.0;
     double relative = 0.0;       // E, as a fraction
@@ -39,7 +40,15 @@ struct lab_result {
     bool u_c_overflows = false;  // u_C is beyond the double range: no expression
 };
 
-// mean and u_a as the program computed them (finite); limit: Δ (finite, at
-// least zero), or null when there is none; round_up: the uncertainty rounded
-// up rather than half to even.
+// mean and u_a as the program computed them: the mean finite, u_a finite,
+// or not-a-number for a single value (its Type A part is undefined); limit:
+// Δ (finite, at least zero), or null when there is none; round_up: the
+// uncertainty rounded up rather than half to even.
 lab_result lab_result_of(double mean, double u_a, const double* limit, bool round_up);
+
+// "(x ± u)", or "(x ± u) × 10ⁿ": u (finite, above zero) to two significant
+// digits when its first is 1 or 2, else one, and x to the place of u's last
+// digit (JJF 1059.1-2012, 5.3.8), each rounding half to even in one step
+// (GB/T 8170-2008) but u's when round_up; a power of ten factored out from
+// 1000 up and below 0.001.
+void add_rounded_pair(lab_text& text, double value, double u, bool round_up);

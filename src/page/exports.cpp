@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "decimal.h"
+#include "formula.h"
 #include "lab_result.h"
 #include "page.h"
 #include "record.h"
@@ -40,10 +41,12 @@ printed_double mean_printed;
 printed_double uncertainty_printed;
 
 // The lab report's result: how the limit of error was read (none, number,
-// not_a_number, negative, not_finite), then the texts of lab_result.
-#define TYPEA_LAB_RESULT(field)                                                                     \
-    field(reading, text) field(limit, text) field(u_b, text) field(u_c, text) field(relative, text) \
-        field(expression, text) field(u_c_zero, flag) field(u_c_overflows, flag)
+// not_a_number, negative, not_finite), then lab_result's texts and flags,
+// and u_C itself (for the quantity the run may be kept as).
+#define TYPEA_LAB_RESULT(field)                                                                                \
+    field(reading, text) field(limit, text) field(u_b, text) field(u_c, text) field(relative, text)     \
+        field(expression, text) field(u_c_zero, flag) field(u_c_overflows, flag) field(measured_once, flag) \
+            field(u_c_value, number)
 TYPEA_RECORD(lab_record, TYPEA_LAB_RESULT);
 
 lab_result lab;
@@ -109,7 +112,118 @@ const lab_record* typea_lab_result(double mean, double u_a, const char* limit, s
     lab_answer.expression = lab.expression.view();
     lab_answer.u_c_zero = lab.u_c_zero;
     lab_answer.u_c_overflows = lab.u_c_overflows;
+    lab_answer.measured_once = lab.measured_once;
+    lab_answer.u_c_value = lab.u_c;
     return &lab_answer;
+}
+
+namespace {
+
+// Whether a text can be a quantity's symbol: why not (empty: it can).
+#define TYPEA_SYMBOL_CHECK(field) field(why, text)
+TYPEA_RECORD(symbol_record, TYPEA_SYMBOL_CHECK);
+
+lab_text symbol_why;
+symbol_record symbol_answer;
+
+// An indirect measurement: what is wrong (empty: nothing), or the value,
+// the budget (a row for each quantity the formula uses), u_C, E and the
+// result's expression.
+#define TYPEA_BUDGET_ROW(field)                                                                    \
+    field(symbol, text) field(c, number) field(c_text, text) field(u, text) field(contribution, text) \
+        field(share, text)
+TYPEA_RECORD(budget_record, TYPEA_BUDGET_ROW);
+
+#define TYPEA_INDIRECT(field)                                                                             \
+    field(fault, text) field(name, text) field(value, number) field(value_text, text) field(rows, records) \
+        field(u_c, number) field(u_c_text, text) field(relative, text) field(expression, text)           \
+            field(u_c_zero, flag)
+TYPEA_RECORD(indirect_record, TYPEA_INDIRECT);
+
+indirect_result indirect;
+indirect_record indirect_answer;
+budget_record budget[most_quantities];
+quantity quantities[most_quantities];
+
+// The room for the numbers the page gives, kept and grown as they need.
+double* number_room = nullptr;
+std::uint32_t number_room_size = 0;
+
+}  // namespace
+
+TYPEA_EXPORT(typea_symbol_check) const symbol_record* typea_symbol_check(const char* text, std::uint32_t size) {
+    symbol_why.size = 0;
+    if (text == nullptr) {
+        symbol_why.add("符号太长。");
+    } else {
+        check_symbol({text, size}, symbol_why);
+    }
+    symbol_answer.why = symbol_why.view();
+    return &symbol_answer;
+}
+
+// Room for count doubles, for the call that follows; null when no memory
+// can be had for them.
+TYPEA_EXPORT(typea_number_room) double* typea_number_room(std::uint32_t count) {
+    if (count > number_room_size) {
+        auto* grown = static_cast<double*>(sys.realloc(number_room, count * sizeof(double)));
+        if (grown == nullptr) {
+            return nullptr;
+        }
+        number_room = grown;
+        number_room_size = count;
+    }
+    return number_room;
+}
+
+// The formula (formula_size bytes at formula), the quantities' symbols
+// (symbols_size bytes at symbols, one space between two) and their means
+// and uncertainties (2 × count doubles at numbers: a mean, then its u);
+// round_up: the uncertainty rounded up. Null texts or numbers: they could
+// not be given.
+TYPEA_EXPORT(typea_indirect)
+const indirect_record* typea_indirect(const char* formula, std::uint32_t formula_size, const char* symbols,
+                                      std::uint32_t symbols_size, const double* numbers, std::uint32_t count,
+                                      int round_up) {
+    int given = 0;
+    if (symbols != nullptr && numbers != nullptr) {
+        const std::string_view all(symbols, symbols_size);
+        std::size_t from = 0;
+        while (given < most_quantities && given < static_cast<int>(count) && from <= all.size()) {
+            std::size_t to = all.find(' ', from);
+            to = to == std::string_view::npos ? all.size() : to;
+            quantities[given] = {{all.data() + from, to - from}, numbers[2 * given], numbers[2 * given + 1]};
+            ++given;
+            from = to + 1;
+        }
+    }
+    if (formula == nullptr) {
+        clear(indirect);
+        indirect.fault.add("公式太长。");
+    } else {
+        indirect_of({formula, formula_size}, quantities, given, round_up != 0, indirect);
+    }
+    const bool fine = indirect.fault.size == 0;
+    indirect_answer.fault = indirect.fault.view();
+    indirect_answer.name = indirect.name.view();
+    indirect_answer.value = indirect.value;
+    indirect_answer.value_text = indirect.value_text.view();
+    for (int k = 0; fine && k < indirect.rows; ++k) {
+        const budget_row& row = indirect.row[k];
+        budget[k].symbol = quantities[row.quantity].symbol;
+        budget[k].c = row.c;
+        budget[k].c_text = row.c_text.view();
+        budget[k].u = row.u_text.view();
+        budget[k].contribution = row.contribution_text.view();
+        budget[k].share = row.share_text.view();
+    }
+    indirect_answer.rows = {budget, fine ? static_cast<std::uint32_t>(indirect.rows) : 0u};
+    indirect_answer.u_c = indirect.u_c;
+    indirect_answer.u_c_text = indirect.u_c_text.view();
+    indirect_answer.relative = indirect.relative_text.view();
+    indirect_answer.expression = indirect.expression.view();
+    indirect_answer.u_c_zero = indirect.u_c_zero;
+    return &indirect_answer;
 }
 
 static const decimal_labels_record* labels_of(const decimal& d) {

@@ -8,6 +8,8 @@
 //   number   a double
 //   flag     0 or 1 (32 bits, then 32 unused)
 //   doubles  an array of doubles: its address and its count
+//   records  an array of records of one type, one after another: the first
+//            one's address and their count
 // A record type is made from a list of its fields, field(name, kind) each:
 //   #define TYPEA_EXAMPLE(field) field(mean, number) field(mean_text, text)
 //   TYPEA_RECORD(example_record, TYPEA_EXAMPLE)
@@ -37,9 +39,15 @@ struct page_doubles {
     std::uint32_t count = 0;
 };
 
+struct page_records {
+    const void* data = nullptr;
+    std::uint32_t count = 0;
+};
+
 using page_number = double;
 
-static_assert(sizeof(page_text) == 8 && sizeof(page_flag) == 8 && sizeof(page_doubles) == 8 && sizeof(page_number) == 8,
+static_assert(sizeof(page_text) == 8 && sizeof(page_flag) == 8 && sizeof(page_doubles) == 8 &&
+                  sizeof(page_records) == 8 && sizeof(page_number) == 8,
               "a record's slots are 8 bytes (the page reads them so): build for wasm32");
 
 #define TYPEA_RECORD_SLOT(name, kind) page_##kind name;
@@ -47,11 +55,11 @@ static_assert(sizeof(page_text) == 8 && sizeof(page_flag) == 8 && sizeof(page_do
 #define TYPEA_RECORD_ONE(name, kind) +1
 
 // The record type `type` with the fields that list(field) names (its list of
-// fields without the space in front), constant-initialized: an instance of
+// fields past the space in front), constant-initialized: an instance of
 // the module that never runs has it too.
-#define TYPEA_RECORD(type, list)                                                \
-    struct type {                                                               \
-        page_text fields = std::string_view(list(TYPEA_RECORD_NAME)).substr(1); \
-        list(TYPEA_RECORD_SLOT)                                                 \
-    };                                                                          \
+#define TYPEA_RECORD(type, list)                                          \
+    struct type {                                                         \
+        page_text fields = std::string_view(&list(TYPEA_RECORD_NAME)[1]); \
+        list(TYPEA_RECORD_SLOT)                                           \
+    };                                                                    \
     static_assert(sizeof(type) == 8 * (1 list(TYPEA_RECORD_ONE)), "a record has no padding")

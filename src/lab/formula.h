@@ -1,0 +1,78 @@
+// Indirect measurement: a quantity computed from measured ones, y = f(x₁, …),
+// written as a student writes it, and its uncertainty propagated as the GUM
+// (JJF 1059.1-2012, 4.4) does for uncorrelated inputs: u_C(y) = √Σ(c_i·u_i)²
+// with the sensitivity coefficients c_i = ∂f/∂x_i at the means, computed
+// exactly by forward-mode automatic differentiation (dual numbers), not by
+// differences.
+//
+// The formula: numbers by the program's own number rules; the quantities'
+// symbols; + − * / ^ and parentheses, with unary minus; the constants pi
+// (π) and e; the functions sqrt sin cos tan asin acos atan ln lg exp abs,
+// each with its argument in parentheses; students' forms too: × and · for
+// *, ÷ for /, − for -, ² and ³ as powers, and ° after an angle in degrees
+// (sin(θ°), sin(30°)): the trigonometric functions take radians. An
+// optional name on the left: "ρ = 4*m/(pi*d^2*h)". A missing operator
+// (2m) is an error, not a product. The formula is parsed into a program of
+// its own, without recursion, and run as often as there are quantities in
+// it: its length and its nesting are bounded, and nothing can overflow the
+// stack.
+#pragma once
+
+#include <string_view>
+
+#include "decimal.h"
+
+inline constexpr int formula_most_characters = 500;
+inline constexpr int formula_most_depth = 32;  // parentheses (a function's too) inside one another
+inline constexpr int most_quantities = 24;
+inline constexpr int symbol_most_characters = 16;
+
+// A measured quantity as the formula uses it: its symbol, its mean and its
+// standard uncertainty.
+struct quantity {
+    std::string_view symbol;
+    double mean = 0.0;
+    double u = 0.0;
+};
+
+// Whether text can be a quantity's symbol: a letter (Latin or Greek) or _,
+// then letters, digits and _, at most symbol_most_characters of them, and
+// not the name of a function or a constant. Empty why: it can; otherwise
+// why not, in a sentence.
+void check_symbol(std::string_view text, lab_text& why);
+
+// One quantity the formula uses: ∂f/∂x_i at the means, its contribution
+// |c_i|·u_i and that contribution's share of u_C², with their texts.
+struct budget_row {
+    int quantity = 0;  // index into the quantities given
+    double c = 0.0;
+    double contribution = 0.0;
+    double share = 0.0;  // a fraction; not-a-number when u_C is zero
+    lab_text c_text;
+    lab_text u_text;
+    lab_text contribution_text;
+    lab_text share_text;  // in percent, three significant digits; empty when u_C is zero
+};
+
+struct indirect_result {
+    lab_text fault;   // what is wrong and where, one sentence; empty when nothing is
+    lab_text name;    // the name on the formula's left, or y
+    double value = 0.0;
+    lab_text value_text;  // six significant digits
+    int rows = 0;         // the quantities the formula uses, in the order given
+    budget_row row[most_quantities];
+    double u_c = 0.0;
+    lab_text u_c_text;       // four significant digits
+    lab_text relative_text;  // E = u_C/|y| in percent, two significant digits; empty when y is zero
+    lab_text expression;     // "ρ = (7.88 ± 0.05) × 10³", the unit left to the page
+    bool u_c_zero = false;   // the expression is the value as computed
+};
+
+// r emptied: no fault, no result.
+void clear(indirect_result& r);
+
+// The formula at the quantities' means, its coefficients and its combined
+// uncertainty (round_up: rounded up rather than half to even); or, with
+// fault set and nothing else, why there is none.
+void indirect_of(std::string_view formula, const quantity* quantities, int count, bool round_up,
+                 indirect_result& r);

@@ -1,0 +1,128 @@
+// Indirect measurement (间接测量): the quantities the student has named,
+// each removable, and a formula over them with its unit; the program's C++
+// evaluates it at the means, its sensitivity coefficients exactly (dual
+// numbers), the budget of contributions, u_C = √Σ(c_i·u_i)², E and the
+// result as a lab report writes it (JJF 1059.1, GB/T 8170), every number
+// its own; or one line that says what is wrong and where. The formula, its
+// unit and the rounding are kept in this browser's storage with the
+// quantities. The section shows while there is a quantity.
+import { copy_line } from "./copy_line.js";
+
+const storage_key = "typea.formula";
+
+// section: the section, with its list of quantities, its inputs, its lines
+// and its budget table; functions(): a promise of the program's functions
+// (wasi_run.js); quantities: the named quantities (quantities.js).
+export function create(document, window, section, functions, quantities) {
+    const list = section.querySelector("#quantities");
+    const formula = section.querySelector("#formula");
+    const unit = section.querySelector("#formula-unit");
+    const round_up = section.querySelector("#formula-up");
+    const value_line = section.querySelector("#indirect-value");
+    const budget = section.querySelector("#budget");
+    const lines = section.querySelector("#indirect-lines");
+
+    // The inputs as they were left.
+    let local = null;
+    try {
+        local = window.localStorage;
+        const kept = JSON.parse(local.getItem(storage_key) ?? "{}");
+        formula.value = typeof kept.formula === "string" ? kept.formula : "";
+        unit.value = typeof kept.unit === "string" ? kept.unit : "";
+        round_up.checked = kept.round_up === true;
+    } catch {
+        // nothing kept
+    }
+    function keep_inputs() {
+        try {
+            local?.setItem(storage_key, JSON.stringify({formula: formula.value, unit: unit.value,
+                                                        round_up: round_up.checked}));
+        } catch {
+            // kept for as long as the page lives
+        }
+    }
+
+    function show_quantities(all) {
+        list.replaceChildren(...all.map((q) => {
+            const item = document.createElement("li");
+            const u = q.unit === "" ? "" : ` ${q.unit}`;
+            const text = document.createElement("span");
+            text.textContent = `${q.symbol} = ${q.mean_text}${u}，u = ${q.u_text}${u}（${q.count} 次测量）`;
+            const remove = document.createElement("button");
+            remove.type = "button";
+            remove.textContent = "删除";
+            remove.setAttribute("aria-label", `删除量 ${q.symbol}`);
+            remove.onclick = () => quantities.remove(q.key);
+            item.append(text, " ", remove);
+            return item;
+        }));
+        section.hidden = all.length === 0;
+    }
+
+    // The budget (不确定度分量表): a row for each quantity the formula uses;
+    // copied as tab-separated rows, as a spreadsheet takes them.
+    function show_budget(a, name, u) {
+        const head = ["量", `灵敏系数 c = ∂${name}/∂x`, "u(x)", `|c|·u(x)${u}`, "占 u_C² 的比例"];
+        const rows = a.rows.map((r) => [r.symbol, r.c_text, r.u, r.contribution, r.share === "" ? "—" : `${r.share}%`]);
+        const cell = (tag, text) => {
+            const made = document.createElement(tag);
+            made.textContent = text;
+            return made;
+        };
+        const caption = document.createElement("caption");
+        caption.append(copy_line(document, "不确定度分量表", [head, ...rows].map((r) => r.join("\t")).join("\n"),
+                                 "span"));
+        const header = document.createElement("tr");
+        header.append(...head.map((text) => cell("th", text)));
+        budget.replaceChildren(caption, header, ...rows.map((r) => {
+            const row = document.createElement("tr");
+            row.append(...r.map((text) => cell("td", text)));
+            return row;
+        }));
+        budget.hidden = false;
+    }
+
+    let shown = 0;
+    async function update() {
+        const number = ++shown;
+        const all = quantities.all();
+        show_quantities(all);
+        if (all.length === 0) {
+            return;
+        }
+        const f = await functions();
+        if (number !== shown) {
+            return; // a later update
+        }
+        const a = f.indirect(formula.value, all.map((q) => ({symbol: q.symbol, mean: q.mean, u: q.u})),
+                             round_up.checked);
+        const u = unit.value.trim() === "" ? "" : ` ${unit.value.trim()}`;
+        budget.hidden = true;
+        lines.replaceChildren();
+        if (a.fault !== "") {
+            value_line.replaceChildren(copy_line(document, a.fault));
+            return;
+        }
+        const name = a.name;
+        value_line.replaceChildren(copy_line(document, `${name} = ${a.value_text}${u}（各量取平均值代入公式）`));
+        const items = [`合成不确定度 u_C(${name}) = √Σ(c_i·u_i)² = ${a.u_c_text}${u}`,
+                       a.relative === "" ? `相对不确定度 E：${name} 为零，E 没有定义。`
+                                         : `相对不确定度 E = u_C/|${name}| = ${a.relative}%`,
+                       `测量结果 ${a.expression}${u}`];
+        if (a.u_c_zero) {
+            items.push("不确定度在双精度下为零：结果是公式的值。");
+        }
+        show_budget(a, name, u);
+        lines.replaceChildren(...items.map((text) => copy_line(document, text)));
+    }
+
+    for (const input of [formula, unit, round_up]) {
+        input.addEventListener("input", () => {
+            keep_inputs();
+            update();
+        });
+    }
+    quantities.listen(update);
+    update();
+    return {update};
+}
