@@ -69,6 +69,18 @@ TEST(LabResult, CombinedUncertaintyAndItsEdges) {
     const lab_result r = lab_result_of(1.0, 1e200, nullptr, false);
     EXPECT_TRUE(r.u_c_overflows);
     EXPECT_EQ(r.expression.view(), "");
+    // Measured once (the program's u_A is not-a-number): u_C is u_B, and
+    // without a limit of error there is none.
+    const double nan = std::nan("");
+    const lab_result once = lab_result_of(123.45, nan, nullptr, false);
+    EXPECT_TRUE(once.measured_once);
+    EXPECT_TRUE(std::isnan(once.u_c));
+    EXPECT_EQ(once.expression.view(), "");
+    const double limit_of_error = 0.01;
+    const lab_result once_with_limit = lab_result_of(123.45, nan, &limit_of_error, false);
+    EXPECT_EQ(once_with_limit.u_c, 0.01 / std::sqrt(3.0));
+    EXPECT_EQ(once_with_limit.u_c_text.view(), "0.005774");
+    EXPECT_EQ(once_with_limit.expression.view(), "x = (123.450 ± 0.006)");
 }
 
 TEST(LabResult, TheLimitOfErrorByTheProgramsNumberRules) {

@@ -352,3 +352,161 @@ export async function lab_panel(driver) {
     ]);
     await no_faults(driver);
 }
+
+// The indirect measurement's table of cases worked by hand
+// (indirect_cases.tsv), each given to the page's own WebAssembly program in
+// the browser through the functions the page offers: the texts must be the
+// table's, in every engine.
+export async function indirect_table(driver) {
+    const cases = fs.readFileSync(path.join(here, "indirect_cases.tsv"), "utf8").split("\n")
+        .filter((line) => line !== "" && !line.startsWith("#")).map((line) => line.split("\t"));
+    const quantities = (text) => text.split(" ").map((item) => {
+        const [symbol, rest] = item.split("=");
+        const [mean, u] = rest.split("±");
+        return {symbol, mean: Number(mean), u: Number(u)};
+    });
+    const answers = await driver.value(`(async () => {
+        const {indirect} = await typea.functions();
+        return ${JSON.stringify(cases.map((c) => [c[1], quantities(c[2]), c[3] === "1"]))}
+            .map(([formula, given, up]) => indirect(formula, given, up));
+    })()`);
+    const wrong = [];
+    cases.forEach(([what, , , , value, c, contribution, share, u_c, relative, expression, fault], k) => {
+        const got = answers[k];
+        const want = fault === "-" ? [["fault", ""], ["value_text", value], ["c", c], ["contribution", contribution],
+                                      ["share", share], ["u_c_text", u_c], ["relative", relative],
+                                      ["expression", expression]]
+                                   : [["fault", fault]];
+        const rows = (field) => got.rows.map((row) => row[field]).join(";");
+        const shown = {...got, c: rows("c_text"), contribution: rows("contribution"), share: rows("share")};
+        for (const [name, text] of want) {
+            if (!text.includes("*") && shown[name] !== text) {
+                wrong.push(`${what}: ${name} "${shown[name]}", not "${text}"`);
+            }
+        }
+    });
+    if (wrong.length > 0) {
+        fail(`the indirect measurement's cases in the page's program:\n${wrong.join("\n")}`);
+    }
+    return cases.length;
+}
+
+// Indirect measurement as a student does it: a cylinder's diameter (five
+// values) and height (three) measured and named, the page reloaded (both
+// still listed), its mass measured once (the panel says so; a result once
+// Δ仪 is given) and named; the density's formula typed with its unit, the
+// result read line by line; the volume from two quantities; a missing
+// operator said where; a quantity removed, and the formula that used it
+// said to name an unknown symbol. (From the end of a run.)
+const panel_lines = (selector) => `[...document.querySelectorAll('${selector} li span')].map((s) => s.textContent)`;
+
+export async function indirect_flow(driver) {
+    const named_run = async (values, limit, unit, symbol) => {
+        if ((await driver.value(state)) === "ended") {
+            await driver.click("#new-run");
+        }
+        await wait_for_state(driver, "line");
+        await driver.type(String(values.length));
+        await driver.press("Enter");
+        await wait_for_log(driver, "请输入第1次测量数据： ");
+        await driver.type(values.join(" "));
+        await driver.press("Enter");
+        await wait_for_state(driver, "key");
+        await driver.press("x");
+        await wait_for_state(driver, "ended");
+        await driver.value(`(document.getElementById('lab-limit').value = '', document.getElementById('lab-unit').value = '', true)`);
+        for (const [field, text] of [["#lab-limit", limit], ["#lab-unit", unit], ["#lab-symbol", symbol]]) {
+            await driver.click(field);
+            await driver.type(text);
+        }
+        await wait_for(driver, `document.getElementById('lab-symbol-note').textContent.includes('已保存为量 ${symbol}')`,
+                       `the run is kept as the quantity ${symbol}`, 10000);
+    };
+    const listed = () => driver.value(`${panel_lines("#quantities")}.join('\\n')`);
+    await named_run(["20.02", "20.04", "20.00", "20.02", "20.03"], "0.02", "mm", "d");
+    await named_run(["50.12", "50.10", "50.14"], "0.02", "mm", "h");
+    const before = await listed();
+    if (before !== "d = 20.022000 mm，u = 0.01332 mm（5 次测量）\nh = 50.120000 mm，u = 0.01633 mm（3 次测量）") {
+        fail(`the named quantities:\n${before}`);
+    }
+
+    await driver.reload();
+    await wait_for_state(driver, "line");
+    await wait_for(driver, "!document.getElementById('indirect').hidden", "the quantities are listed after a reload");
+    if ((await listed()) !== before) {
+        fail(`after a reload the quantities are:\n${await listed()}`);
+    }
+
+    // Measured once: no result until Δ仪 is given.
+    await driver.type("1");
+    await driver.press("Enter");
+    await wait_for_log(driver, "请输入第1次测量数据： ");
+    await driver.type("123.45");
+    await driver.press("Enter");
+    await wait_for_state(driver, "key");
+    await driver.press("x");
+    await wait_for_state(driver, "ended");
+    await wait_for(driver, `${panel_lines("#lab-lines")}.join('\\n') === ${JSON.stringify(
+        "只测量了一次：A类不确定度没有定义，不确定度只有B类分量 u_B = Δ仪/√3。\n" +
+        "填写仪器允差 Δ仪，才有这次测量的不确定度和测量结果。")}`, "the lab panel under a run of one value");
+    await driver.value(`(document.getElementById('lab-limit').value = '', document.getElementById('lab-unit').value = '', true)`);
+    for (const [field, text] of [["#lab-limit", "0.01"], ["#lab-unit", "g"], ["#lab-symbol", "m"]]) {
+        await driver.click(field);
+        await driver.type(text);
+    }
+    await wait_for(driver, `${panel_lines("#lab-lines")}.at(-1) === '测量结果 x = (123.450 ± 0.006) g'`,
+                   "the result of a value measured once");
+
+    // The section's lines, the budget's rows (cells apart by |) among them.
+    const section = `[...${panel_lines("#indirect-value")}, ...[...document.querySelectorAll('#budget tr')]
+        .map((row) => [...row.cells].map((cell) => cell.textContent).join('|')), ...${panel_lines("#indirect-lines")}]
+        .join('\\n')`;
+    const expect_result = async (what, lines) => {
+        const want = lines.join("\n");
+        await wait_for(driver, `${section} === ${JSON.stringify(want)}`, what, 10000)
+            .catch(async (error) => fail(`${error.message}\nthe section:\n${await driver.value(section)}\n` +
+                                         `should be:\n${want}`));
+    };
+    const set_formula = async (formula, unit) => {
+        await driver.value(`(() => {
+            for (const [id, text] of [["formula", ${JSON.stringify(formula)}], ["formula-unit", ${JSON.stringify(unit)}]]) {
+                const field = document.getElementById(id);
+                field.value = text;
+                field.dispatchEvent(new Event("input"));
+            }
+            return true;
+        })()`);
+    };
+    await driver.click("#formula");
+    await driver.type("ρ = 4*m/(pi*d^2*h)");
+    await driver.click("#formula-unit");
+    await driver.type("g/mm³");
+    await expect_result("the density from three quantities", [
+        "ρ = 0.00782303 g/mm³（各量取平均值代入公式）",
+        "量|灵敏系数 c = ∂ρ/∂x|u(x)||c|·u(x) g/mm³|占 u_C² 的比例",
+        "d|-0.0007814|0.01332|0.00001041|94.2%",
+        "h|-0.0001561|0.01633|0.000002549|5.65%",
+        "m|0.00006337|0.005774|3.659 × 10⁻⁷|0.116%",
+        "合成不确定度 u_C(ρ) = √Σ(c_i·u_i)² = 0.00001072 g/mm³",
+        "相对不确定度 E = u_C/|ρ| = 0.14%",
+        "测量结果 ρ = (0.007823 ± 0.000011) g/mm³",
+    ]);
+    await set_formula("V = pi*d^2*h/4", "mm³");
+    await expect_result("the volume from two quantities", [
+        "V = 15780.3 mm³（各量取平均值代入公式）",
+        "量|灵敏系数 c = ∂V/∂x|u(x)||c|·u(x) mm³|占 u_C² 的比例",
+        "d|1576|0.01332|20.99|94.3%",
+        "h|314.9|0.01633|5.141|5.66%",
+        "合成不确定度 u_C(V) = √Σ(c_i·u_i)² = 21.61 mm³",
+        "相对不确定度 E = u_C/|V| = 0.14%",
+        "测量结果 V = (1.5780 ± 0.0022) × 10⁴ mm³",
+    ]);
+    await set_formula("2d", "mm");
+    await expect_result("a missing operator", ["公式第 2 个字符“d”前缺少运算符：乘号要写出来，例如 2*m。"]);
+    await driver.click("#quantities li:nth-child(2) button");
+    await wait_for(driver, "document.querySelectorAll('#quantities li').length === 2", "the height is removed");
+    await set_formula("V = pi*d^2*h/4", "mm³");
+    await expect_result("a formula with a removed quantity", [
+        "公式里的 h（公式第 12 个字符）不是已保存的量的符号，也不是常数或函数。"]);
+    await no_faults(driver);
+}

@@ -2,15 +2,17 @@
 // The page in Firefox (Debian's firefox-esr, headless, driven by
 // puppeteer-core over WebDriver BiDi): the session every engine runs
 // (web_common.mjs: the dialogue, a reload in the middle of a run, the key
-// rule, the picture) and equal readings, from a loopback server, and the
-// dialogue's start from file://; a page error or a crash fails it.
+// rule, the picture) and equal readings, from a loopback server, the lab
+// report's cases and panel, indirect measurement's cases and a student's
+// three quantities, and the dialogue's start from file://; a page error or
+// a crash fails it.
 //
 //   web_firefox.mjs PAGE_FOLDER NATIVE_TYPEA
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import {
-    arguments_or_skip, dialogue_reload_and_keys, equal_readings, guarded, lab_panel, lab_table, require_web, serve,
+    arguments_or_skip, dialogue_reload_and_keys, equal_readings, guarded, indirect_flow, indirect_table, lab_panel, lab_table, require_web, serve,
     skip, wait_for_log, wait_for_state,
 } from "./web_common.mjs";
 
@@ -58,8 +60,11 @@ try {
     await equal_readings(driver);
     const lab_cases = await lab_table(driver);
     await lab_panel(driver);
+    const indirect_cases = await indirect_table(driver);
+    await indirect_flow(driver);
     console.log(`Firefox ${await browser.version()}: the dialogue, a reload in the middle of a run, the key rule, ` +
-                `the picture, equal readings, the lab report's ${lab_cases} cases and its panel`);
+                `the picture, equal readings, the lab report's ${lab_cases} cases and its panel, indirect measurement's ` +
+                `${indirect_cases} cases and a student's three quantities`);
 } finally {
     await browser.close();
     server.close();

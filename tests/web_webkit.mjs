@@ -4,7 +4,9 @@
 // WebKitWebDriver by selenium-webdriver, on a virtual X server of the test's
 // own (Xvfb): the session every engine runs (web_common.mjs: the dialogue, a
 // reload in the middle of a run, the key rule, the picture) and equal
-// readings, from a loopback server, and the dialogue's start from file://.
+// readings, from a loopback server, the lab report's cases and panel,
+// indirect measurement's cases and a student's three quantities, and the
+// dialogue's start from file://.
 // What goes wrong in the page fails it (the page marks its own errors and
 // unhandled rejections; a crashed web process fails the driver's calls).
 //
@@ -14,7 +16,7 @@ import fs from "node:fs";
 import net from "node:net";
 import path from "node:path";
 import {
-    arguments_or_skip, dialogue_reload_and_keys, equal_readings, fail, guarded, lab_panel, lab_table, require_web,
+    arguments_or_skip, dialogue_reload_and_keys, equal_readings, fail, guarded, indirect_flow, indirect_table, lab_panel, lab_table, require_web,
     serve, skip, sleep, wait_for_log, wait_for_state,
 } from "./web_common.mjs";
 
@@ -123,9 +125,12 @@ try {
     await equal_readings(driver);
     const lab_cases = await lab_table(driver);
     await lab_panel(driver);
+    const indirect_cases = await indirect_table(driver);
+    await indirect_flow(driver);
     const version = (await browser.getCapabilities()).get("browserVersion");
     console.log(`WebKitGTK ${version}: the dialogue, a reload in the middle of a run, the key rule, the picture, ` +
-                `equal readings, the lab report's ${lab_cases} cases and its panel`);
+                `equal readings, the lab report's ${lab_cases} cases and its panel, indirect measurement's ` +
+                `${indirect_cases} cases and a student's three quantities`);
 } finally {
     await browser?.quit().catch(() => {});
     server.close();

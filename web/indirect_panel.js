@@ -98,6 +98,7 @@ export function create(document, window, section, functions, quantities) {
                              round_up.checked);
         const u = unit.value.trim() === "" ? "" : ` ${unit.value.trim()}`;
         budget.hidden = true;
+        budget.replaceChildren();
         lines.replaceChildren();
         if (a.fault !== "") {
             value_line.replaceChildren(copy_line(document, a.fault));

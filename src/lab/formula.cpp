@@ -48,8 +48,8 @@ bool is_space(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\
 
 enum class function : unsigned char { sqrt, sin, cos, tan, asin, acos, atan, ln, lg, exp, abs };
 
-constexpr std::string_view function_names[] = {"sqrt", "sin", "cos",  "tan", "asin", "acos",
-                                                "atan", "ln",  "lg",   "exp", "abs"};
+constexpr std::string_view function_names[] = {"sqrt", "sin", "cos", "tan", "asin", "acos",
+                                               "atan", "ln",  "lg",  "exp", "abs"};
 
 // A name's function, or -1.
 int function_of(std::string_view name) {
@@ -546,9 +546,9 @@ dual run(const program& p, const quantity* quantities, int seed, lab_text& fault
                             outside(" 的自变量不是正数。");
                             return {};
                         }
-                        a = x.f == function::ln ? dual{std::log(v), chain(1.0 / v, a.d), a.varies}
-                                                : dual{std::log10(v), chain(1.0 / (v * std::numbers::ln10), a.d),
-                                                       a.varies};
+                        a = x.f == function::ln
+                                ? dual{std::log(v), chain(1.0 / v, a.d), a.varies}
+                                : dual{std::log10(v), chain(1.0 / (v * std::numbers::ln10), a.d), a.varies};
                         break;
                     case function::exp: {
                         const double e = std::exp(v);
@@ -620,8 +620,7 @@ void clear(indirect_result& r) {
     r.u_c_zero = false;
 }
 
-void indirect_of(std::string_view formula, const quantity* quantities, int count, bool round_up,
-                 indirect_result& r) {
+void indirect_of(std::string_view formula, const quantity* quantities, int count, bool round_up, indirect_result& r) {
     clear(r);
     count = count < most_quantities ? count : most_quantities;
 
@@ -700,15 +699,15 @@ void indirect_of(std::string_view formula, const quantity* quantities, int count
             continue;
         }
         const dual dk = run(p, quantities, k, r.fault);
-        if (r.fault.size > 0) {
-            return;
-        }
-        if (!std::isfinite(dk.d)) {
+        if (r.fault.size == 0 && !std::isfinite(dk.d)) {
             r.fault.add("在各量的平均值处，∂");
             r.fault.add(r.name.view());
             r.fault.add("/∂");
             r.fault.add(quantities[k].symbol);
             r.fault.add(" 不是有限数。");
+        }
+        if (r.fault.size > 0) {
+            r.rows = 0;
             return;
         }
         budget_row& row = r.row[r.rows++];

@@ -55,8 +55,8 @@ struct budget_row {
 };
 
 struct indirect_result {
-    lab_text fault;   // what is wrong and where, one sentence; empty when nothing is
-    lab_text name;    // the name on the formula's left, or y
+    lab_text fault;  // what is wrong and where, one sentence; empty when nothing is
+    lab_text name;   // the name on the formula's left, or y
     double value = 0.0;
     lab_text value_text;  // six significant digits
     int rows = 0;         // the quantities the formula uses, in the order given
@@ -74,5 +74,4 @@ void clear(indirect_result& r);
 // The formula at the quantities' means, its coefficients and its combined
 // uncertainty (round_up: rounded up rather than half to even); or, with
 // fault set and nothing else, why there is none.
-void indirect_of(std::string_view formula, const quantity* quantities, int count, bool round_up,
-                 indirect_result& r);
+void indirect_of(std::string_view formula, const quantity* quantities, int count, bool round_up, indirect_result& r);

@@ -43,8 +43,8 @@ printed_double uncertainty_printed;
 // The lab report's result: how the limit of error was read (none, number,
 // not_a_number, negative, not_finite), then lab_result's texts and flags,
 // and u_C itself (for the quantity the run may be kept as).
-#define TYPEA_LAB_RESULT(field)                                                                                \
-    field(reading, text) field(limit, text) field(u_b, text) field(u_c, text) field(relative, text)     \
+#define TYPEA_LAB_RESULT(field)                                                                             \
+    field(reading, text) field(limit, text) field(u_b, text) field(u_c, text) field(relative, text)         \
         field(expression, text) field(u_c_zero, flag) field(u_c_overflows, flag) field(measured_once, flag) \
             field(u_c_value, number)
 TYPEA_RECORD(lab_record, TYPEA_LAB_RESULT);
@@ -129,15 +129,13 @@ symbol_record symbol_answer;
 // An indirect measurement: what is wrong (empty: nothing), or the value,
 // the budget (a row for each quantity the formula uses), u_C, E and the
 // result's expression.
-#define TYPEA_BUDGET_ROW(field)                                                                    \
-    field(symbol, text) field(c, number) field(c_text, text) field(u, text) field(contribution, text) \
-        field(share, text)
+#define TYPEA_BUDGET_ROW(field) \
+    field(symbol, text) field(c, number) field(c_text, text) field(u, text) field(contribution, text) field(share, text)
 TYPEA_RECORD(budget_record, TYPEA_BUDGET_ROW);
 
-#define TYPEA_INDIRECT(field)                                                                             \
+#define TYPEA_INDIRECT(field)                                                                              \
     field(fault, text) field(name, text) field(value, number) field(value_text, text) field(rows, records) \
-        field(u_c, number) field(u_c_text, text) field(relative, text) field(expression, text)           \
-            field(u_c_zero, flag)
+        field(u_c, number) field(u_c_text, text) field(relative, text) field(expression, text) field(u_c_zero, flag)
 TYPEA_RECORD(indirect_record, TYPEA_INDIRECT);
 
 indirect_result indirect;

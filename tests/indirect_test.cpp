@@ -1,0 +1,145 @@
+// Indirect measurement: the table of cases worked by hand (indirect_cases.tsv,
+// which the page's tests give to the WebAssembly program in every browser
+// engine too), the bounds of a formula's length and nesting, and the
+// symbols a quantity may have.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "formula.h"
+#include "indirect_cases.h"
+
+namespace {
+
+std::vector<std::string> split(const std::string& text, char at) {
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    for (std::size_t to = text.find(at); to != std::string::npos; to = text.find(at, from)) {
+        parts.push_back(text.substr(from, to - from));
+        from = to + 1;
+    }
+    parts.push_back(text.substr(from));
+    return parts;
+}
+
+// "d=20.022±0.01332 h=50.12±0.01633": symbols kept in names, which outlive
+// the quantities pointing at them.
+std::vector<quantity> quantities_of(const std::string& text, std::vector<std::string>& names) {
+    std::vector<quantity> list;
+    names.clear();
+    const std::vector<std::string> parts = split(text, ' ');
+    names.reserve(parts.size());
+    for (const std::string& part : parts) {
+        const std::size_t equals = part.find('=');
+        const std::size_t plus_minus = part.find("±");
+        names.push_back(part.substr(0, equals));
+        list.push_back({names.back(), std::strtod(part.substr(equals + 1, plus_minus - equals - 1).c_str(), nullptr),
+                        std::strtod(part.substr(plus_minus + 2).c_str(), nullptr)});
+    }
+    return list;
+}
+
+TEST(IndirectMeasurement, TheTableOfCasesWorkedByHand) {
+    std::istringstream table(indirect_cases_tsv);
+    static indirect_result r;
+    int cases = 0;
+    for (std::string line; std::getline(table, line);) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        const std::vector<std::string> f = split(line, '\t');
+        ASSERT_EQ(f.size(), 12u) << line;
+        SCOPED_TRACE(f[0]);
+        std::vector<std::string> names;
+        const std::vector<quantity> q = quantities_of(f[2], names);
+        indirect_of(f[1], q.data(), static_cast<int>(q.size()), f[3] == "1", r);
+        EXPECT_EQ(r.fault.view(), f[11] == "-" ? "" : f[11]);
+        if (f[11] != "-") {
+            continue;
+        }
+        EXPECT_EQ(r.value_text.view(), f[4]);
+        const std::vector<std::string> c = split(f[5], ';');
+        const std::vector<std::string> contribution = split(f[6], ';');
+        const std::vector<std::string> share = split(f[7], ';');
+        ASSERT_EQ(r.rows, static_cast<int>(c.size()));
+        for (int k = 0; k < r.rows; ++k) {
+            const auto at = static_cast<std::size_t>(k);
+            EXPECT_EQ(r.row[k].c_text.view(), c[at]) << "row " << k;
+            EXPECT_EQ(r.row[k].contribution_text.view(), contribution[at]) << "row " << k;
+            if (share[at] != "*") {
+                EXPECT_EQ(r.row[k].share_text.view(), share[at]) << "row " << k;
+            }
+        }
+        EXPECT_EQ(r.u_c_text.view(), f[8]);
+        EXPECT_EQ(r.relative_text.view(), f[9]);
+        EXPECT_EQ(r.expression.view(), f[10]);
+        ++cases;
+    }
+    EXPECT_GE(cases, 10);
+}
+
+// A formula's length and its nesting are bounded: no stack can overflow,
+// and each bound is said.
+TEST(IndirectMeasurement, LengthAndNestingAreBounded) {
+    static indirect_result r;
+    const quantity a[] = {{"a", 2.0, 0.1}};
+    std::string longest = "a";
+    while (longest.size() + 2 < formula_most_characters) {
+        longest += "+a";
+    }
+    longest += std::string(formula_most_characters - longest.size(), ' ');
+    indirect_of(longest, a, 1, false, r);
+    EXPECT_EQ(r.fault.view(), "");
+    indirect_of(longest + " ", a, 1, false, r);
+    EXPECT_EQ(r.fault.view(), "公式太长：最多 500 个字符。");
+
+    const std::string deepest = std::string(formula_most_depth, '(') + "a" + std::string(formula_most_depth, ')');
+    indirect_of(deepest, a, 1, false, r);
+    EXPECT_EQ(r.fault.view(), "");
+    indirect_of("(" + deepest + ")", a, 1, false, r);
+    EXPECT_EQ(r.fault.view(), "公式的括号套得太深：最多 32 层。");
+    // Functions nest as parentheses do; a long run of unary minuses or of
+    // powers needs no stack of its own.
+    std::string calls = "a";
+    for (int k = 0; k <= formula_most_depth; ++k) {
+        calls = "abs(" + calls + ")";
+    }
+    indirect_of(calls, a, 1, false, r);
+    EXPECT_EQ(r.fault.view(), "公式的括号套得太深：最多 32 层。");
+    indirect_of(std::string(formula_most_characters - 2, '-') + "a", a, 1, false, r);
+    EXPECT_EQ(r.fault.view(), "");
+    EXPECT_EQ(r.value, 2.0);
+}
+
+TEST(IndirectMeasurement, Symbols) {
+    const struct {
+        const char* text;
+        const char* why;  // empty: a symbol
+    } cases[] = {
+        {"d", ""},
+        {"θ1", ""},
+        {"m_0", ""},
+        {"_x", ""},
+        {"λ", ""},
+        {"", "符号是空的。"},
+        {"1a", "符号“1a”要以字母（也可以是希腊字母）或 _ 开头。"},
+        {"d-1", "符号“d-1”只能由字母、数字和 _ 组成。"},
+        {"d 1", "符号“d 1”只能由字母、数字和 _ 组成。"},
+        {"sin", "符号不能是函数或常数的名字：sin 是函数。"},
+        {"pi", "符号不能是函数或常数的名字：pi 是常数。"},
+        {"π", "符号不能是函数或常数的名字：π 是常数。"},
+        {"e", "符号不能是函数或常数的名字：e 是常数。"},
+        {"abcdefghijklmnopq", "符号太长：最多 16 个字符。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        lab_text why;
+        check_symbol(c.text, why);
+        EXPECT_EQ(why.view(), c.why);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+#!/usr/bin/env -S node --no-warnings
+// Indirect measurement through the page's own module under Node, with
+// fast-check: the sensitivity coefficients that the evaluator's dual numbers
+// give are the exact derivatives of random polynomials (integer
+// coefficients and points: every step exact, so equal to the bit) and of
+// random rational functions (to the doubles' own rounding); a linear
+// formula gives exactly √Σ(a_i·u_i)², its coefficients exactly a_i; and
+// arbitrary text as a formula gives a fault or a result, never anything
+// else.
+//
+//   web_indirect.mjs MODULE.wasm [RUNS [SEED]]   (RUNS per property, 300
+//                                                 unless told; seed 936)
+import fs from "node:fs";
+import { functions, program } from "../web/wasi_run.js";
+import { fail, require_web, skip } from "./web_common.mjs";
+
+let fc;
+try {
+    fc = require_web("fast-check");
+} catch {
+    skip("fast-check is not installed (npm ci in web/, by scripts/install-deps)");
+}
+const module_file = process.argv[2];
+if (!module_file || !fs.existsSync(module_file)) {
+    skip(`the WebAssembly program has not been built (cmake --workflow --preset wasm): ${module_file}`);
+}
+const {indirect} = await functions(program(fs.readFileSync(module_file)));
+const runs = Number(process.argv[3] ?? 300);
+const seed = Number(process.argv[4] ?? 936);
+const symbols = ["x", "y", "z"];
+
+// A polynomial: terms {coefficient, powers: [e_x, e_y, e_z]}, written in
+// the students' forms as well; its value and its derivatives, exactly, in
+// BigInt.
+const term = fc.record({
+    coefficient: fc.integer({min: -9, max: 9}),
+    powers: fc.tuple(fc.integer({min: 0, max: 3}), fc.integer({min: 0, max: 3}), fc.integer({min: 0, max: 3})),
+    forms: fc.tuple(fc.constantFrom("*", "×", "·"), fc.constantFrom("^", "sup")),
+});
+const polynomial = fc.array(term, {minLength: 1, maxLength: 5});
+
+function text_of(terms) {
+    return terms.map(({coefficient, powers, forms: [times, power]}) => {
+        const factors = [`(${coefficient})`];
+        powers.forEach((e, k) => {
+            if (e > 0) {
+                factors.push(power === "sup" && e >= 2 ? `${symbols[k]}${e === 2 ? "²" : "³"}` : `${symbols[k]}^${e}`);
+            }
+        });
+        return factors.join(` ${times} `);
+    }).join(" + ");
+}
+
+function value_of(terms, point) {
+    return terms.reduce((sum, {coefficient, powers}) =>
+        sum + powers.reduce((product, e, k) => product * point[k] ** BigInt(e), BigInt(coefficient)), 0n);
+}
+
+function derivative_of(terms, point, along) {
+    return terms.reduce((sum, {coefficient, powers}) => {
+        if (powers[along] === 0) {
+            return sum;
+        }
+        return sum + powers.reduce((product, e, k) =>
+            product * (k === along ? BigInt(e) * point[k] ** BigInt(e - 1) : point[k] ** BigInt(e)),
+                                   BigInt(coefficient));
+    }, 0n);
+}
+
+const point = fc.tuple(fc.integer({min: -9, max: 9}), fc.integer({min: -9, max: 9}), fc.integer({min: -9, max: 9}));
+const quantities_at = (p) => symbols.map((symbol, k) => ({symbol, mean: p[k], u: 0.5}));
+
+function check(name, property, numRuns = runs, salt = 0) {
+    const outcome = fc.check(property, {numRuns, seed: seed + salt});
+    if (outcome.failed) {
+        fail(`${name}: ${fc.defaultReportMessage(outcome)}`);
+    }
+    return outcome.numRuns;
+}
+
+// Polynomials: the value and each coefficient c_i exactly.
+const polynomials = check("polynomials", fc.property(polynomial, point, (terms, p) => {
+    const exact_point = p.map(BigInt);
+    const a = indirect(text_of(terms), quantities_at(p), false);
+    if (a.fault !== "") {
+        throw new Error(`${text_of(terms)} at ${p}: ${a.fault}`);
+    }
+    if (a.value !== Number(value_of(terms, exact_point))) {
+        throw new Error(`${text_of(terms)} at ${p}: ${a.value}, not ${value_of(terms, exact_point)}`);
+    }
+    for (const row of a.rows) {
+        const exact = derivative_of(terms, exact_point, symbols.indexOf(row.symbol));
+        if (row.c !== Number(exact)) {
+            throw new Error(`${text_of(terms)} at ${p}: ∂/∂${row.symbol} = ${row.c}, not ${exact}`);
+        }
+    }
+    return true;
+}));
+
+// Rational functions p/q: each c_i = (p_i·q − p·q_i)/q², to within the
+// doubles' rounding of its terms; where q is zero, a division by zero.
+const rationals = check("rational functions", fc.property(polynomial, polynomial, point, (top, bottom, p) => {
+    const exact_point = p.map(BigInt);
+    const formula = `(${text_of(top)}) / (${text_of(bottom)})`;
+    const a = indirect(formula, quantities_at(p), false);
+    const q = value_of(bottom, exact_point);
+    if (q === 0n) {
+        if (!a.fault.includes("除以零")) {
+            throw new Error(`${formula} at ${p}: "${a.fault}" where the denominator is zero`);
+        }
+        return true;
+    }
+    if (a.fault !== "") {
+        throw new Error(`${formula} at ${p}: ${a.fault}`);
+    }
+    const top_value = value_of(top, exact_point);
+    for (const row of a.rows) {
+        const along = symbols.indexOf(row.symbol);
+        const [dp, dq] = [derivative_of(top, exact_point, along), derivative_of(bottom, exact_point, along)];
+        const exact = Number(dp * q - top_value * dq) / Number(q * q);
+        const scale = Math.abs(Number(dp) / Number(q)) + Math.abs(Number(top_value * dq) / Number(q * q));
+        if (Math.abs(row.c - exact) > 1e-13 * scale) {
+            throw new Error(`${formula} at ${p}: ∂/∂${row.symbol} = ${row.c}, not ${exact}`);
+        }
+    }
+    return true;
+}), runs, 1);
+
+// A linear formula Σ a_i·x_i: c_i is a_i, and u_C is √Σ(|a_i|·u_i)² to the
+// bit, summed in order.
+const magnitude = fc.double({min: 1e-50, max: 1e50, noNaN: true});
+const coefficient = fc.tuple(magnitude, fc.boolean()).map(([m, negative]) => (negative ? -m : m));
+const linear = check("linear formulas", fc.property(
+    fc.array(fc.record({a: coefficient, mean: fc.double({min: -1e3, max: 1e3, noNaN: true}), u: magnitude}),
+             {minLength: 1, maxLength: 3}),
+    (terms) => {
+        const formula = terms.map((t, k) => `${t.a} * ${symbols[k]}`).join(" + ");
+        const a = indirect(formula, terms.map((t, k) => ({symbol: symbols[k], mean: t.mean, u: t.u})), false);
+        if (a.fault !== "") {
+            throw new Error(`${formula}: ${a.fault}`);
+        }
+        let sum = 0;
+        for (const [k, t] of terms.entries()) {
+            const contribution = Math.abs(t.a) * t.u;
+            sum = contribution * contribution + sum;
+            if (a.rows[k].c !== t.a) {
+                throw new Error(`${formula}: c_${k + 1} = ${a.rows[k].c}, not ${t.a}`);
+            }
+        }
+        if (a.u_c !== Math.sqrt(sum)) {
+            throw new Error(`${formula}: u_C = ${a.u_c}, not ${Math.sqrt(sum)}`);
+        }
+        return true;
+    }), runs, 2);
+
+// Any text: a fault, or a result with a finite value and u_C.
+const any = check("any text", fc.property(fc.string({unit: "binary", maxLength: 80}), (text) => {
+    const a = indirect(text, quantities_at([1, 2, 3]), false);
+    return a.fault !== "" || (Number.isFinite(a.value) && Number.isFinite(a.u_c) && a.expression !== "");
+}), 10 * runs, 3);
+
+console.log(`indirect measurement: ${polynomials} polynomials and ${rationals} rational functions differentiated ` +
+            `exactly, ${linear} linear formulas to the bit, ${any} arbitrary texts`);
