@@ -82,8 +82,9 @@ web)
     for file in $expected; do
         [ -s "$folder/$file" ] || fail "$file is empty"
     done
-    # (The module's bytes, a character each: a zero byte, then "asm".)
-    grep -aq '^globalThis.typea_wasm = ".asm' "$folder/typea.js" || fail "typea.js holds no WebAssembly module"
+    # (The module's bytes, a character each: its zero byte moved up to
+    # U+0100, then "asm".)
+    LC_ALL=C grep -aqF "$(printf '\304\200asm')" "$folder/typea.js" || fail "typea.js holds no WebAssembly module"
     ! grep -q "@PROJECT_VERSION@" "$folder/README.txt" "$folder/sw.js" || fail "README.txt or sw.js was not configured"
     gzipped=$(for file in "$folder"/*; do gzip -9c "$file" | wc -c; done | awk '{sum += $1} END {print sum}')
     [ "$gzipped" -le 153600 ] || fail "the page is $gzipped bytes gzipped, more than 150 KB"

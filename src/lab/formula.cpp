@@ -8,7 +8,6 @@
 #include <numbers>
 
 #include "lab_result.h"
-#include "number_read.h"
 #include "utf8.h"
 
 namespace {
@@ -301,18 +300,16 @@ struct parse {
 
     // A number, by the program's own number rules, at i.
     void number_operand(int where) {
-        text_in in = in_from_memory(text.data() + i, text.size() - i);
         double value = 0.0;
-        if (in.data == nullptr || read_value(in, value) != read_outcome::number) {
-            release(in);
+        const std::size_t used = number_at({text.data() + i, text.size() - i}, value);
+        if (used == 0) {
             add_place(*fault, where);
             fault->add("“.”不是一个数。");
             return;
         }
         // (The number's characters are ASCII: one byte each.)
-        i += in.pos;
-        at += static_cast<int>(in.pos);
-        release(in);
+        i += used;
+        at += static_cast<int>(used);
         if (!std::isfinite(value)) {
             add_place(*fault, where);
             fault->add("起的数超出了双精度的范围。");

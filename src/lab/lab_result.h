@@ -14,6 +14,7 @@
 // build.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "decimal.h"
@@ -24,6 +25,12 @@
 enum class limit_reading { none, number, not_a_number, negative, not_finite };
 
 limit_reading read_limit(std::string_view text, double& limit);
+
+// The number that text begins with, by the program's own number rules
+// (white space before it skipped): its value, and how many bytes it took;
+// 0 when it begins with none (or no memory can be had to read it). The
+// lab's one reader of numbers.
+std::size_t number_at(std::string_view text, double& value);
 
 struct lab_result {
     bool type_a_only = true;     // no limit of error: u_C is u_A
