@@ -65,8 +65,16 @@ TEST(LabResult, CombinedUncertaintyAndItsEdges) {
     EXPECT_EQ(lab_result_of(9.81, 0.0, &limit, false).limit_text.view(), "0.02");
     // Zero uncertainty: said so, the mean as printed.
     EXPECT_TRUE(lab_result_of(2.0, 0.0, nullptr, false).u_c_zero);
-    // Beyond the double range: no expression.
-    const lab_result r = lab_result_of(1.0, 1e200, nullptr, false);
+    // Squares beyond the double range, u_C within it: u_C all the same.
+    const lab_result large = lab_result_of(1.0, 1e200, nullptr, false);
+    EXPECT_FALSE(large.u_c_overflows);
+    EXPECT_EQ(large.u_c, 1e200);
+    const double huge_limit = 1e200;
+    EXPECT_NEAR(lab_result_of(1.0, 1e200, &huge_limit, false).u_c / std::hypot(1e200, 1e200 / std::sqrt(3.0)), 1.0,
+                1e-15);
+    // u_C itself beyond the double range: no expression.
+    const double largest_limit = 1.7e308;
+    const lab_result r = lab_result_of(1.0, 1.7e308, &largest_limit, false);
     EXPECT_TRUE(r.u_c_overflows);
     EXPECT_EQ(r.expression.view(), "");
     // Measured once (the program's u_A is not-a-number): u_C is u_B, and

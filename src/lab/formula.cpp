@@ -690,7 +690,7 @@ void indirect_of(std::string_view formula, const quantity* quantities, int count
     add_significant(r.value_text, y.v, 6);
 
     // Each quantity it uses: its coefficient, its contribution; u_C.
-    double sum = 0.0;
+    double contributions[most_quantities];
     for (int k = 0; k < count; ++k) {
         if (!reader.uses[k]) {
             continue;
@@ -711,9 +711,9 @@ void indirect_of(std::string_view formula, const quantity* quantities, int count
         row.quantity = k;
         row.c = dk.d;
         row.contribution = std::fabs(dk.d) * quantities[k].u;
-        sum = row.contribution * row.contribution + sum;
+        contributions[r.rows - 1] = row.contribution;
     }
-    r.u_c = std::sqrt(sum);
+    r.u_c = root_sum_of_squares(contributions, r.rows);
     if (!std::isfinite(r.u_c)) {
         r.fault.add("合成不确定度 u_C 超出了双精度的范围。");
         r.rows = 0;

@@ -37,6 +37,24 @@ limit_reading read_limit(std::string_view text, double& limit) {
                                                  : limit_reading::number;
 }
 
+double root_sum_of_squares(const double* parts, int count) {
+    double largest = 0.0;
+    for (int k = 0; k < count; ++k) {
+        largest = std::max(largest, parts[k]);
+    }
+    if (largest == 0.0 || !std::isfinite(largest)) {
+        return largest;
+    }
+    int power = 0;
+    std::frexp(largest, &power);
+    double sum = 0.0;
+    for (int k = 0; k < count; ++k) {
+        const double part = std::ldexp(parts[k], -power);
+        sum = part * part + sum;
+    }
+    return std::ldexp(std::sqrt(sum), power);
+}
+
 void add_rounded_pair(lab_text& text, double value, double u, bool round_up) {
     // The uncertainty to one or two significant digits; the value to the
     // place of its last one.
@@ -72,7 +90,8 @@ lab_result lab_result_of(double mean, double u_a, const double* limit, bool roun
         r.u_c = u_a;
         return r;  // no uncertainty without a limit of error
     }
-    r.u_c = r.measured_once ? r.u_b : std::sqrt(u_a * u_a + r.u_b * r.u_b);
+    const double parts[] = {std::fabs(u_a), r.u_b};
+    r.u_c = r.measured_once ? r.u_b : root_sum_of_squares(parts, 2);
     if (!std::isfinite(r.u_c)) {
         r.u_c_overflows = true;
         return r;

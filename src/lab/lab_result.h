@@ -53,6 +53,12 @@ struct lab_result {
 // uncertainty rounded up rather than half to even.
 lab_result lab_result_of(double mean, double u_a, const double* limit, bool round_up);
 
+// √Σ p_k² of count parts (finite, at least zero), each scaled by the same
+// power of two first, exactly, so that no square leaves the double range
+// when the root lies within it: the same bits as the plain sum of squares
+// wherever none of its squares does (u_C of parts near 10^±160 too).
+double root_sum_of_squares(const double* parts, int count);
+
 // "(x ± u)", or "(x ± u) × 10ⁿ": u (finite, above zero) to two significant
 // digits when its first is 1 or 2, else one, and x to the place of u's last
 // digit (JJF 1059.1-2012, 5.3.8), each rounding half to even in one step
