@@ -4,6 +4,7 @@
 // symbols a quantity may have.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -112,6 +113,32 @@ TEST(IndirectMeasurement, LengthAndNestingAreBounded) {
     indirect_of(std::string(formula_most_characters - 2, '-') + "a", a, 1, false, r);
     EXPECT_EQ(r.fault.view(), "");
     EXPECT_EQ(r.value, 2.0);
+}
+
+// The coverage factor over the inputs: each quantity's own ν_eff (its Type
+// A part's n − 1, its Type B part infinite), then Welch–Satterthwaite over
+// the contributions (worked with mpmath: ν_d = 65, ν_h = 8, ν_eff = 70.7,
+// truncated).
+TEST(IndirectMeasurement, CoverageOverItsInputs) {
+    static indirect_result r;
+    const quantity q[] = {{"d", 20.022, 0.01332, freedom_of_measured(0.01332, 0.006633, 5)},
+                          {"h", 50.12, 0.01633, freedom_of_measured(0.01633, 0.011547, 3)}};
+    EXPECT_EQ(q[0].freedom, 65.0);
+    EXPECT_EQ(q[1].freedom, 8.0);
+    indirect_of("V = pi*d^2*h/4", q, 2, false, r, coverage::student);
+    EXPECT_EQ(r.coverage.freedom_text.view(), "70");
+    EXPECT_EQ(r.coverage.k_text.view(), "1.994");
+    EXPECT_EQ(r.coverage.expanded_text.view(), "43.11");
+    EXPECT_EQ(r.expression.view(), "V = (1.578 ± 0.004) × 10⁴");
+    EXPECT_EQ(r.coverage.clause.view(), "，k = 1.994");
+    indirect_of("V = pi*d^2*h/4", q, 2, false, r, coverage::two);
+    EXPECT_EQ(r.coverage.expanded_text.view(), "43.23");
+    EXPECT_EQ(r.coverage.clause.view(), "，k = 2");
+    // Quantities measured once, or with no Type A part: ν_eff infinite.
+    const quantity once[] = {{"m", 123.45, 0.005774, freedom_of_measured(0.005774, std::nan(""), 1)}};
+    indirect_of("2*m", once, 1, false, r, coverage::student);
+    EXPECT_EQ(r.coverage.freedom_text.view(), "∞");
+    EXPECT_EQ(r.coverage.k_text.view(), "1.960");
 }
 
 TEST(IndirectMeasurement, Symbols) {

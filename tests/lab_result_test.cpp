@@ -39,12 +39,25 @@ TEST(LabResult, TheTableOfCasesWorkedByHand) {
             continue;
         }
         const std::vector<std::string> f = fields_of(line);
-        ASSERT_EQ(f.size(), 9u) << line;
+        ASSERT_TRUE(f.size() == 9u || f.size() == 14u) << line;
         SCOPED_TRACE(f[0]);
         const double limit = f[3] == "-" ? 0.0 : std::strtod(f[3].c_str(), nullptr);
-        const lab_result r = lab_result_of(std::strtod(f[1].c_str(), nullptr), std::strtod(f[2].c_str(), nullptr),
-                                           f[3] == "-" ? nullptr : &limit, f[4] == "1");
+        const bool covered = f.size() == 14u;
+        const coverage factor = !covered ? coverage::standard : f[9] == "2" ? coverage::two : coverage::student;
+        const lab_result r =
+            lab_result_of(std::strtod(f[1].c_str(), nullptr), std::strtod(f[2].c_str(), nullptr),
+                          f[3] == "-" ? nullptr : &limit, f[4] == "1", factor, covered ? std::stoi(f[10]) : 0);
         EXPECT_EQ(r.expression.view(), f[5]);
+        if (covered) {
+            const std::string_view texts[] = {r.coverage.k_text.view(), r.coverage.freedom_text.view(),
+                                              r.coverage.expanded_text.view()};
+            for (std::size_t k = 0; k < 3; ++k) {
+                if (f[11 + k] != "*") {
+                    EXPECT_EQ(texts[k], f[11 + k]) << "column " << 12 + k;
+                }
+            }
+            EXPECT_EQ(r.coverage.clause.view(), "，k = " + f[11]);
+        }
         const std::string_view texts[] = {r.u_b_text.view(), r.u_c_text.view(), r.relative_text.view()};
         for (std::size_t k = 0; k < 3; ++k) {
             if (f[6 + k] != "*") {

@@ -23,7 +23,7 @@
 import fs from "node:fs";
 import path from "node:path";
 import {
-    arguments_or_skip, dialogue_reload_and_keys, equal_readings, fail, indirect_flow, indirect_table, lab_panel, lab_table, gbk, guarded, kept_runs, log_text,
+    arguments_or_skip, dialogue_reload_and_keys, equal_readings, fail, grubbs_flow, indirect_flow, indirect_table, lab_panel, lab_table, gbk, guarded, kept_runs, log_text,
     native_output, no_faults, require_web, result_lines, serve, skip, state, three_values_input, wait_for,
     wait_for_log, wait_for_state,
 } from "./web_common.mjs";
@@ -215,12 +215,14 @@ try {
         const indirect_cases = await indirect_table(driver);
         await indirect_flow(driver);
         await no_accessibility_violations(page, "with indirect measurement");
+        await grubbs_flow(driver);
+        await no_accessibility_violations(page, "with Grubbs' test and the coverage factor");
         await no_faults(driver);
         await context.close();
         console.log("desktop: the dialogue, the reload, the keys, equal readings, no accessibility violation, " +
                     "the transcript, a pasted column, Ctrl+D, only the page's own files asked for, the lab " +
                     `report's ${lab_cases} cases and its panel, indirect measurement's ${indirect_cases} cases and ` +
-                    "a student's three quantities");
+                    "a student's three quantities, Grubbs' test and its rerun, the coverage factor");
     }
 
     // Two tabs, each with its own run: a second tab does not offer the
@@ -634,19 +636,21 @@ try {
         }
         await context.close();
     }
-    // Indirect measurement on a phone's screen: a student's three
-    // quantities and the formulas over them, nothing wider than the screen.
+    // Indirect measurement and Grubbs' test on a phone's screen: a
+    // student's three quantities and the formulas over them, an outlier and
+    // the run without it, nothing wider than the screen.
     {
         const {context, page} = await new_page(
             {viewport: {width: 320, height: 700}, deviceScaleFactor: 2, isMobile: true, hasTouch: true});
         const driver = driver_of(page);
         await page.goto(server.url);
         await indirect_flow(driver);
+        await grubbs_flow(driver);
         const wide = await page.evaluate(() => document.documentElement.scrollWidth);
         if (wide > 320) {
-            fail(`indirect measurement at 320 px: the page is ${wide} px wide`);
+            fail(`indirect measurement and Grubbs' test at 320 px: the page is ${wide} px wide`);
         }
-        await no_accessibility_violations(page, "with indirect measurement at 320 px");
+        await no_accessibility_violations(page, "with indirect measurement and Grubbs' test at 320 px");
         await context.close();
     }
     console.log("320 and 390 px: no horizontal scrolling, no number broken, the picture laid out for the width " +

@@ -273,14 +273,16 @@ export async function lab_table(driver) {
         .filter((line) => line !== "" && !line.startsWith("#")).map((line) => line.split("\t"));
     const answers = await driver.value(`(async () => {
         const {lab_result} = await typea.functions();
-        return ${JSON.stringify(cases)}.map(([, mean, u_a, limit, up]) =>
-            lab_result(Number(mean), Number(u_a), limit === "-" ? "" : limit, up === "1"));
+        return ${JSON.stringify(cases)}.map(([, mean, u_a, limit, up, , , , , factor, n]) =>
+            lab_result(Number(mean), Number(u_a), Number(n ?? 0), limit === "-" ? "" : limit, up === "1",
+                       factor ?? 1));
     })()`);
     const wrong = [];
-    cases.forEach(([what, , , , , expression, u_b, u_c, relative], k) => {
-        const got = answers[k];
-        for (const [name, want] of [["expression", expression], ["u_b", u_b], ["u_c", u_c], ["relative", relative]]) {
-            if (want !== "*" && got[name] !== want) {
+    cases.forEach(([what, , , , , expression, u_b, u_c, relative, , , k, freedom, expanded], i) => {
+        const got = answers[i];
+        for (const [name, want] of [["expression", expression], ["u_b", u_b], ["u_c", u_c], ["relative", relative],
+                                    ["k", k], ["freedom", freedom], ["expanded", expanded]]) {
+            if (want !== undefined && want !== "*" && got[name] !== want) {
                 wrong.push(`${what}: ${name} "${got[name]}", not "${want}"`);
             }
         }
@@ -508,5 +510,64 @@ export async function indirect_flow(driver) {
     await set_formula("V = pi*d^2*h/4", "mm³");
     await expect_result("a formula with a removed quantity", [
         "公式里的 h（公式第 12 个字符）不是已保存的量的符号，也不是常数或函数。"]);
+    await no_faults(driver);
+}
+
+// Grubbs' test as a student meets it: six readings with one far off (the
+// line names it, with G and G_crit), the button that runs the program again
+// without it (the dialogue of five values, their results), the test on
+// those (none found); then the coverage factor k = t chosen, and the
+// result with ν_eff, k and U. (From the end of a run.)
+export async function grubbs_flow(driver) {
+    await driver.click("#new-run");
+    await wait_for_state(driver, "line");
+    await driver.type("6");
+    await driver.press("Enter");
+    await wait_for_log(driver, "请输入第1次测量数据： ");
+    await driver.type("0.82 0.78 0.80 0.91 0.79 0.76");
+    await driver.press("Enter");
+    await wait_for_state(driver, "key");
+    await driver.press("x");
+    await wait_for_state(driver, "ended");
+    const grubbs_line = "document.querySelector('#grubbs p')?.firstChild?.textContent ?? ''";
+    const said = "格拉布斯检验（GB/T 4883，显著性水平 0.05）：";
+    await wait_for(driver, `${grubbs_line} === ${JSON.stringify(
+        `${said}G = 1.890 > G_crit(6) = 1.822：第 4 个值 0.910000 是异常值。 `)}`, "the outlier is named", 10000)
+        .catch(async (error) => fail(`${error.message}\nthe line: ${await driver.value(grubbs_line)}`));
+    if ((await driver.value("document.querySelector('#grubbs button').textContent")) !== "剔除第4个值，重新计算") {
+        fail(`the button: ${await driver.value("document.querySelector('#grubbs button').textContent")}`);
+    }
+    await driver.click("#grubbs button");
+    await wait_for_state(driver, "key");
+    const run = "请输入重复测量次数：5\n\n请输入第1次测量数据： 0.82\n请输入第2次测量数据： 0.78\n" +
+                "请输入第3次测量数据： 0.8\n请输入第4次测量数据： 0.79\n请输入第5次测量数据： 0.76\n\n\n" +
+                "该数据的平均值为：0.790000\n该数据的A类（贝塞尔）不确定度为：0.010000";
+    await wait_for_log(driver, run);
+    await driver.press("x");
+    await wait_for_state(driver, "ended");
+    await wait_for(driver, `${grubbs_line} === ${JSON.stringify(
+        `${said}G = 1.342 ≤ G_crit(5) = 1.671：没有发现异常值。`)}`, "the test on the rerun finds none", 10000)
+        .catch(async (error) => fail(`${error.message}\nthe line: ${await driver.value(grubbs_line)}`));
+    // (No limit of error or unit left from an earlier run: u_C is u_A.)
+    await driver.value(`(() => {
+        for (const id of ["lab-limit", "lab-unit"]) {
+            document.getElementById(id).value = "";
+        }
+        const select = document.getElementById("lab-k");
+        select.value = "t";
+        select.dispatchEvent(new Event("change"));
+        return true;
+    })()`);
+    await wait_for(driver, `${JSON.stringify("测量结果 x = (0.790 ± 0.028)，k = 2.776")} ===
+                            [...document.querySelectorAll('#lab-lines li span')].at(-1).textContent`,
+                   "the result with k = t", 10000)
+        .catch(async (error) => fail(`${error.message}\nthe lines:\n${await lab_lines(driver)}`));
+    const lines = await lab_lines(driver);
+    for (const line of ["有效自由度 ν_eff = 4（韦尔奇–萨特思韦特公式，ν_A = n − 1，ν_B = ∞）",
+                        "包含因子 k = t_0.975(ν_eff) = 2.776", "扩展不确定度 U = k·u_C = 0.02776（P = 95%）"]) {
+        if (!lines.split("\n").includes(line)) {
+            fail(`the lab panel with k = t has no line "${line}":\n${lines}`);
+        }
+    }
     await no_faults(driver);
 }

@@ -12,7 +12,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import {
-    arguments_or_skip, dialogue_reload_and_keys, equal_readings, guarded, indirect_flow, indirect_table, lab_panel, lab_table, require_web, serve,
+    arguments_or_skip, dialogue_reload_and_keys, equal_readings, grubbs_flow, guarded, indirect_flow, indirect_table, lab_panel, lab_table, require_web, serve,
     skip, wait_for_log, wait_for_state,
 } from "./web_common.mjs";
 
@@ -62,9 +62,10 @@ try {
     await lab_panel(driver);
     const indirect_cases = await indirect_table(driver);
     await indirect_flow(driver);
+    await grubbs_flow(driver);
     console.log(`Firefox ${await browser.version()}: the dialogue, a reload in the middle of a run, the key rule, ` +
                 `the picture, equal readings, the lab report's ${lab_cases} cases and its panel, indirect measurement's ` +
-                `${indirect_cases} cases and a student's three quantities`);
+                `${indirect_cases} cases and a student's three quantities, Grubbs' test and its rerun, the coverage factor`);
 } finally {
     await browser.close();
     server.close();

@@ -5,7 +5,7 @@
 // own (Xvfb): the session every engine runs (web_common.mjs: the dialogue, a
 // reload in the middle of a run, the key rule, the picture) and equal
 // readings, from a loopback server, the lab report's cases and panel,
-// indirect measurement's cases and a student's three quantities, and the
+// indirect measurement's cases and a student's three quantities, Grubbs' test and its rerun, the coverage factor, and the
 // dialogue's start from file://.
 // What goes wrong in the page fails it (the page marks its own errors and
 // unhandled rejections; a crashed web process fails the driver's calls).
@@ -16,7 +16,7 @@ import fs from "node:fs";
 import net from "node:net";
 import path from "node:path";
 import {
-    arguments_or_skip, dialogue_reload_and_keys, equal_readings, fail, guarded, indirect_flow, indirect_table, lab_panel, lab_table, require_web,
+    arguments_or_skip, dialogue_reload_and_keys, equal_readings, fail, grubbs_flow, guarded, indirect_flow, indirect_table, lab_panel, lab_table, require_web,
     serve, skip, sleep, wait_for_log, wait_for_state,
 } from "./web_common.mjs";
 
@@ -127,10 +127,11 @@ try {
     await lab_panel(driver);
     const indirect_cases = await indirect_table(driver);
     await indirect_flow(driver);
+    await grubbs_flow(driver);
     const version = (await browser.getCapabilities()).get("browserVersion");
     console.log(`WebKitGTK ${version}: the dialogue, a reload in the middle of a run, the key rule, the picture, ` +
                 `equal readings, the lab report's ${lab_cases} cases and its panel, indirect measurement's ` +
-                `${indirect_cases} cases and a student's three quantities`);
+                `${indirect_cases} cases and a student's three quantities, Grubbs' test and its rerun, the coverage factor`);
 } finally {
     await browser?.quit().catch(() => {});
     server.close();

@@ -7,6 +7,7 @@
 // unit and the rounding are kept in this browser's storage with the
 // quantities. The section shows while there is a quantity.
 import { copy_line } from "./copy_line.js";
+import { coverage_lines } from "./coverage.js";
 
 const storage_key = "typea.formula";
 
@@ -18,6 +19,7 @@ export function create(document, window, section, functions, quantities) {
     const formula = section.querySelector("#formula");
     const unit = section.querySelector("#formula-unit");
     const round_up = section.querySelector("#formula-up");
+    const k = section.querySelector("#formula-k");
     const value_line = section.querySelector("#indirect-value");
     const budget = section.querySelector("#budget");
     const lines = section.querySelector("#indirect-lines");
@@ -30,13 +32,14 @@ export function create(document, window, section, functions, quantities) {
         formula.value = typeof kept.formula === "string" ? kept.formula : "";
         unit.value = typeof kept.unit === "string" ? kept.unit : "";
         round_up.checked = kept.round_up === true;
+        k.value = ["1", "2", "t"].includes(kept.k) ? kept.k : "1";
     } catch {
         // nothing kept
     }
     function keep_inputs() {
         try {
             local?.setItem(storage_key, JSON.stringify({formula: formula.value, unit: unit.value,
-                                                        round_up: round_up.checked}));
+                                                        round_up: round_up.checked, k: k.value}));
         } catch {
             // kept for as long as the page lives
         }
@@ -94,8 +97,9 @@ export function create(document, window, section, functions, quantities) {
         if (number !== shown) {
             return; // a later update
         }
-        const a = f.indirect(formula.value, all.map((q) => ({symbol: q.symbol, mean: q.mean, u: q.u})),
-                             round_up.checked);
+        const a = f.indirect(formula.value, all.map((q) => ({symbol: q.symbol, mean: q.mean, u: q.u,
+                                                             u_a: q.u_a ?? NaN, count: q.count})),
+                             round_up.checked, k.value);
         const u = unit.value.trim() === "" ? "" : ` ${unit.value.trim()}`;
         budget.hidden = true;
         budget.replaceChildren();
@@ -109,7 +113,8 @@ export function create(document, window, section, functions, quantities) {
         const items = [`合成不确定度 u_C(${name}) = √Σ(c_i·u_i)² = ${a.u_c_text}${u}`,
                        a.relative === "" ? `相对不确定度 E：${name} 为零，E 没有定义。`
                                          : `相对不确定度 E = u_C/|${name}| = ${a.relative}%`,
-                       `测量结果 ${a.expression}${u}`];
+                       ...(a.u_c_zero ? [] : coverage_lines(a, u, "韦尔奇–萨特思韦特公式，各量取其自身的自由度")),
+                       `测量结果 ${a.expression}${u}${a.clause}`];
         if (a.u_c_zero) {
             items.push("不确定度在双精度下为零：结果是公式的值。");
         }
@@ -117,7 +122,7 @@ export function create(document, window, section, functions, quantities) {
         lines.replaceChildren(...items.map((text) => copy_line(document, text)));
     }
 
-    for (const input of [formula, unit, round_up]) {
+    for (const input of [formula, unit, round_up, k]) {
         input.addEventListener("input", () => {
             keep_inputs();
             update();

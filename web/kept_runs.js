@@ -129,15 +129,16 @@ export function open(window) {
         // taken it meanwhile.
         take,
 
-        // A run begins in this tab, a new one or `record` gone on with:
-        // its lines are kept under its id from now on.
+        // A run begins in this tab, a new one or `record` gone on with (a
+        // kept run, or lines to give it that no run has kept, without an
+        // id): its lines are kept under its id from now on.
         begin(record) {
             if (id !== null && id !== record?.id) {
                 let_go(id);
             }
             id = record?.id ?? `${Date.now().toString(36)}-${Math.random().toString(36).slice(2, 8)}`;
             started = record?.started ?? Date.now();
-            if (record === null) {
+            if (record?.id === undefined) {
                 take(id);
             }
             try {

@@ -12,7 +12,14 @@
 // A symbol (符号) names the run's quantity for indirect measurement: it is
 // kept (quantities.js) with its values, Δ仪, unit, mean and u_C while the
 // panel's inputs give it a result; cleared, the quantity goes.
+//
+// Before all that, the series is checked for one outlier by Grubbs' test
+// (GB/T 4883-2008, significance 0.05) when it has three values or more; an
+// outlier is named, with a button that runs the program again on the other
+// values. The coverage factor (包含因子) gives the result with u_C (k = 1),
+// U = 2·u_C, or U = t_0.975(ν_eff)·u_C (JJF 1059.1-2012).
 import { copy_line } from "./copy_line.js";
+import { coverage_lines } from "./coverage.js";
 import { why_no_result } from "./results.js";
 
 const reasons = {
@@ -21,11 +28,14 @@ const reasons = {
 
 // panel: the section, with its inputs and its list of lines;
 // functions(): a promise of the program's functions (wasi_run.js);
-// quantities: the named quantities (quantities.js).
-export function create(document, panel, functions, quantities) {
+// quantities: the named quantities (quantities.js); run_again(lines): runs
+// the program anew on these input lines.
+export function create(document, panel, functions, quantities, run_again) {
+    const grubbs = panel.querySelector("#grubbs");
     const limit = panel.querySelector("#lab-limit");
     const unit = panel.querySelector("#lab-unit");
     const round_up = panel.querySelector("#lab-up");
+    const k = panel.querySelector("#lab-k");
     const symbol = panel.querySelector("#lab-symbol");
     const symbol_note = panel.querySelector("#lab-symbol-note");
     const list = panel.querySelector("#lab-lines");
@@ -62,6 +72,39 @@ export function create(document, panel, functions, quantities) {
         });
     }
 
+    // Grubbs' test on the run's values; with an outlier, a button that runs
+    // the program again without it, fed as a kept run is fed.
+    function show_grubbs(f) {
+        const n = results.count;
+        const test = f.grubbs(results.values, results.mean);
+        const line = document.createElement("p");
+        const head = "格拉布斯检验（GB/T 4883，显著性水平 0.05）：";
+        if (!test.applies) {
+            line.textContent = `${head}至少要有三个测量值才能检验。`;
+            grubbs.replaceChildren(line);
+            return;
+        }
+        if (!test.outlier) {
+            line.textContent = `${head}G = ${test.g} ≤ G_crit(${n}) = ${test.g_crit}：没有发现异常值。`;
+            grubbs.replaceChildren(line);
+            return;
+        }
+        line.textContent = `${head}G = ${test.g} > G_crit(${n}) = ${test.g_crit}：第 ${test.index} 个值 ` +
+                           `${test.value} 是异常值。`;
+        const again = document.createElement("button");
+        again.type = "button";
+        again.textContent = `剔除第${test.index}个值，重新计算`;
+        again.onclick = () => {
+            const others = Array.from(results.values).filter((_, i) => i !== test.index - 1).map((v) => {
+                const {plain, exponent} = f.shortest_labels(v);
+                return `${plain.length <= exponent.length ? plain : exponent}\n`;
+            });
+            run_again([`${n - 1}\n`, ...others]);
+        };
+        line.append(" ", again);
+        grubbs.replaceChildren(line);
+    }
+
     let shown = 0;
     async function update() {
         const number = ++shown;
@@ -72,7 +115,8 @@ export function create(document, panel, functions, quantities) {
         if (number !== shown || results === null) {
             return; // a later update, or the panel gone
         }
-        const a = f.lab_result(results.mean, results.uncertainty, limit.value, round_up.checked);
+        const a = f.lab_result(results.mean, results.uncertainty, results.count, limit.value, round_up.checked,
+                               k.value);
         const u = unit.value.trim() === "" ? "" : ` ${unit.value.trim()}`;
         const lines = [];
         if (a.measured_once) {
@@ -97,7 +141,11 @@ export function create(document, panel, functions, quantities) {
                        : `合成不确定度 u_C = u_A = ${a.u_c}${u}（没有仪器允差：只计入A类分量）`);
             lines.push(a.relative === "" ? "相对不确定度 E：平均值为零，E 没有定义。"
                                          : `相对不确定度 E = u_C/|x̄| = ${a.relative}%`);
-            lines.push(`测量结果 ${a.expression}${u}`);
+            if (!a.u_c_zero) {
+                lines.push(...coverage_lines(a, u, a.measured_once ? "只有B类分量，ν_eff = ∞"
+                                                                   : "韦尔奇–萨特思韦特公式，ν_A = n − 1，ν_B = ∞"));
+            }
+            lines.push(`测量结果 ${a.expression}${u}${a.clause}`);
             if (a.u_c_zero) {
                 lines.push("不确定度在双精度下为零：结果是程序所印的平均值。");
             }
@@ -106,7 +154,7 @@ export function create(document, panel, functions, quantities) {
         name_quantity(f, a);
     }
 
-    for (const input of [limit, unit, round_up, symbol]) {
+    for (const input of [limit, unit, round_up, k, symbol]) {
         input.addEventListener("input", update);
         input.addEventListener("change", update);
     }
@@ -115,14 +163,18 @@ export function create(document, panel, functions, quantities) {
         // A run has ended with these results (null: none; run_key names its
         // quantity); the panel shows under them when there is a result to
         // write, its symbol empty.
-        show(run_results, run_key) {
+        async show(run_results, run_key) {
             results = why_no_result(run_results, {once: true}) === null ? run_results : null;
             key = run_key;
             panel.hidden = results === null;
             list.replaceChildren();
+            grubbs.replaceChildren();
             symbol.value = "";
             say_of_symbol("");
-            return results === null ? Promise.resolve() : update();
+            if (results !== null) {
+                show_grubbs(await functions());
+                await update();
+            }
         },
     };
 }

@@ -81,7 +81,7 @@ let made_functions = null;
 export const functions = () => (made_functions ??= program_functions(program));
 
 const quantities = open_quantities(window);
-const lab = create_lab(document, element("lab"), functions, quantities);
+const lab = create_lab(document, element("lab"), functions, quantities, (lines) => one_run({input: lines}));
 if (program !== null) {
     create_indirect(document, window, element("indirect"), functions, quantities);
 }

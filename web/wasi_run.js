@@ -378,12 +378,19 @@ export async function functions(compiled) {
         }
         return at;
     };
+    // The coverage factor as the module takes it: k = 1, 2, or t (0).
+    const factor = (k) => (k === "t" ? 0 : Number(k));
     return {
-        // The result as a lab report writes it: the run's mean and Type A
-        // uncertainty, the limit of error as typed, and whether the
-        // uncertainty is rounded up.
-        lab_result: (mean, u_a, limit, round_up) =>
-            read_record(memory, e.typea_lab_result(mean, u_a, ...text(limit), round_up ? 1 : 0)),
+        // The result as a lab report writes it: the run's mean, Type A
+        // uncertainty and count, the limit of error as typed, whether the
+        // uncertainty is rounded up, and the coverage factor k (1, 2 or
+        // "t"; 1 unless told).
+        lab_result: (mean, u_a, count, limit, round_up, k = 1) =>
+            read_record(memory, e.typea_lab_result(mean, u_a, count, ...text(limit), round_up ? 1 : 0, factor(k))),
+        // Grubbs' test on a run's values (a Float64Array) with its mean.
+        grubbs(values, mean) {
+            return read_record(memory, e.typea_grubbs(numbers(values), values.length, mean));
+        },
         // m × 10^power (m a BigInt), or the shortest decimal that reads
         // back as a finite v, in plain decimals and in exponent form:
         // {plain, exponent}.
@@ -392,12 +399,14 @@ export async function functions(compiled) {
         // Why a text cannot be a quantity's symbol: {why}, empty when it can.
         symbol_check: (symbol) => read_record(memory, e.typea_symbol_check(...text(symbol))),
         // An indirect measurement: the formula at the quantities' means
-        // ([{symbol, mean, u}]), its budget, u_C and the result; or its fault.
-        indirect(formula, quantities, round_up) {
+        // ([{symbol, mean, u, u_a, count}]: u_a not-a-number, or absent,
+        // for a single value), its budget, u_C and the result, with the
+        // coverage factor k; or its fault.
+        indirect(formula, quantities, round_up, k = 1) {
             const [formula_text, symbols] = texts(formula, quantities.map((q) => q.symbol).join(" "));
-            const at = numbers(quantities.flatMap((q) => [q.mean, q.u]));
+            const at = numbers(quantities.flatMap((q) => [q.mean, q.u, q.u_a ?? NaN, q.count ?? 1]));
             return read_record(memory, e.typea_indirect(...formula_text, ...symbols, at, quantities.length,
-                                                        round_up ? 1 : 0));
+                                                        round_up ? 1 : 0, factor(k)));
         },
     };
 }

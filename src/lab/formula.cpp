@@ -617,7 +617,8 @@ void clear(indirect_result& r) {
     r.u_c_zero = false;
 }
 
-void indirect_of(std::string_view formula, const quantity* quantities, int count, bool round_up, indirect_result& r) {
+void indirect_of(std::string_view formula, const quantity* quantities, int count, bool round_up, indirect_result& r,
+                 coverage kind) {
     clear(r);
     count = count < most_quantities ? count : most_quantities;
 
@@ -747,5 +748,11 @@ void indirect_of(std::string_view formula, const quantity* quantities, int count
         r.expression.add(r.value_text.view());
         return;
     }
-    add_rounded_pair(r.expression, y.v, r.u_c, round_up);
+    double freedom[most_quantities];
+    for (int j = 0; j < r.rows; ++j) {
+        freedom[j] = quantities[r.row[j].quantity].freedom;
+    }
+    coverage_of(kind, r.u_c, kind == coverage::student ? effective_freedom(contributions, freedom, r.rows, r.u_c) : 0.0,
+                r.coverage);
+    add_rounded_pair(r.expression, y.v, r.coverage.expanded, round_up);
 }

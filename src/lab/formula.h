@@ -21,18 +21,21 @@
 #include <string_view>
 
 #include "decimal.h"
+#include "statistics.h"
 
 inline constexpr int formula_most_characters = 500;
 inline constexpr int formula_most_depth = 32;  // parentheses (a function's too) inside one another
 inline constexpr int most_quantities = 24;
 inline constexpr int symbol_most_characters = 16;
 
-// A measured quantity as the formula uses it: its symbol, its mean and its
-// standard uncertainty.
+// A measured quantity as the formula uses it: its symbol, its mean, its
+// standard uncertainty and that uncertainty's degrees of freedom (ν_eff of
+// its own; infinite when it has no Type A part).
 struct quantity {
     std::string_view symbol;
     double mean = 0.0;
     double u = 0.0;
+    double freedom = 1.0 / 0.0;
 };
 
 // Whether text can be a quantity's symbol: a letter (Latin or Greek) or _,
@@ -62,16 +65,19 @@ struct indirect_result {
     int rows = 0;         // the quantities the formula uses, in the order given
     budget_row row[most_quantities];
     double u_c = 0.0;
-    lab_text u_c_text;       // four significant digits
-    lab_text relative_text;  // E = u_C/|y| in percent, two significant digits; empty when y is zero
-    lab_text expression;     // "ρ = (7.88 ± 0.05) × 10³", the unit left to the page
-    bool u_c_zero = false;   // the expression is the value as computed
+    lab_text u_c_text;         // four significant digits
+    lab_text relative_text;    // E = u_C/|y| in percent, two significant digits; empty when y is zero
+    lab_text expression;       // "ρ = (7.88 ± 0.05) × 10³", the unit (then coverage.clause) left to the page
+    bool u_c_zero = false;     // the expression is the value as computed
+    coverage_result coverage;  // k, ν_eff over the inputs (Welch–Satterthwaite) and U = k·u_C
 };
 
 // r emptied: no fault, no result.
 void clear(indirect_result& r);
 
 // The formula at the quantities' means, its coefficients and its combined
-// uncertainty (round_up: rounded up rather than half to even); or, with
-// fault set and nothing else, why there is none.
-void indirect_of(std::string_view formula, const quantity* quantities, int count, bool round_up, indirect_result& r);
+// uncertainty (round_up: rounded up rather than half to even; kind: the
+// coverage factor, the expression then with U); or, with fault set and
+// nothing else, why there is none.
+void indirect_of(std::string_view formula, const quantity* quantities, int count, bool round_up, indirect_result& r,
+                 coverage kind = coverage::standard);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "decimal.h"
 #include "number_read.h"
@@ -77,7 +78,14 @@ void add_rounded_pair(lab_text& text, double value, double u, bool round_up) {
     }
 }
 
-lab_result lab_result_of(double mean, double u_a, const double* limit, bool round_up) {
+void add_as_printed(lab_text& text, double v) {
+    char printed[400];
+    text_out out = out_through(printed, sizeof printed, -1, {});
+    put_double(out, v);
+    text.add({printed, out.len});
+}
+
+lab_result lab_result_of(double mean, double u_a, const double* limit, bool round_up, coverage k, int count) {
     lab_result r;
     r.type_a_only = limit == nullptr;
     r.measured_once = std::isnan(u_a);
@@ -105,12 +113,10 @@ lab_result lab_result_of(double mean, double u_a, const double* limit, bool roun
     if (r.u_c == 0.0) {
         // Nothing to round to: the mean as the program printed it.
         r.u_c_zero = true;
-        char printed[400];
-        text_out out = out_through(printed, sizeof printed, -1, {});
-        put_double(out, mean);
-        r.expression.add({printed, out.len});
+        add_as_printed(r.expression, mean);
         return r;
     }
-    add_rounded_pair(r.expression, mean, r.u_c, round_up);
+    coverage_of(k, r.u_c, k == coverage::student ? freedom_of_measured(r.u_c, u_a, count) : 0.0, r.coverage);
+    add_rounded_pair(r.expression, mean, r.coverage.expanded, round_up);
     return r;
 }

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "decimal.h"
+#include "statistics.h"
 
 // What the limit of error's text is: nothing (white space only), a number
 // the program reads (its own rules, the rest of the text white space), or
@@ -42,7 +43,8 @@ struct lab_result {
     lab_text u_b_text;           // at most four significant digits
     lab_text u_c_text;           // at most four significant digits
     lab_text relative_text;      // E in percent, two significant digits; empty when the mean is zero
-    lab_text expression;         // "x = (1.2346 ± 0.0012) × 10³", the unit left to the page
+    lab_text expression;         // "x = (1.2346 ± 0.0012) × 10³", the unit (then coverage.clause) left to the page
+    coverage_result coverage;    // k, ν_eff and U = k·u_C, when u_C is above zero
     bool u_c_zero = false;       // u_C is zero at double precision: the expression is the mean as printed
     bool u_c_overflows = false;  // u_C is beyond the double range: no expression
 };
@@ -50,8 +52,14 @@ struct lab_result {
 // mean and u_a as the program computed them: the mean finite, u_a finite,
 // or not-a-number for a single value (its Type A part is undefined); limit:
 // Δ (finite, at least zero), or null when there is none; round_up: the
-// uncertainty rounded up rather than half to even.
-lab_result lab_result_of(double mean, double u_a, const double* limit, bool round_up);
+// uncertainty rounded up rather than half to even; k: the coverage factor,
+// and, for k = t, count the number of values (ν_A = count − 1, ν_B
+// infinite): the expression is then x = (x̄ ± U) with U rounded as u_C is.
+lab_result lab_result_of(double mean, double u_a, const double* limit, bool round_up, coverage k = coverage::standard,
+                         int count = 0);
+
+// v as the program prints it ("%lf": six decimals, nan, inf).
+void add_as_printed(lab_text& text, double v);
 
 // √Σ p_k² of count parts (finite, at least zero), each scaled by the same
 // power of two first, exactly, so that no square leaves the double range

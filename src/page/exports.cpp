@@ -11,6 +11,7 @@
 #include "lab_result.h"
 #include "page.h"
 #include "record.h"
+#include "statistics.h"
 #include "system.h"
 #include "text_out.h"
 
@@ -40,13 +41,17 @@ results_record results;
 printed_double mean_printed;
 printed_double uncertainty_printed;
 
+// The coverage factor's fields of a result: k, ν_eff (for k = t), U and the
+// clause that ends the expression.
+#define TYPEA_COVERAGE(field) field(k, text) field(freedom, text) field(expanded, text) field(clause, text)
+
 // The lab report's result: how the limit of error was read (none, number,
 // not_a_number, negative, not_finite), then lab_result's texts and flags,
 // and u_C itself (for the quantity the run may be kept as).
 #define TYPEA_LAB_RESULT(field)                                                                             \
     field(reading, text) field(limit, text) field(u_b, text) field(u_c, text) field(relative, text)         \
         field(expression, text) field(u_c_zero, flag) field(u_c_overflows, flag) field(measured_once, flag) \
-            field(u_c_value, number)
+            field(u_c_value, number) TYPEA_COVERAGE(field)
 TYPEA_RECORD(lab_record, TYPEA_LAB_RESULT);
 
 lab_result lab;
@@ -97,13 +102,32 @@ TYPEA_EXPORT(typea_text_room) char* typea_text_room(std::uint32_t size) {
 // mean and u_a as the run computed them; the limit of error's text
 // (limit_size bytes at limit; limit null: it could not be given, and is no
 // number); round_up: the uncertainty rounded up.
+namespace {
+
+// The coverage factor from the page's choice: 1, 2, or 0 for k = t.
+coverage coverage_from(int factor) {
+    return factor == 1 ? coverage::standard : factor == 2 ? coverage::two : coverage::student;
+}
+
+template <typename record>
+void set_coverage(record& answer, const coverage_result& c) {
+    answer.k = c.k_text.view();
+    answer.freedom = c.freedom_text.view();
+    answer.expanded = c.expanded_text.view();
+    answer.clause = c.clause.view();
+}
+
+}  // namespace
+
 TYPEA_EXPORT(typea_lab_result)
-const lab_record* typea_lab_result(double mean, double u_a, const char* limit, std::uint32_t limit_size, int round_up) {
+const lab_record* typea_lab_result(double mean, double u_a, std::int32_t count, const char* limit,
+                                   std::uint32_t limit_size, int round_up, int factor) {
     static constexpr std::string_view readings[] = {"none", "number", "not_a_number", "negative", "not_finite"};
     double limit_value = 0.0;
     const limit_reading reading =
         limit == nullptr ? limit_reading::not_a_number : read_limit({limit, limit_size}, limit_value);
-    lab = lab_result_of(mean, u_a, reading == limit_reading::number ? &limit_value : nullptr, round_up != 0);
+    lab = lab_result_of(mean, u_a, reading == limit_reading::number ? &limit_value : nullptr, round_up != 0,
+                        coverage_from(factor), count);
     lab_answer.reading = readings[static_cast<int>(reading)];
     lab_answer.limit = lab.limit_text.view();
     lab_answer.u_b = lab.u_b_text.view();
@@ -114,6 +138,7 @@ const lab_record* typea_lab_result(double mean, double u_a, const char* limit, s
     lab_answer.u_c_overflows = lab.u_c_overflows;
     lab_answer.measured_once = lab.measured_once;
     lab_answer.u_c_value = lab.u_c;
+    set_coverage(lab_answer, lab.coverage);
     return &lab_answer;
 }
 
@@ -133,9 +158,10 @@ symbol_record symbol_answer;
     field(symbol, text) field(c, number) field(c_text, text) field(u, text) field(contribution, text) field(share, text)
 TYPEA_RECORD(budget_record, TYPEA_BUDGET_ROW);
 
-#define TYPEA_INDIRECT(field)                                                                              \
-    field(fault, text) field(name, text) field(value, number) field(value_text, text) field(rows, records) \
-        field(u_c, number) field(u_c_text, text) field(relative, text) field(expression, text) field(u_c_zero, flag)
+#define TYPEA_INDIRECT(field)                                                                                        \
+    field(fault, text) field(name, text) field(value, number) field(value_text, text) field(rows, records)           \
+        field(u_c, number) field(u_c_text, text) field(relative, text) field(expression, text) field(u_c_zero, flag) \
+            TYPEA_COVERAGE(field)
 TYPEA_RECORD(indirect_record, TYPEA_INDIRECT);
 
 indirect_result indirect;
@@ -175,14 +201,15 @@ TYPEA_EXPORT(typea_number_room) double* typea_number_room(std::uint32_t count) {
 }
 
 // The formula (formula_size bytes at formula), the quantities' symbols
-// (symbols_size bytes at symbols, one space between two) and their means
-// and uncertainties (2 × count doubles at numbers: a mean, then its u);
-// round_up: the uncertainty rounded up. Null texts or numbers: they could
-// not be given.
+// (symbols_size bytes at symbols, one space between two), their means and
+// uncertainties (4 × count doubles at numbers: a mean, its u, its Type A
+// part, not-a-number for a single value, and the number of its values);
+// round_up: the uncertainty rounded up; k: the coverage factor (1, 2, or 0
+// for t). Null texts or numbers: they could not be given.
 TYPEA_EXPORT(typea_indirect)
 const indirect_record* typea_indirect(const char* formula, std::uint32_t formula_size, const char* symbols,
                                       std::uint32_t symbols_size, const double* numbers, std::uint32_t count,
-                                      int round_up) {
+                                      int round_up, int factor) {
     int given = 0;
     if (symbols != nullptr && numbers != nullptr) {
         const std::string_view all(symbols, symbols_size);
@@ -190,7 +217,9 @@ const indirect_record* typea_indirect(const char* formula, std::uint32_t formula
         while (given < most_quantities && given < static_cast<int>(count) && from <= all.size()) {
             std::size_t to = all.find(' ', from);
             to = to == std::string_view::npos ? all.size() : to;
-            quantities[given] = {{all.data() + from, to - from}, numbers[2 * given], numbers[2 * given + 1]};
+            const double* q = numbers + 4 * given;
+            quantities[given] = {
+                {all.data() + from, to - from}, q[0], q[1], freedom_of_measured(q[1], q[2], static_cast<int>(q[3]))};
             ++given;
             from = to + 1;
         }
@@ -199,7 +228,7 @@ const indirect_record* typea_indirect(const char* formula, std::uint32_t formula
         clear(indirect);
         indirect.fault.add("公式太长。");
     } else {
-        indirect_of({formula, formula_size}, quantities, given, round_up != 0, indirect);
+        indirect_of({formula, formula_size}, quantities, given, round_up != 0, indirect, coverage_from(factor));
     }
     const bool fine = indirect.fault.size == 0;
     indirect_answer.fault = indirect.fault.view();
@@ -221,6 +250,7 @@ const indirect_record* typea_indirect(const char* formula, std::uint32_t formula
     indirect_answer.relative = indirect.relative_text.view();
     indirect_answer.expression = indirect.expression.view();
     indirect_answer.u_c_zero = indirect.u_c_zero;
+    set_coverage(indirect_answer, indirect.coverage);
     return &indirect_answer;
 }
 
@@ -242,4 +272,29 @@ TYPEA_EXPORT(typea_decimal_labels) const decimal_labels_record* typea_decimal_la
 // The shortest decimal that reads back as v (finite).
 TYPEA_EXPORT(typea_shortest_labels) const decimal_labels_record* typea_shortest_labels(double v) {
     return labels_of(shortest(v));
+}
+
+namespace {
+
+// Grubbs' test on a run's values (GB/T 4883-2008, one outlier at 0.05).
+#define TYPEA_GRUBBS(field) \
+    field(applies, flag) field(outlier, flag) field(index, number) field(g, text) field(g_crit, text) field(value, text)
+TYPEA_RECORD(grubbs_record, TYPEA_GRUBBS);
+
+grubbs_result grubbs;
+grubbs_record grubbs_answer;
+
+}  // namespace
+
+// The test on count values at `values` with their mean as the program
+// computed it.
+TYPEA_EXPORT(typea_grubbs) const grubbs_record* typea_grubbs(const double* values, std::int32_t count, double mean) {
+    grubbs_of(values, count, mean, grubbs);
+    grubbs_answer.applies = grubbs.applies;
+    grubbs_answer.outlier = grubbs.outlier;
+    grubbs_answer.index = grubbs.index;
+    grubbs_answer.g = grubbs.g_text.view();
+    grubbs_answer.g_crit = grubbs.g_crit_text.view();
+    grubbs_answer.value = grubbs.value_text.view();
+    return &grubbs_answer;
 }

@@ -1,0 +1,138 @@
+#include "statistics.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "lab_result.h"
+
+// The module the page runs has no threads, and its C++ library no mutex:
+// there, Boost's lightweight mutex (which Boost.Math's caches take) is one
+// that does nothing.
+#if defined(__wasi__)
+#define BOOST_SMART_PTR_DETAIL_LIGHTWEIGHT_MUTEX_HPP_INCLUDED
+namespace boost::detail {
+class lightweight_mutex {
+public:
+    class scoped_lock {
+    public:
+        explicit scoped_lock(lightweight_mutex&) {}
+    };
+};
+}  // namespace boost::detail
+#endif
+
+#include <boost/math/distributions/students_t.hpp>
+
+namespace {
+
+// Every error a not-a-number or an infinity, never an exception; double
+// arithmetic throughout (no wider type, which differs by platform).
+using quiet =
+    boost::math::policies::policy<boost::math::policies::domain_error<boost::math::policies::errno_on_error>,
+                                  boost::math::policies::pole_error<boost::math::policies::errno_on_error>,
+                                  boost::math::policies::overflow_error<boost::math::policies::errno_on_error>,
+                                  boost::math::policies::evaluation_error<boost::math::policies::errno_on_error>,
+                                  boost::math::policies::rounding_error<boost::math::policies::errno_on_error>,
+                                  boost::math::policies::promote_float<false>,
+                                  boost::math::policies::promote_double<false>>;
+
+// v to `decimals` decimal places, half to even.
+void add_decimals(lab_text& text, double v, int decimals) {
+    add_plain(text, round_at(shortest(v), -decimals, rounding::half_even), 0);
+}
+
+}  // namespace
+
+#if defined(BOOST_NO_EXCEPTIONS)
+// (Built without exceptions, Boost asks for this; the policies above never
+// call it.)
+void boost::throw_exception(const std::exception&) { std::abort(); }
+#endif
+
+double student_t_upper(double tail, double nu) {
+    const boost::math::students_t_distribution<double, quiet> t(nu);
+    return boost::math::quantile(boost::math::complement(t, tail));
+}
+
+double effective_freedom(const double* parts, const double* freedom, int count, double u_c) {
+    // (In ratios to u_C, which no power can take out of the double range.)
+    double sum = 0.0;
+    for (int k = 0; k < count; ++k) {
+        if (std::isfinite(freedom[k]) && parts[k] > 0.0) {  // (a zero part adds nothing, whatever its ν)
+            const double ratio = parts[k] / u_c;
+            const double square = ratio * ratio;
+            sum = square * square / freedom[k] + sum;
+        }
+    }
+    return sum == 0.0 ? std::numeric_limits<double>::infinity() : std::floor(1.0 / sum);
+}
+
+double freedom_of_measured(double u, double u_a, int count) {
+    const double freedom = static_cast<double>(count) - 1.0;
+    const double part = count > 1 && std::isfinite(u_a) ? std::fabs(u_a) : 0.0;
+    return effective_freedom(&part, &freedom, 1, u);
+}
+
+void coverage_of(coverage kind, double u_c, double freedom, coverage_result& r) {
+    r.k_text.size = 0;
+    r.freedom_text.size = 0;
+    r.expanded_text.size = 0;
+    r.clause.size = 0;
+    r.freedom = freedom;
+    r.k = kind == coverage::standard ? 1.0 : kind == coverage::two ? 2.0 : student_t_upper(0.025, freedom);
+    r.expanded = r.k * u_c;
+    add_significant(r.k_text, r.k, 4);
+    add_significant(r.expanded_text, r.expanded, 4);
+    if (kind == coverage::student) {
+        if (std::isinf(freedom)) {
+            r.freedom_text.add("∞");
+        } else {
+            add_significant(r.freedom_text, freedom, 17);
+        }
+    }
+    if (kind != coverage::standard) {
+        r.clause.add("，k = ");
+        r.clause.add(r.k_text.view());
+    }
+}
+
+double grubbs_critical(std::int32_t n) {
+    const double count = n;
+    const double t = student_t_upper(0.05 / count, count - 2.0);
+    return (count - 1.0) / std::sqrt(count) * std::sqrt(t * t / (count - 2.0 + t * t));
+}
+
+void grubbs_of(const double* values, std::int32_t n, double mean, grubbs_result& r) {
+    r = grubbs_result{};
+    if (n < 3) {
+        return;
+    }
+    r.applies = true;
+    // s by Bessel's formula, from the program's mean, in entry order; the
+    // value farthest from the mean (the first, if two are).
+    double q = 0.0;
+    double farthest = -1.0;
+    for (std::int32_t k = 0; k < n; ++k) {
+        const double d = values[k] - mean;
+        q = d * d + q;
+        if (std::fabs(d) > farthest) {
+            farthest = std::fabs(d);
+            r.index = k + 1;
+        }
+    }
+    const double s = std::sqrt(q / (static_cast<double>(n) - 1.0));
+    r.g = s > 0.0 ? farthest / s : 0.0;  // (equal values: none stands out)
+    r.g_crit = grubbs_critical(n);
+    r.outlier = r.g > r.g_crit;
+    for (int decimals = 3; decimals <= 17; ++decimals) {
+        r.g_text.size = 0;
+        r.g_crit_text.size = 0;
+        add_decimals(r.g_text, r.g, decimals);
+        add_decimals(r.g_crit_text, r.g_crit, decimals);
+        if (r.g_text.view() != r.g_crit_text.view() || r.g == r.g_crit) {
+            break;
+        }
+    }
+    add_as_printed(r.value_text, values[r.index - 1]);
+}

@@ -1,0 +1,65 @@
+// The statistics of a lab report beyond the mean and Bessel's formula:
+// Student's t (Boost.Math), the coverage factor with the Welch–Satterthwaite
+// effective degrees of freedom (JJF 1059.1-2012), and Grubbs' test for one
+// outlier (GB/T 4883-2008).
+#pragma once
+
+#include <cstdint>
+
+#include "decimal.h"
+
+// t with P(T > t) = tail for Student's t with nu degrees of freedom (at
+// least 1, or infinite: the normal distribution's), by Boost.Math.
+double student_t_upper(double tail, double nu);
+
+// The coverage factor asked for: k = 1 (the standard uncertainty u_C), k = 2
+// (U, about 95 %), or k = t_0.975(ν_eff) (95 %, by the effective degrees of
+// freedom).
+enum class coverage : unsigned char { standard, two, student };
+
+// ν_eff by the Welch–Satterthwaite formula, ν_eff = u_C⁴ / Σ (u_i⁴/ν_i),
+// truncated to a whole number, from the components u_i (at least zero)
+// with their degrees of freedom ν_i (infinite for a Type B component) and
+// u_C = √Σ u_i² (above zero); infinite when every component with a
+// finite ν_i is zero (a zero component counts for nothing, whatever its
+// ν_i).
+double effective_freedom(const double* parts, const double* freedom, int count, double u_c);
+
+// k, ν_eff, U = k·u_C and their texts; clause is what the result's
+// expression ends with: "" for k = 1, "，k = 2", "，k = 2.776".
+struct coverage_result {
+    double k = 1.0;
+    double freedom = 0.0;  // ν_eff (k = t only)
+    double expanded = 0.0;
+    lab_text k_text;         // four significant digits
+    lab_text freedom_text;   // a whole number, or ∞
+    lab_text expanded_text;  // four significant digits
+    lab_text clause;
+};
+
+// The degrees of freedom of a measured quantity's u (its u_C, above zero)
+// with a Type A part u_a from count values (ν_A = count − 1, its Type B part
+// infinite): its ν_eff; infinite for a single value or no Type A part.
+double freedom_of_measured(double u, double u_a, int count);
+
+// For u_C (above zero, finite) and, for k = t, ν_eff.
+void coverage_of(coverage kind, double u_c, double freedom, coverage_result& r);
+
+// Grubbs' test for one outlier at significance 0.05 (GB/T 4883-2008): the
+// critical value for n values (at least 3), G_crit = (n−1)/√n ·
+// √(t²/(n−2+t²)) with t = t_{1−0.05/n}(n−2).
+double grubbs_critical(std::int32_t n);
+
+struct grubbs_result {
+    bool applies = false;    // three values or more
+    bool outlier = false;    // G > G_crit
+    std::int32_t index = 0;  // the value farthest from the mean, counted from 1
+    double g = 0.0;          // |x_k − x̄| / s, with s by Bessel's formula from the mean given
+    double g_crit = 0.0;
+    lab_text g_text;  // G and G_crit to three decimals, more where that alone would not tell them apart
+    lab_text g_crit_text;
+    lab_text value_text;  // x_k as the program prints it
+};
+
+// The test on n finite values with their mean (as the program computed it).
+void grubbs_of(const double* values, std::int32_t n, double mean, grubbs_result& r);
