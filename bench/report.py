@@ -156,7 +156,7 @@ def page_table(page, speed):
         "## The page",
         "",
         "The page that runs typea in a browser (preset `wasm`, `build/wasm/web`): every file it loads, as it",
-        "is and gzipped (`gzip -9`, as a static host serves it; target: 150 KB gzipped in all):",
+        "is and gzipped (`gzip -9`, as a static host serves it; target: 200 KB gzipped in all):",
         "",
         "| file | bytes | gzipped |",
         "|---|---:|---:|",

@@ -11,7 +11,7 @@
 // Target: the page within 1.5 times the floor plus 3 times the module. Also
 // the time from the navigation's start to the first prompt, from the key
 // that ends the run to the picture of the series drawn (10^5 values: well
-// under a second), and the page's size gzipped (target: at most 150 KB). The page and the floor run
+// under a second), and the page's size gzipped (target: at most 200 KB). The page and the floor run
 // alternating, in fresh pages; medians.
 //
 //   bench/web_bench.mjs [--values N] [--runs R] [--json]
@@ -189,7 +189,7 @@ try {
                     (result.page <= result.bound ? "met" : "NOT met"));
         console.log(`  first prompt after the navigation's start: ${result.first_prompt.toFixed(3)} s`);
         console.log(`  the ending key to the picture of the series drawn: ${result.picture.toFixed(3)} s`);
-        console.log(`  the page gzipped: ${gzipped} bytes (${(gzipped / 1024).toFixed(0)} KB; target 150 KB)`);
+        console.log(`  the page gzipped: ${gzipped} bytes (${(gzipped / 1024).toFixed(0)} KB; target 200 KB)`);
     }
 } finally {
     await browser.close();

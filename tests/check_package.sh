@@ -8,7 +8,7 @@
 #       console program with version information, and a readme that Notepad
 #       shows right (UTF-8 with a byte order mark, CR LF line ends)
 #   check_package.sh web BUILD_DIR   the page's zip: the page's files, the
-#       program in it, the readme, at most 150 KB gzipped
+#       program in it, the readme, at most 200 KB gzipped
 # Ends with 77 (skipped) when the build is not there.
 set -eu
 kind=$1
@@ -87,7 +87,9 @@ web)
     LC_ALL=C grep -aqF "$(printf '\304\200asm')" "$folder/typea.js" || fail "typea.js holds no WebAssembly module"
     ! grep -q "@PROJECT_VERSION@" "$folder/README.txt" "$folder/sw.js" || fail "README.txt or sw.js was not configured"
     gzipped=$(for file in "$folder"/*; do gzip -9c "$file" | wc -c; done | awk '{sum += $1} END {print sum}')
-    [ "$gzipped" -le 153600 ] || fail "the page is $gzipped bytes gzipped, more than 150 KB"
+    # (150 KB until the lab's Student's t, from Boost.Math, and the C
+    # library's functions for formulas came in: some 38 KB and 16 KB.)
+    [ "$gzipped" -le 204800 ] || fail "the page is $gzipped bytes gzipped, more than 200 KB"
     echo "$(basename "$zip"): the page's files, the program, the readme; $gzipped bytes gzipped"
     ;;
 esac
