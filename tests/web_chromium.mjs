@@ -8,6 +8,10 @@
 //   is the Linux program's bytes; a second run gets a pasted column (CR LF,
 //   a tab between two values) and a third Ctrl+D at the count; no request
 //   goes beyond the page's own files, nothing breaks its security policy;
+//   the lab report's cases and panel, indirect measurement's cases and a
+//   student's three quantities, Grubbs' test with its rerun and the
+//   coverage factor, and what a Chinese input method types, composed and
+//   pasted, with the notes under the dialogue;
 // - the picture of the series: its marks, mean line and band where the
 //   value axis puts the typed values and the Linux program's printed
 //   results, saved as PNG and SVG; the reason instead for a count of 1 and
@@ -17,15 +21,16 @@
 //   Android keyboard sends them (each word composed, committed, then Enter),
 //   several runs: the Linux program's results exactly; a tap ends the wait;
 // - at 320 and 390 px wide: no horizontal scrolling, header and buttons in
-//   view.
+//   view; indirect measurement and Grubbs' test at 320 px.
 //
 //   web_chromium.mjs PAGE_FOLDER NATIVE_TYPEA
 import fs from "node:fs";
 import path from "node:path";
 import {
-    arguments_or_skip, dialogue_reload_and_keys, equal_readings, fail, grubbs_flow, indirect_flow, indirect_table, lab_panel, lab_table, gbk, guarded, kept_runs, log_text,
-    native_output, no_faults, require_web, result_lines, serve, skip, state, three_values_input, wait_for,
-    wait_for_log, wait_for_state,
+    arguments_or_skip, chinese_keyboard, dialogue_reload_and_keys, equal_readings, fail, gbk, grubbs_flow, guarded,
+    indirect_flow, indirect_table, kept_runs, lab_panel, lab_table, last_results, log_text, native_output,
+    no_faults, require_web, result_lines, serve, skip, state, three_values_input, wait_for, wait_for_log,
+    wait_for_state,
 } from "./web_common.mjs";
 
 const {page_folder, native} = arguments_or_skip();
@@ -217,12 +222,32 @@ try {
         await no_accessibility_violations(page, "with indirect measurement");
         await grubbs_flow(driver);
         await no_accessibility_violations(page, "with Grubbs' test and the coverage factor");
+        // A Chinese input method composing each word, then committing it.
+        const ime = await context.newCDPSession(page);
+        await chinese_keyboard(driver, native, async (word) => {
+            for (let i = 1; i <= word.length; ++i) {
+                await ime.send("Input.imeSetComposition", {text: word.slice(0, i), selectionStart: i, selectionEnd: i});
+            }
+            await ime.send("Input.insertText", {text: word});
+        });
+        await no_accessibility_violations(page, "with the notes under the dialogue");
+        // A column pasted with full-width digits and 。.
+        await page.click("#new-run");
+        await wait_for_state(driver, "line");
+        await paste(page, "３\r\n９。８１\r\n９．７９\r\n９。８３\r\n");
+        await wait_for_state(driver, "key");
+        if (last_results(await page.evaluate(log_text)) !== result_lines(gbk(native_output(native, three_values_input)))) {
+            fail(`a pasted column in full-width digits:\n${await page.evaluate(log_text)}`);
+        }
+        await page.keyboard.press("x");
+        await wait_for_state(driver, "ended");
         await no_faults(driver);
         await context.close();
         console.log("desktop: the dialogue, the reload, the keys, equal readings, no accessibility violation, " +
                     "the transcript, a pasted column, Ctrl+D, only the page's own files asked for, the lab " +
                     `report's ${lab_cases} cases and its panel, indirect measurement's ${indirect_cases} cases and ` +
-                    "a student's three quantities, Grubbs' test and its rerun, the coverage factor");
+                    "a student's three quantities, Grubbs' test and its rerun, the coverage factor, a Chinese input method's " +
+                    "forms composed and pasted");
     }
 
     // Two tabs, each with its own run: a second tab does not offer the

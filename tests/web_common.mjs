@@ -84,6 +84,9 @@ export function result_lines(text) {
     return text.split("\n").filter((line) => line.startsWith("该数据的")).join("\n");
 }
 
+// The result lines of the last run in a log of several.
+export const last_results = (text) => result_lines(text).split("\n").slice(-2).join("\n");
+
 export const gbk = (bytes) => new TextDecoder("gbk").decode(bytes);
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -322,8 +325,9 @@ export async function lab_panel(driver) {
         "相对不确定度 E = u_C/|x̄| = 0.30%",
         "测量结果 x = (9.836 ± 0.029)",
     ]);
+    // (Δ仪 typed in full-width digits, as a Chinese keyboard may: read as ASCII.)
     await driver.click("#lab-limit");
-    await driver.type("0.02");
+    await driver.type("０．０２");
     await driver.click("#lab-unit");
     await driver.type("mm");
     await expect_lines("with the limit 0.02 mm", [
@@ -480,7 +484,7 @@ export async function indirect_flow(driver) {
         })()`);
     };
     await driver.click("#formula");
-    await driver.type("ρ = 4*m/(pi*d^2*h)");
+    await driver.type("ρ = ４*m/(pi*d^2*h)");
     await driver.click("#formula-unit");
     await driver.type("g/mm³");
     await expect_result("the density from three quantities", [
@@ -493,6 +497,9 @@ export async function indirect_flow(driver) {
         "相对不确定度 E = u_C/|ρ| = 0.14%",
         "测量结果 ρ = (0.007823 ± 0.000011) g/mm³",
     ]);
+    if ((await driver.value("document.getElementById('formula').value")) !== "ρ = 4*m/(pi*d^2*h)") {
+        fail(`the formula's field holds "${await driver.value("document.getElementById('formula').value")}"`);
+    }
     await set_formula("V = pi*d^2*h/4", "mm³");
     await expect_result("the volume from two quantities", [
         "V = 15780.3 mm³（各量取平均值代入公式）",
@@ -569,5 +576,52 @@ export async function grubbs_flow(driver) {
             fail(`the lab panel with k = t has no line "${line}":\n${lines}`);
         }
     }
+    await no_faults(driver);
+}
+
+// What a Chinese keyboard types, as a student types it (type_word(text)
+// types one word as the engine's driver can: composed by an input method
+// in Chromium, key by key elsewhere): the count and the values in
+// full-width digits and with 。, read as ASCII (echoed so, the line under
+// the dialogue saying so); a line that is no number (abc), then 9,81, each
+// making the program ask again, which the page explains until a line is
+// taken. The results are the Linux program's for the same ASCII. (From the
+// end of a run.)
+export async function chinese_keyboard(driver, native, type_word) {
+    await driver.click("#new-run");
+    await wait_for_state(driver, "line");
+    const note = (id) => driver.value(`!document.getElementById('${id}').hidden`);
+    const line = async (text, then) => {
+        await type_word(text);
+        await driver.press("Enter");
+        await wait_for_state(driver, then);
+    };
+    await line("３", "line");
+    await wait_for_log(driver, "请输入重复测量次数：3\n\n请输入第1次测量数据： ");
+    if (!(await note("keyboard-note")) || await note("again-note")) {
+        fail("a full-width 3: the line under the dialogue does not say it was read as ASCII");
+    }
+    await line("９。８１", "line");
+    await wait_for_log(driver, "请输入第1次测量数据： 9.81\n请输入第2次测量数据： ");
+    await line("abc", "line");
+    await wait_for_log(driver, "请输入第2次测量数据： abc\n请输入第2次测量数据： ");
+    if (!(await note("again-note"))) {
+        fail("after abc the page does not say why the program asks again");
+    }
+    await line("9,81", "line");
+    await wait_for_log(driver, "请输入第2次测量数据： 9,81\n请输入第3次测量数据： 请输入第3次测量数据： ");
+    if (!(await note("again-note"))) {
+        fail("after 9,81 the page does not say why the program asks again");
+    }
+    await line("９．８３", "key");
+    if (await note("again-note")) {
+        fail("the line under the dialogue stays after a value was taken");
+    }
+    const expected = result_lines(gbk(native_output(native, "3\n9.81\nabc\n9,81\n9.83\n")));
+    if (last_results(await driver.value(log_text)) !== expected) {
+        fail(`typed on a Chinese keyboard:\n${await driver.value(log_text)}\nthe Linux program:\n${expected}`);
+    }
+    await driver.press("x");
+    await wait_for_state(driver, "ended");
     await no_faults(driver);
 }

@@ -4,19 +4,20 @@
 // (web_common.mjs: the dialogue, a reload in the middle of a run, the key
 // rule, the picture) and equal readings, from a loopback server, the lab
 // report's cases and panel, indirect measurement's cases and a student's
-// three quantities, and the dialogue's start from file://; a page error or
-// a crash fails it.
+// three quantities, Grubbs' test and its rerun, the coverage factor, a
+// Chinese keyboard's forms, and the dialogue's start from file://; a page
+// error or a crash fails it.
 //
 //   web_firefox.mjs PAGE_FOLDER NATIVE_TYPEA
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import {
-    arguments_or_skip, dialogue_reload_and_keys, equal_readings, grubbs_flow, guarded, indirect_flow, indirect_table, lab_panel, lab_table, require_web, serve,
-    skip, wait_for_log, wait_for_state,
+    arguments_or_skip, chinese_keyboard, dialogue_reload_and_keys, equal_readings, grubbs_flow, guarded,
+    indirect_flow, indirect_table, lab_panel, lab_table, require_web, serve, skip, wait_for_log, wait_for_state,
 } from "./web_common.mjs";
 
-const {page_folder} = arguments_or_skip();
+const {page_folder, native} = arguments_or_skip();
 const firefox_path = "/usr/bin/firefox-esr";
 if (!fs.existsSync(firefox_path)) {
     skip("firefox-esr is not installed (Debian's firefox-esr, by scripts/install-deps)");
@@ -63,9 +64,10 @@ try {
     const indirect_cases = await indirect_table(driver);
     await indirect_flow(driver);
     await grubbs_flow(driver);
+    await chinese_keyboard(driver, native, (text) => driver.type(text));
     console.log(`Firefox ${await browser.version()}: the dialogue, a reload in the middle of a run, the key rule, ` +
                 `the picture, equal readings, the lab report's ${lab_cases} cases and its panel, indirect measurement's ` +
-                `${indirect_cases} cases and a student's three quantities, Grubbs' test and its rerun, the coverage factor`);
+                `${indirect_cases} cases and a student's three quantities, Grubbs' test and its rerun, the coverage factor, a Chinese keyboard's forms`);
 } finally {
     await browser.close();
     server.close();

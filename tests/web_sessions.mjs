@@ -5,14 +5,17 @@
 // valid and invalid, one or several to a line, typed a line at a time or
 // pasted as one CR LF block, the input ended by Ctrl+D where the program
 // would ask for more. The result lines the page shows and the transcript it
-// downloads must be the Linux program's output for the same input, byte for
-// byte; the run must end with the picture or the line that says why there
-// is none, and nothing may go wrong in the page.
+// downloads must be the Linux program's output for the same input as the
+// page reads it (what a Chinese keyboard types, a full-width digit among the
+// values, mapped to ASCII: web/keyboard.js), byte for byte; the run must end
+// with the picture or the line that says why there is none, and nothing may
+// go wrong in the page.
 //
 //   web_sessions.mjs PAGE_FOLDER NATIVE_TYPEA [--sessions N] [--seed S]
 // (40 sessions from seed 1 unless told; a longer run: fuzz/web_sessions)
 import fs from "node:fs";
 import { spawnSync } from "node:child_process";
+import { to_half_width } from "../web/keyboard.js";
 import {
     arguments_or_skip, fail, gbk, guarded, log_text, no_faults, require_web, result_lines, serve, skip, state,
     wait_for, wait_for_state,
@@ -142,9 +145,9 @@ try {
         const input = lines.map((text) => text + "\n").join("");
         // Where the page's program would wait for more: the Linux program
         // reads more than this input when more is there.
-        const output = run_native(input);
+        const output = run_native(to_half_width(input));
         const more = "1\n".repeat(64);
-        const needs_end = !run_native(input + more).equals(output);
+        const needs_end = !run_native(to_half_width(input) + more).equals(output);
         const what = `seed ${seed} (${pasted ? "pasted" : "typed"}${needs_end ? ", Ctrl+D" : ""}): ` +
                      JSON.stringify(input);
 

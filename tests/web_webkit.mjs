@@ -5,8 +5,9 @@
 // own (Xvfb): the session every engine runs (web_common.mjs: the dialogue, a
 // reload in the middle of a run, the key rule, the picture) and equal
 // readings, from a loopback server, the lab report's cases and panel,
-// indirect measurement's cases and a student's three quantities, Grubbs' test and its rerun, the coverage factor, and the
-// dialogue's start from file://.
+// indirect measurement's cases and a student's three quantities, Grubbs'
+// test and its rerun, the coverage factor, a Chinese keyboard's forms, and
+// the dialogue's start from file://.
 // What goes wrong in the page fails it (the page marks its own errors and
 // unhandled rejections; a crashed web process fails the driver's calls).
 //
@@ -16,11 +17,12 @@ import fs from "node:fs";
 import net from "node:net";
 import path from "node:path";
 import {
-    arguments_or_skip, dialogue_reload_and_keys, equal_readings, fail, grubbs_flow, guarded, indirect_flow, indirect_table, lab_panel, lab_table, require_web,
-    serve, skip, sleep, wait_for_log, wait_for_state,
+    arguments_or_skip, chinese_keyboard, dialogue_reload_and_keys, equal_readings, fail, grubbs_flow, guarded,
+    indirect_flow, indirect_table, lab_panel, lab_table, require_web, serve, skip, sleep, wait_for_log,
+    wait_for_state,
 } from "./web_common.mjs";
 
-const {page_folder} = arguments_or_skip();
+const {page_folder, native} = arguments_or_skip();
 const driver_path = "/usr/bin/WebKitWebDriver";
 const minibrowser = ["/usr/lib/x86_64-linux-gnu", "/usr/lib/aarch64-linux-gnu", "/usr/lib"]
     .map((folder) => path.join(folder, "webkit2gtk-4.1", "MiniBrowser")).find((file) => fs.existsSync(file));
@@ -128,10 +130,11 @@ try {
     const indirect_cases = await indirect_table(driver);
     await indirect_flow(driver);
     await grubbs_flow(driver);
+    await chinese_keyboard(driver, native, (text) => driver.type(text));
     const version = (await browser.getCapabilities()).get("browserVersion");
     console.log(`WebKitGTK ${version}: the dialogue, a reload in the middle of a run, the key rule, the picture, ` +
                 `equal readings, the lab report's ${lab_cases} cases and its panel, indirect measurement's ` +
-                `${indirect_cases} cases and a student's three quantities, Grubbs' test and its rerun, the coverage factor`);
+                `${indirect_cases} cases and a student's three quantities, Grubbs' test and its rerun, the coverage factor, a Chinese keyboard's forms`);
 } finally {
     await browser?.quit().catch(() => {});
     server.close();

@@ -8,15 +8,19 @@
 // quantities. The section shows while there is a quantity.
 import { copy_line } from "./copy_line.js";
 import { coverage_lines } from "./coverage.js";
+import { map_field } from "./keyboard.js";
 
 const storage_key = "typea.formula";
 
 // section: the section, with its list of quantities, its inputs, its lines
 // and its budget table; functions(): a promise of the program's functions
-// (wasi_run.js); quantities: the named quantities (quantities.js).
-export function create(document, window, section, functions, quantities) {
+// (wasi_run.js); quantities: the named quantities (quantities.js);
+// on_mapped(): a character typed into the formula was read as the ASCII it
+// stands for (keyboard.js: × · ÷ ² ³ are the formula's own, and stay).
+export function create(document, window, section, functions, quantities, on_mapped) {
     const list = section.querySelector("#quantities");
     const formula = section.querySelector("#formula");
+    map_field(formula, on_mapped);
     const unit = section.querySelector("#formula-unit");
     const round_up = section.querySelector("#formula-up");
     const k = section.querySelector("#formula-k");

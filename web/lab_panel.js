@@ -20,6 +20,7 @@
 // U = 2·u_C, or U = t_0.975(ν_eff)·u_C (JJF 1059.1-2012).
 import { copy_line } from "./copy_line.js";
 import { coverage_lines } from "./coverage.js";
+import { map_field } from "./keyboard.js";
 import { why_no_result } from "./results.js";
 
 const reasons = {
@@ -29,10 +30,12 @@ const reasons = {
 // panel: the section, with its inputs and its list of lines;
 // functions(): a promise of the program's functions (wasi_run.js);
 // quantities: the named quantities (quantities.js); run_again(lines): runs
-// the program anew on these input lines.
-export function create(document, panel, functions, quantities, run_again) {
+// the program anew on these input lines; on_mapped(): a character typed
+// into Δ仪 was read as the ASCII it stands for (keyboard.js).
+export function create(document, panel, functions, quantities, run_again, on_mapped) {
     const grubbs = panel.querySelector("#grubbs");
     const limit = panel.querySelector("#lab-limit");
+    map_field(limit, on_mapped);
     const unit = panel.querySelector("#lab-unit");
     const round_up = panel.querySelector("#lab-up");
     const k = panel.querySelector("#lab-k");

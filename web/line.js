@@ -7,16 +7,21 @@
 // (CR LF, tabs) goes to the program a line at a time; Ctrl+D at an empty
 // field ends the input. After the exit prompt one key ends the run, by the
 // console's key rule (key_rule.js), or a tap or any key of a touch screen's
-// keyboard; the key is neither echoed nor used. The page's state is
+// keyboard; the key is neither echoed nor used. What a Chinese keyboard
+// types for digits, signs, the full stop and the space is read as the ASCII
+// it stands for (keyboard.js), typed or pasted. The page's state is
 // state.js's: the line sets busy, line and key.
 import { key_ends_wait } from "./key_rule.js";
+import { map_field, to_half_width } from "./keyboard.js";
 
 const encoder = new TextEncoder();
 
-// page: {field, entry}; log: the dialogue's log (log.js); state: the
-// page's state (state.js).
+// page: {field, entry, on_mapped}, on_mapped() when a character typed was
+// mapped; log: the dialogue's log (log.js); state: the page's state
+// (state.js).
 export function create(document, window, page, log, state) {
-    const {field, entry} = page;
+    const {field, entry, on_mapped} = page;
+    map_field(field, on_mapped);
     // The run's input: the lines entered and not yet read (null: Ctrl+D),
     // the line being read and how far, whether the input has ended,
     // everything the program has read, and who waits for a line or a key.
@@ -155,7 +160,11 @@ export function create(document, window, page, log, state) {
         event.preventDefault();
         const value = field.value;
         const [from, to] = at_field ? [field.selectionStart, field.selectionEnd] : [value.length, value.length];
-        const lines = (value.slice(0, from) + text + value.slice(to)).split(/\r\n|\r|\n/);
+        const half = to_half_width(text);
+        if (half !== text) {
+            on_mapped();
+        }
+        const lines = (value.slice(0, from) + half + value.slice(to)).split(/\r\n|\r|\n/);
         field.value = lines.pop();
         field.focus({preventScroll: true});
         for (const line of lines) {

@@ -50,13 +50,14 @@ export function create(document, log, field) {
             output_length += bytes.length;
         },
 
-        // What was put so far, into the log; the field is named by the
-        // prompt it answers.
+        // What was put so far, into the log (and returned, as text); the
+        // field is named by the prompt it answers.
         show() {
             if (output_length === 0) {
-                return;
+                return "";
             }
-            const text = unfinished.data + decoder.decode(output.subarray(0, output_length), {stream: true});
+            const added = decoder.decode(output.subarray(0, output_length), {stream: true});
+            const text = unfinished.data + added;
             output_length = 0;
             const cut = text.lastIndexOf("\n") + 1;
             if (cut > 0) {
@@ -67,6 +68,7 @@ export function create(document, log, field) {
             if (line !== "") {
                 field.setAttribute("aria-label", line);
             }
+            return added;
         },
 
         // A run's output starts a character afresh, after an empty line

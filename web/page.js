@@ -22,6 +22,7 @@ import { create as create_lab } from "./lab_panel.js";
 import { create as create_line } from "./line.js";
 import { create as create_log } from "./log.js";
 import { create as create_picture } from "./picture.js";
+import { create as create_prompts } from "./prompts.js";
 import { open as open_quantities } from "./quantities.js";
 import { create as create_state } from "./state.js";
 import { functions as program_functions, program as compile, run, run_on_bytes } from "./wasi_run.js";
@@ -33,6 +34,8 @@ const new_run = element("new-run");
 const download = element("download");
 const notice = element("notice");
 const storage_note = element("storage-note");
+const keyboard_note = element("keyboard-note");
+const again_note = element("again-note");
 const problem = element("problem");
 
 // Anything that goes wrong in the page, said on it (and marked for the
@@ -47,9 +50,16 @@ function went_wrong(what) {
 window.addEventListener("error", (event) => went_wrong(String(event.message)));
 window.addEventListener("unhandledrejection", (event) => went_wrong(String(event.reason)));
 
+// A character a Chinese keyboard typed read as the ASCII it stands for:
+// said under the dialogue, once (keyboard.js).
+const mapped = () => {
+    keyboard_note.hidden = false;
+};
+
 const state = create_state(body);
 const log = create_log(document, element("dialogue"), field);
-const line = create_line(document, window, {field, entry: element("entry")}, log, state);
+const line = create_line(document, window, {field, entry: element("entry"), on_mapped: mapped}, log, state);
+const prompts = create_prompts();
 const kept = open_kept(window);
 const picture = create_picture(document, element("picture"));
 
@@ -81,9 +91,9 @@ let made_functions = null;
 export const functions = () => (made_functions ??= program_functions(program));
 
 const quantities = open_quantities(window);
-const lab = create_lab(document, element("lab"), functions, quantities, (lines) => one_run({input: lines}));
+const lab = create_lab(document, element("lab"), functions, quantities, (lines) => one_run({input: lines}), mapped);
 if (program !== null) {
-    create_indirect(document, window, element("indirect"), functions, quantities);
+    create_indirect(document, window, element("indirect"), functions, quantities, mapped);
 }
 
 // Storage that keeps nothing: said under the dialogue, once it matters.
@@ -114,9 +124,11 @@ window.addEventListener("pagehide", () => {
 });
 
 // The program's output shown, the input kept, the field in view: each time
-// it waits.
-function waiting() {
-    log.show();
+// it waits. Waiting for a line after the same prompt came back, the page
+// says why (the line before was no number); at the next line taken, no more.
+function waiting(for_line) {
+    prompts.saw(log.show());
+    again_note.hidden = !(prompts.asked_again() && for_line);
     keep();
     line.in_view();
 }
@@ -153,13 +165,15 @@ async function one_run(record) {
     lab.show(null, null);
     kept.begin(record);
     log.begin_run();
+    prompts.reset();
+    again_note.hidden = true;
     line.begin(record?.input ?? []);
     await run(program, {
         screen: () => true,
         read: line.read,
         input() {
             const waited = line.input();
-            waiting();
+            waiting(true);
             return waited;
         },
         // (Standard output and error are both the screen: the program
@@ -173,7 +187,7 @@ async function one_run(record) {
         },
         key() {
             const pressed = line.key();
-            waiting();
+            waiting(false);
             return pressed;
         },
     });
