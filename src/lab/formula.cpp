@@ -714,7 +714,8 @@ void indirect_of(std::string_view formula, const quantity* quantities, int count
         row.contribution = std::fabs(dk.d) * quantities[k].u;
         contributions[r.rows - 1] = row.contribution;
     }
-    r.u_c = root_sum_of_squares(contributions, r.rows);
+    double shares[most_quantities];
+    r.u_c = root_sum_of_squares(contributions, r.rows, shares);
     if (!std::isfinite(r.u_c)) {
         r.fault.add("合成不确定度 u_C 超出了双精度的范围。");
         r.rows = 0;
@@ -730,8 +731,7 @@ void indirect_of(std::string_view formula, const quantity* quantities, int count
         add_significant(row.u_text, quantities[row.quantity].u, 4);
         add_significant(row.contribution_text, row.contribution, 4);
         if (r.u_c > 0.0) {
-            const double part = row.contribution / r.u_c;
-            row.share = part * part;
+            row.share = shares[k];
             add_significant(row.share_text, row.share * 100.0, 3);
         } else {
             row.share = std::numeric_limits<double>::quiet_NaN();
@@ -752,7 +752,6 @@ void indirect_of(std::string_view formula, const quantity* quantities, int count
     for (int j = 0; j < r.rows; ++j) {
         freedom[j] = quantities[r.row[j].quantity].freedom;
     }
-    coverage_of(kind, r.u_c, kind == coverage::student ? effective_freedom(contributions, freedom, r.rows, r.u_c) : 0.0,
-                r.coverage);
+    coverage_of(kind, r.u_c, kind == coverage::student ? effective_freedom(shares, freedom, r.rows) : 0.0, r.coverage);
     add_rounded_pair(r.expression, y.v, r.coverage.expanded, round_up);
 }

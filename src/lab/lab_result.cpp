@@ -38,7 +38,7 @@ limit_reading read_limit(std::string_view text, double& limit) {
                                                  : limit_reading::number;
 }
 
-double root_sum_of_squares(const double* parts, int count) {
+double root_sum_of_squares(const double* parts, int count, double* shares) {
     double largest = 0.0;
     for (int k = 0; k < count; ++k) {
         largest = std::max(largest, parts[k]);
@@ -52,6 +52,10 @@ double root_sum_of_squares(const double* parts, int count) {
     for (int k = 0; k < count; ++k) {
         const double part = std::ldexp(parts[k], -power);
         sum = part * part + sum;
+    }
+    for (int k = 0; shares != nullptr && k < count; ++k) {
+        const double part = std::ldexp(parts[k], -power);
+        shares[k] = part * part / sum;
     }
     return std::ldexp(std::sqrt(sum), power);
 }

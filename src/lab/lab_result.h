@@ -64,8 +64,11 @@ void add_as_printed(lab_text& text, double v);
 // √Σ p_k² of count parts (finite, at least zero), each scaled by the same
 // power of two first, exactly, so that no square leaves the double range
 // when the root lies within it: the same bits as the plain sum of squares
-// wherever none of its squares does (u_C of parts near 10^±160 too).
-double root_sum_of_squares(const double* parts, int count);
+// wherever none of its squares does (u_C of parts near 10^±160 too). shares
+// (count of them, unless null): each p_k²'s share of the sum, from the
+// scaled parts, so that they keep their digits where the root itself is
+// subnormal.
+double root_sum_of_squares(const double* parts, int count, double* shares = nullptr);
 
 // "(x ± u)", or "(x ± u) × 10ⁿ": u (finite, above zero) to two significant
 // digits when its first is 1 or 2, else one, and x to the place of u's last

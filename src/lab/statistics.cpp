@@ -55,14 +55,12 @@ double student_t_upper(double tail, double nu) {
     return boost::math::quantile(boost::math::complement(t, tail));
 }
 
-double effective_freedom(const double* parts, const double* freedom, int count, double u_c) {
-    // (In ratios to u_C, which no power can take out of the double range.)
+double effective_freedom(const double* shares, const double* freedom, int count) {
+    // (In shares of u_C², which no power can take out of the double range.)
     double sum = 0.0;
     for (int k = 0; k < count; ++k) {
-        if (std::isfinite(freedom[k]) && parts[k] > 0.0) {  // (a zero part adds nothing, whatever its ν)
-            const double ratio = parts[k] / u_c;
-            const double square = ratio * ratio;
-            sum = square * square / freedom[k] + sum;
+        if (std::isfinite(freedom[k]) && shares[k] > 0.0) {  // (no share adds nothing, whatever its ν)
+            sum = shares[k] * shares[k] / freedom[k] + sum;
         }
     }
     return sum == 0.0 ? std::numeric_limits<double>::infinity() : std::floor(1.0 / sum);
@@ -70,8 +68,9 @@ double effective_freedom(const double* parts, const double* freedom, int count, 
 
 double freedom_of_measured(double u, double u_a, int count) {
     const double freedom = static_cast<double>(count) - 1.0;
-    const double part = count > 1 && std::isfinite(u_a) ? std::fabs(u_a) : 0.0;
-    return effective_freedom(&part, &freedom, 1, u);
+    const double ratio = count > 1 && std::isfinite(u_a) ? u_a / u : 0.0;
+    const double share = ratio * ratio;
+    return effective_freedom(&share, &freedom, 1);
 }
 
 void coverage_of(coverage kind, double u_c, double freedom, coverage_result& r) {

@@ -17,13 +17,13 @@ double student_t_upper(double tail, double nu);
 // freedom).
 enum class coverage : unsigned char { standard, two, student };
 
-// ν_eff by the Welch–Satterthwaite formula, ν_eff = u_C⁴ / Σ (u_i⁴/ν_i),
-// truncated to a whole number, from the components u_i (at least zero)
-// with their degrees of freedom ν_i (infinite for a Type B component) and
-// u_C = √Σ u_i² (above zero); infinite when every component with a
-// finite ν_i is zero (a zero component counts for nothing, whatever its
+// ν_eff by the Welch–Satterthwaite formula, ν_eff = u_C⁴ / Σ (u_i⁴/ν_i) =
+// 1 / Σ (s_i²/ν_i), truncated to a whole number, from each component's
+// share s_i = u_i²/u_C² of u_C² with its degrees of freedom ν_i (infinite
+// for a Type B component); infinite when every component with a finite ν_i
+// has no share (a component without one counts for nothing, whatever its
 // ν_i).
-double effective_freedom(const double* parts, const double* freedom, int count, double u_c);
+double effective_freedom(const double* shares, const double* freedom, int count);
 
 // k, ν_eff, U = k·u_C and their texts; clause is what the result's
 // expression ends with: "" for k = 1, "，k = 2", "，k = 2.776".
