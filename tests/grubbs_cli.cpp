@@ -3,7 +3,6 @@
 // answered by G_crit for N values, or the values of a series as
 // hexadecimal floats, answered by "G G_CRIT OUTLIER INDEX" for it (its mean
 // as the program computes it). Doubles as hexadecimal floats.
-#include <charconv>
 #include <cstdint>
 #include <iostream>
 #include <sstream>
@@ -11,26 +10,8 @@
 #include <vector>
 
 #include "evaluation.h"
+#include "hex_floats.h"
 #include "statistics.h"
-
-namespace {
-
-double hex_double(const std::string& text) {
-    double value = 0.0;
-    const bool negative = text[0] == '-';
-    const std::size_t sign = negative ? 1 : 0;
-    const std::size_t skip = sign + (text.compare(sign, 2, "0x") == 0 ? 2 : 0);
-    std::from_chars(text.data() + skip, text.data() + text.size(), value, std::chars_format::hex);
-    return negative ? -value : value;
-}
-
-std::string hex_text(double v) {
-    char text[64];
-    const char* const end = std::to_chars(text, text + sizeof text, v, std::chars_format::hex).ptr;
-    return {text, static_cast<std::size_t>(end - text)};
-}
-
-}  // namespace
 
 int main() {
     std::string line;

@@ -4,32 +4,13 @@
 // floats; each answer one line: "fault<TAB>SENTENCE", or "value<TAB>Y" and
 // then "<TAB>SYMBOL=C" for each quantity the formula uses, Y and C as
 // hexadecimal floats.
-#include <charconv>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "formula.h"
-
-namespace {
-
-double hex_double(const std::string& text) {
-    double value = 0.0;
-    const bool negative = text[0] == '-';
-    const std::size_t sign = negative ? 1 : 0;
-    const std::size_t skip = sign + (text.compare(sign, 2, "0x") == 0 ? 2 : 0);
-    std::from_chars(text.data() + skip, text.data() + text.size(), value, std::chars_format::hex);
-    return negative ? -value : value;
-}
-
-std::string hex_text(double v) {
-    char text[64];
-    const char* const end = std::to_chars(text, text + sizeof text, v, std::chars_format::hex).ptr;
-    return {text, static_cast<std::size_t>(end - text)};
-}
-
-}  // namespace
+#include "hex_floats.h"
 
 int main() {
     static indirect_result r;

@@ -3,25 +3,12 @@
 // each line "MEAN U_A LIMIT ROUND_UP", the doubles as hexadecimal floats,
 // LIMIT "-" for none; each answer one line, tab-separated: the expression,
 // u_B, u_C and E as texts.
-#include <charconv>
 #include <iostream>
 #include <sstream>
 #include <string>
 
+#include "hex_floats.h"
 #include "lab_result.h"
-
-namespace {
-
-double hex_double(const std::string& text) {
-    double value = 0.0;
-    const bool negative = text[0] == '-';
-    const std::size_t sign = negative ? 1 : 0;
-    const std::size_t skip = sign + (text.compare(sign, 2, "0x") == 0 ? 2 : 0);
-    std::from_chars(text.data() + skip, text.data() + text.size(), value, std::chars_format::hex);
-    return negative ? -value : value;
-}
-
-}  // namespace
 
 int main() {
     std::string line;

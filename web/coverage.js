@@ -1,6 +1,23 @@
-// The coverage factor's lines under a result (the lab panel's and indirect
-// measurement's alike), from the program's answer: its k, ν_eff and U as
-// texts. k = 1 adds none; k = 2 says U; k = t says ν_eff (how, in `how`),
+// The coverage factor (包含因子), the same for the lab panel's result and
+// indirect measurement's: its select's options, and its lines under a
+// result.
+
+// The select's options: k = 1, the default; k = 2; k = t.
+export function coverage_options(document, select) {
+    select.replaceChildren(...[
+        ["1", "k = 1（标准不确定度 u_C）"],
+        ["2", "k = 2（扩展不确定度 U，P ≈ 95%）"],
+        ["t", "k = t（P = 95%，按有效自由度）"],
+    ].map(([value, text]) => {
+        const option = document.createElement("option");
+        option.value = value;
+        option.textContent = text;
+        return option;
+    }));
+}
+
+// The lines, from the program's answer: its k, ν_eff and U as texts. k = 1
+// adds none; k = 2 says U; k = t says ν_eff (how, in `how`),
 // k = t_0.975(ν_eff) and U.
 export function coverage_lines(answer, unit, how) {
     if (answer.clause === "") {

@@ -7,7 +7,7 @@
 // unit and the rounding are kept in this browser's storage with the
 // quantities. The section shows while there is a quantity.
 import { copy_line } from "./copy_line.js";
-import { coverage_lines } from "./coverage.js";
+import { coverage_lines, coverage_options } from "./coverage.js";
 import { map_field } from "./keyboard.js";
 
 const storage_key = "typea.formula";
@@ -24,6 +24,7 @@ export function create(document, window, section, functions, quantities, on_mapp
     const unit = section.querySelector("#formula-unit");
     const round_up = section.querySelector("#formula-up");
     const k = section.querySelector("#formula-k");
+    coverage_options(document, k);
     const value_line = section.querySelector("#indirect-value");
     const budget = section.querySelector("#budget");
     const lines = section.querySelector("#indirect-lines");

@@ -19,7 +19,7 @@
 // values. The coverage factor (包含因子) gives the result with u_C (k = 1),
 // U = 2·u_C, or U = t_0.975(ν_eff)·u_C (JJF 1059.1-2012).
 import { copy_line } from "./copy_line.js";
-import { coverage_lines } from "./coverage.js";
+import { coverage_lines, coverage_options } from "./coverage.js";
 import { map_field } from "./keyboard.js";
 import { why_no_result } from "./results.js";
 
@@ -39,6 +39,7 @@ export function create(document, panel, functions, quantities, run_again, on_map
     const unit = panel.querySelector("#lab-unit");
     const round_up = panel.querySelector("#lab-up");
     const k = panel.querySelector("#lab-k");
+    coverage_options(document, k);
     const symbol = panel.querySelector("#lab-symbol");
     const symbol_note = panel.querySelector("#lab-symbol-note");
     const list = panel.querySelector("#lab-lines");
