@@ -113,6 +113,13 @@ TEST(IndirectMeasurement, LengthAndNestingAreBounded) {
     indirect_of(std::string(formula_most_characters - 2, '-') + "a", a, 1, false, r);
     EXPECT_EQ(r.fault.view(), "");
     EXPECT_EQ(r.value, 2.0);
+    // Degrees after degrees: a step each, never more steps than characters.
+    std::string degrees = "a";
+    for (int k = 1; k < formula_most_characters; ++k) {
+        degrees += "°";
+    }
+    indirect_of(degrees, a, 1, false, r);
+    EXPECT_EQ(r.fault.view(), "");
 }
 
 // The coverage factor over the inputs: each quantity's own ν_eff (its Type

@@ -87,7 +87,19 @@ void add_place(lab_text& text, int at) {
 }
 
 // The program a formula is parsed into: its steps in postfix order.
-enum class op : unsigned char { number, quantity, add, subtract, multiply, divide, power, power_of, negate, call };
+enum class op : unsigned char {
+    number,
+    quantity,
+    add,
+    subtract,
+    multiply,
+    divide,
+    power,
+    power_of,
+    negate,
+    degrees,
+    call
+};
 
 struct step {
     op code;
@@ -97,8 +109,8 @@ struct step {
     double value = 0.0;           // op::number; op::power_of: the exponent
 };
 
-// (A character makes at most one step; the name on the left and the end
-// none.)
+// (A character makes at most one step: ° one of its own, not a product;
+// the name on the left and the end none.)
 struct program {
     step steps[formula_most_characters + 1];
     int count = 0;
@@ -363,8 +375,7 @@ struct parse {
             } else if (c.code == U'²' || c.code == U'³') {
                 emit({op::power_of, function::sqrt, where, 0, c.code == U'²' ? 2.0 : 3.0});
             } else if (c.code == U'°') {
-                emit({op::number, function::sqrt, where, 0, std::numbers::pi / 180.0});
-                emit({op::multiply, function::sqrt, where});
+                emit({op::degrees, function::sqrt, where});
             } else if (c.code == ')') {
                 close_parenthesis(where);
             } else if (is_letter(c.code) || is_digit(c.code) || c.code == '.' || c.code == '(') {
@@ -448,7 +459,8 @@ dual run(const program& p, const quantity* quantities, int seed, lab_text& fault
         }
         // The operands: a, whose place takes the result, and b (none for
         // the unary steps).
-        const bool unary = x.code == op::negate || x.code == op::call || x.code == op::power_of;
+        const bool unary =
+            x.code == op::negate || x.code == op::degrees || x.code == op::call || x.code == op::power_of;
         const dual b = unary ? dual{0.0, 0.0, false} : stack[--depth];
         dual& a = stack[depth - 1];
         const bool varies = a.varies || b.varies;
@@ -474,6 +486,11 @@ dual run(const program& p, const quantity* quantities, int seed, lab_text& fault
             case op::negate:
                 a = {-a.v, -a.d, a.varies};
                 break;
+            case op::degrees: {
+                constexpr double radians_per_degree = std::numbers::pi / 180.0;
+                a = {a.v * radians_per_degree, a.d * radians_per_degree, a.varies};
+                break;
+            }
             case op::power:
             case op::power_of: {
                 const double n = x.code == op::power_of ? x.value : b.v;
