@@ -81,6 +81,10 @@ export function create(document, panel, functions, quantities, run_again, on_map
     function show_grubbs(f) {
         const n = results.count;
         const test = f.grubbs(results.values, results.mean);
+        if (test === null) {
+            grubbs.replaceChildren();  // (no memory for a test of so many values)
+            return;
+        }
         const line = document.createElement("p");
         const head = "格拉布斯检验（GB/T 4883，显著性水平 0.05）：";
         if (!test.applies) {

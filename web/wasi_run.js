@@ -387,9 +387,11 @@ export async function functions(compiled) {
         // "t"; 1 unless told).
         lab_result: (mean, u_a, count, limit, round_up, k = 1) =>
             read_record(memory, e.typea_lab_result(mean, u_a, count, ...text(limit), round_up ? 1 : 0, factor(k))),
-        // Grubbs' test on a run's values (a Float64Array) with its mean.
+        // Grubbs' test on a run's values (a Float64Array) with its mean;
+        // null when there is no room for the values.
         grubbs(values, mean) {
-            return read_record(memory, e.typea_grubbs(numbers(values), values.length, mean));
+            const at = numbers(values);
+            return at === 0 ? null : read_record(memory, e.typea_grubbs(at, values.length, mean));
         },
         // m × 10^power (m a BigInt), or the shortest decimal that reads
         // back as a finite v, in plain decimals and in exponent form:

@@ -189,6 +189,9 @@ TYPEA_EXPORT(typea_symbol_check) const symbol_record* typea_symbol_check(const c
 // Room for count doubles, for the call that follows; null when no memory
 // can be had for them.
 TYPEA_EXPORT(typea_number_room) double* typea_number_room(std::uint32_t count) {
+    if (count > SIZE_MAX / sizeof(double)) {
+        return nullptr;
+    }
     if (count > number_room_size) {
         auto* grown = static_cast<double*>(sys.realloc(number_room, count * sizeof(double)));
         if (grown == nullptr) {
