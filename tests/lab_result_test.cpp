@@ -85,6 +85,11 @@ TEST(LabResult, CombinedUncertaintyAndItsEdges) {
     const double huge_limit = 1e200;
     EXPECT_NEAR(lab_result_of(1.0, 1e200, &huge_limit, false).u_c / std::hypot(1e200, 1e200 / std::sqrt(3.0)), 1.0,
                 1e-15);
+    // U = 2·u_C beyond the double range, u_C within it: no expression.
+    const lab_result expanded = lab_result_of(1.0, 1e308, nullptr, false, coverage::two);
+    EXPECT_TRUE(expanded.coverage.overflows);
+    EXPECT_FALSE(expanded.u_c_overflows);
+    EXPECT_EQ(expanded.expression.view(), "");
     // u_C itself beyond the double range: no expression.
     const double largest_limit = 1.7e308;
     const lab_result r = lab_result_of(1.0, 1.7e308, &largest_limit, false);

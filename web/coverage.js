@@ -18,8 +18,12 @@ export function coverage_options(document, select) {
 
 // The lines, from the program's answer: its k, ν_eff and U as texts. k = 1
 // adds none; k = 2 says U; k = t says ν_eff (how, in `how`),
-// k = t_0.975(ν_eff) and U.
+// k = t_0.975(ν_eff) and U; a U beyond the double range, that there is no
+// result's expression.
 export function coverage_lines(answer, unit, how) {
+    if (answer.expanded_overflows) {
+        return ["扩展不确定度 U = k·u_C 超出了双精度的范围：没有测量结果的表达式。"];
+    }
     if (answer.clause === "") {
         return [];
     }

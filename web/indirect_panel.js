@@ -119,7 +119,7 @@ export function create(document, window, section, functions, quantities, on_mapp
                        a.relative === "" ? `相对不确定度 E：${name} 为零，E 没有定义。`
                                          : `相对不确定度 E = u_C/|${name}| = ${a.relative}%`,
                        ...(a.u_c_zero ? [] : coverage_lines(a, u, "韦尔奇–萨特思韦特公式，各量取其自身的自由度")),
-                       `测量结果 ${a.expression}${u}${a.clause}`];
+                       ...(a.expression === "" ? [] : [`测量结果 ${a.expression}${u}${a.clause}`])];
         if (a.u_c_zero) {
             items.push("不确定度在双精度下为零：结果是公式的值。");
         }

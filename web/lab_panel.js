@@ -153,7 +153,9 @@ export function create(document, panel, functions, quantities, run_again, on_map
                 lines.push(...coverage_lines(a, u, a.measured_once ? "只有B类分量，ν_eff = ∞"
                                                                    : "韦尔奇–萨特思韦特公式，ν_A = n − 1，ν_B = ∞"));
             }
-            lines.push(`测量结果 ${a.expression}${u}${a.clause}`);
+            if (a.expression !== "") {
+                lines.push(`测量结果 ${a.expression}${u}${a.clause}`);
+            }
             if (a.u_c_zero) {
                 lines.push("不确定度在双精度下为零：结果是程序所印的平均值。");
             }

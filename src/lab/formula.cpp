@@ -770,5 +770,9 @@ void indirect_of(std::string_view formula, const quantity* quantities, int count
         freedom[j] = quantities[r.row[j].quantity].freedom;
     }
     coverage_of(kind, r.u_c, kind == coverage::student ? effective_freedom(shares, freedom, r.rows) : 0.0, r.coverage);
+    if (r.coverage.overflows) {
+        r.expression.size = 0;
+        return;
+    }
     add_rounded_pair(r.expression, y.v, r.coverage.expanded, round_up);
 }

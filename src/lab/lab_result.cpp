@@ -121,6 +121,10 @@ lab_result lab_result_of(double mean, double u_a, const double* limit, bool roun
         return r;
     }
     coverage_of(k, r.u_c, k == coverage::student ? freedom_of_measured(r.u_c, u_a, count) : 0.0, r.coverage);
+    if (r.coverage.overflows) {
+        r.expression.size = 0;
+        return r;
+    }
     add_rounded_pair(r.expression, mean, r.coverage.expanded, round_up);
     return r;
 }

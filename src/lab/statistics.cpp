@@ -81,6 +81,10 @@ void coverage_of(coverage kind, double u_c, double freedom, coverage_result& r) 
     r.freedom = freedom;
     r.k = kind == coverage::standard ? 1.0 : kind == coverage::two ? 2.0 : student_t_upper(0.025, freedom);
     r.expanded = r.k * u_c;
+    r.overflows = !std::isfinite(r.expanded);
+    if (r.overflows) {
+        return;
+    }
     add_significant(r.k_text, r.k, 4);
     add_significant(r.expanded_text, r.expanded, 4);
     if (kind == coverage::student) {

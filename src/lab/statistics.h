@@ -35,6 +35,7 @@ struct coverage_result {
     lab_text freedom_text;   // a whole number, or ∞
     lab_text expanded_text;  // four significant digits
     lab_text clause;
+    bool overflows = false;  // U is beyond the double range (u_C near it): no texts, no expression
 };
 
 // The degrees of freedom of a measured quantity's u (its u_C, above zero)

@@ -43,7 +43,8 @@ printed_double uncertainty_printed;
 
 // The coverage factor's fields of a result: k, ν_eff (for k = t), U and the
 // clause that ends the expression.
-#define TYPEA_COVERAGE(field) field(k, text) field(freedom, text) field(expanded, text) field(clause, text)
+#define TYPEA_COVERAGE(field) \
+    field(k, text) field(freedom, text) field(expanded, text) field(clause, text) field(expanded_overflows, flag)
 
 // The lab report's result: how the limit of error was read (none, number,
 // not_a_number, negative, not_finite), then lab_result's texts and flags,
@@ -115,6 +116,7 @@ void set_coverage(record& answer, const coverage_result& c) {
     answer.freedom = c.freedom_text.view();
     answer.expanded = c.expanded_text.view();
     answer.clause = c.clause.view();
+    answer.expanded_overflows = c.overflows;
 }
 
 }  // namespace
