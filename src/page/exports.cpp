@@ -4,6 +4,7 @@
 // Each answer is a record (record.h), valid until the next call of its
 // function; a text the page gives goes into the room typea_text_room makes.
 #include <cstdint>
+#include <new>
 #include <string_view>
 
 #include "decimal.h"
@@ -166,7 +167,9 @@ TYPEA_RECORD(budget_record, TYPEA_BUDGET_ROW);
             TYPEA_COVERAGE(field)
 TYPEA_RECORD(indirect_record, TYPEA_INDIRECT);
 
-indirect_result indirect;
+// (Taken from the heap when first asked for: as a static it would be some
+// 100 KB of zeros in the module's bytes, which the page carries.)
+indirect_result* indirect_room = nullptr;
 indirect_record indirect_answer;
 budget_record budget[most_quantities];
 quantity quantities[most_quantities];
@@ -215,6 +218,16 @@ TYPEA_EXPORT(typea_indirect)
 const indirect_record* typea_indirect(const char* formula, std::uint32_t formula_size, const char* symbols,
                                       std::uint32_t symbols_size, const double* numbers, std::uint32_t count,
                                       int round_up, int factor) {
+    if (indirect_room == nullptr) {
+        void* room = sys.malloc(sizeof(indirect_result));
+        if (room == nullptr) {
+            indirect_answer = indirect_record{};
+            indirect_answer.fault = std::string_view("内存不足，无法计算。");
+            return &indirect_answer;
+        }
+        indirect_room = new (room) indirect_result;
+    }
+    indirect_result& indirect = *indirect_room;
     int given = 0;
     if (symbols != nullptr && numbers != nullptr) {
         const std::string_view all(symbols, symbols_size);
