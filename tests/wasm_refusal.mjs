@@ -12,12 +12,9 @@
 //   wasm_refusal.mjs MODULE.wasm
 import fs from "node:fs";
 import { errno, program as compile, run as run_program, run_on_bytes } from "../web/wasi_run.js";
-import { fail, skip } from "./web_common.mjs";
+import { fail, module_or_skip } from "./web_common.mjs";
 
-const module_file = process.argv[2];
-if (!module_file || !fs.existsSync(module_file)) {
-    skip(`the WebAssembly program has not been built (cmake --workflow --preset wasm): ${module_file}`);
-}
+const module_file = module_or_skip(process.argv[2]);
 const program = compile(fs.readFileSync(module_file));
 
 const kinds = ["fd_read", "fd_write", "fd_filestat_get"];

@@ -29,6 +29,24 @@ export function skip(why) {
     process.exit(77);
 }
 
+// The WebAssembly program's file from the command line, or the test ends
+// as skipped when it has not been built.
+export function module_or_skip(module_file) {
+    if (!module_file || !fs.existsSync(module_file)) {
+        skip(`the WebAssembly program has not been built (cmake --workflow --preset wasm): ${module_file}`);
+    }
+    return module_file;
+}
+
+// fast-check, from the tests' npm packages, or the test ends as skipped.
+export function fast_check_or_skip() {
+    try {
+        return require_web("fast-check");
+    } catch {
+        skip("fast-check is not installed (npm ci in web/, by scripts/install-deps)");
+    }
+}
+
 export function fail(why) {
     process.exitCode = 1;
     throw new Error(why);
@@ -239,20 +257,29 @@ export async function dialogue_reload_and_keys(driver, at = async () => {}) {
     await at("ended");
 }
 
-// Equal readings, the commonest series of a coarse instrument, once hung
-// the page as it drew them: seven of 12.3 give a picture whose marks lie
-// flat on the mean line. (From the end of a run.)
-export async function equal_readings(driver) {
-    await driver.click("#new-run");
+// One run as a student types it: the count and Enter, the values on one
+// line and Enter, a key at the exit prompt; a new run first when one has
+// ended.
+export async function typed_run(driver, values) {
+    if ((await driver.value(state)) === "ended") {
+        await driver.click("#new-run");
+    }
     await wait_for_state(driver, "line");
-    await driver.type("7");
+    await driver.type(String(values.length));
     await driver.press("Enter");
     await wait_for_log(driver, "请输入第1次测量数据： ");
-    await driver.type("12.3 12.3 12.3 12.3 12.3 12.3 12.3");
+    await driver.type(values.join(" "));
     await driver.press("Enter");
     await wait_for_state(driver, "key");
     await driver.press("x");
     await wait_for_state(driver, "ended");
+}
+
+// Equal readings, the commonest series of a coarse instrument, once hung
+// the page as it drew them: seven of 12.3 give a picture whose marks lie
+// flat on the mean line. (From the end of a run.)
+export async function equal_readings(driver) {
+    await typed_run(driver, Array(7).fill("12.3"));
     const drawn = await driver.value(`(() => {
         const svg = document.querySelector("#picture svg");
         if (svg === null) {
@@ -303,16 +330,7 @@ export const lab_lines = (driver) => driver.value(
     "[...document.querySelectorAll('#lab-lines li span')].map((s) => s.textContent).join('\\n')");
 
 export async function lab_panel(driver) {
-    await driver.click("#new-run");
-    await wait_for_state(driver, "line");
-    await driver.type("5");
-    await driver.press("Enter");
-    await wait_for_log(driver, "请输入第1次测量数据： ");
-    await driver.type("9.81 9.79 9.83 9.80 9.95");
-    await driver.press("Enter");
-    await wait_for_state(driver, "key");
-    await driver.press("x");
-    await wait_for_state(driver, "ended");
+    await typed_run(driver, ["9.81", "9.79", "9.83", "9.80", "9.95"]);
     const expect_lines = async (what, expected) => {
         const want = expected.join("\n");
         await wait_for(driver, `[...document.querySelectorAll('#lab-lines li span')].map((s) => s.textContent)
@@ -408,18 +426,7 @@ const panel_lines = (selector) => `[...document.querySelectorAll('${selector} li
 
 export async function indirect_flow(driver) {
     const named_run = async (values, limit, unit, symbol) => {
-        if ((await driver.value(state)) === "ended") {
-            await driver.click("#new-run");
-        }
-        await wait_for_state(driver, "line");
-        await driver.type(String(values.length));
-        await driver.press("Enter");
-        await wait_for_log(driver, "请输入第1次测量数据： ");
-        await driver.type(values.join(" "));
-        await driver.press("Enter");
-        await wait_for_state(driver, "key");
-        await driver.press("x");
-        await wait_for_state(driver, "ended");
+        await typed_run(driver, values);
         await driver.value(`(document.getElementById('lab-limit').value = '', document.getElementById('lab-unit').value = '', true)`);
         for (const [field, text] of [["#lab-limit", limit], ["#lab-unit", unit], ["#lab-symbol", symbol]]) {
             await driver.click(field);
@@ -444,14 +451,7 @@ export async function indirect_flow(driver) {
     }
 
     // Measured once: no result until Δ仪 is given.
-    await driver.type("1");
-    await driver.press("Enter");
-    await wait_for_log(driver, "请输入第1次测量数据： ");
-    await driver.type("123.45");
-    await driver.press("Enter");
-    await wait_for_state(driver, "key");
-    await driver.press("x");
-    await wait_for_state(driver, "ended");
+    await typed_run(driver, ["123.45"]);
     await wait_for(driver, `${panel_lines("#lab-lines")}.join('\\n') === ${JSON.stringify(
         "只测量了一次：A类不确定度没有定义，不确定度只有B类分量 u_B = Δ仪/√3。\n" +
         "填写仪器允差 Δ仪，才有这次测量的不确定度和测量结果。")}`, "the lab panel under a run of one value");
@@ -526,16 +526,7 @@ export async function indirect_flow(driver) {
 // those (none found); then the coverage factor k = t chosen, and the
 // result with ν_eff, k and U. (From the end of a run.)
 export async function grubbs_flow(driver) {
-    await driver.click("#new-run");
-    await wait_for_state(driver, "line");
-    await driver.type("6");
-    await driver.press("Enter");
-    await wait_for_log(driver, "请输入第1次测量数据： ");
-    await driver.type("0.82 0.78 0.80 0.91 0.79 0.76");
-    await driver.press("Enter");
-    await wait_for_state(driver, "key");
-    await driver.press("x");
-    await wait_for_state(driver, "ended");
+    await typed_run(driver, ["0.82", "0.78", "0.80", "0.91", "0.79", "0.76"]);
     const grubbs_line = "document.querySelector('#grubbs p')?.firstChild?.textContent ?? ''";
     const said = "格拉布斯检验（GB/T 4883，显著性水平 0.05）：";
     await wait_for(driver, `${grubbs_line} === ${JSON.stringify(

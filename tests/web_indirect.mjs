@@ -12,18 +12,10 @@
 //                                                 unless told; seed 936)
 import fs from "node:fs";
 import { functions, program } from "../web/wasi_run.js";
-import { fail, require_web, skip } from "./web_common.mjs";
+import { fail, fast_check_or_skip, module_or_skip } from "./web_common.mjs";
 
-let fc;
-try {
-    fc = require_web("fast-check");
-} catch {
-    skip("fast-check is not installed (npm ci in web/, by scripts/install-deps)");
-}
-const module_file = process.argv[2];
-if (!module_file || !fs.existsSync(module_file)) {
-    skip(`the WebAssembly program has not been built (cmake --workflow --preset wasm): ${module_file}`);
-}
+const fc = fast_check_or_skip();
+const module_file = module_or_skip(process.argv[2]);
 const {indirect} = await functions(program(fs.readFileSync(module_file)));
 const runs = Number(process.argv[3] ?? 300);
 const seed = Number(process.argv[4] ?? 936);
