@@ -425,13 +425,17 @@ export async function indirect_table(driver) {
 const panel_lines = (selector) => `[...document.querySelectorAll('${selector} li span')].map((s) => s.textContent)`;
 
 export async function indirect_flow(driver) {
-    const named_run = async (values, limit, unit, symbol) => {
-        await typed_run(driver, values);
+    // The lab panel's Δ仪, unit and symbol typed afresh.
+    const lab_fields = async (limit, unit, symbol) => {
         await driver.value(`(document.getElementById('lab-limit').value = '', document.getElementById('lab-unit').value = '', true)`);
         for (const [field, text] of [["#lab-limit", limit], ["#lab-unit", unit], ["#lab-symbol", symbol]]) {
             await driver.click(field);
             await driver.type(text);
         }
+    };
+    const named_run = async (values, limit, unit, symbol) => {
+        await typed_run(driver, values);
+        await lab_fields(limit, unit, symbol);
         await wait_for(driver, `document.getElementById('lab-symbol-note').textContent.includes('已保存为量 ${symbol}')`,
                        `the run is kept as the quantity ${symbol}`, 10000);
     };
@@ -455,11 +459,7 @@ export async function indirect_flow(driver) {
     await wait_for(driver, `${panel_lines("#lab-lines")}.join('\\n') === ${JSON.stringify(
         "只测量了一次：A类不确定度没有定义，不确定度只有B类分量 u_B = Δ仪/√3。\n" +
         "填写仪器允差 Δ仪，才有这次测量的不确定度和测量结果。")}`, "the lab panel under a run of one value");
-    await driver.value(`(document.getElementById('lab-limit').value = '', document.getElementById('lab-unit').value = '', true)`);
-    for (const [field, text] of [["#lab-limit", "0.01"], ["#lab-unit", "g"], ["#lab-symbol", "m"]]) {
-        await driver.click(field);
-        await driver.type(text);
-    }
+    await lab_fields("0.01", "g", "m");
     await wait_for(driver, `${panel_lines("#lab-lines")}.at(-1) === '测量结果 x = (123.450 ± 0.006) g'`,
                    "the result of a value measured once");
 

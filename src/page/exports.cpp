@@ -14,22 +14,10 @@
 #include "record.h"
 #include "statistics.h"
 #include "system.h"
-#include "text_out.h"
 
 #define TYPEA_EXPORT(name) extern "C" [[clang::export_name(#name)]]
 
 namespace {
-
-// v as the program prints it (the longest, the largest double, is 317
-// characters).
-struct printed_double {
-    char text[400];
-    page_text of(double v) {
-        text_out out = out_through(text, sizeof text, -1, {});
-        put_double(out, v);
-        return std::string_view(out.data, out.len);
-    }
-};
 
 // A run's results, from the exit prompt on: the count as typed, the values
 // entered, the mean and the uncertainty, and the two as printed.
@@ -39,8 +27,8 @@ struct printed_double {
 TYPEA_RECORD(results_record, TYPEA_RESULTS);
 
 results_record results;
-printed_double mean_printed;
-printed_double uncertainty_printed;
+lab_text mean_printed;
+lab_text uncertainty_printed;
 
 // The coverage factor's fields of a result: k, ν_eff (for k = t), U and the
 // clause that ends the expression.
@@ -82,8 +70,12 @@ TYPEA_EXPORT(typea_results) const results_record* typea_results() {
     results.values = {page_run.block.values, static_cast<std::uint32_t>(page_run.block.stored)};
     results.mean = page_run.mean;
     results.uncertainty = page_run.uncertainty;
-    results.mean_text = mean_printed.of(page_run.mean);
-    results.uncertainty_text = uncertainty_printed.of(page_run.uncertainty);
+    mean_printed.size = 0;
+    add_as_printed(mean_printed, page_run.mean);
+    results.mean_text = mean_printed.view();
+    uncertainty_printed.size = 0;
+    add_as_printed(uncertainty_printed, page_run.uncertainty);
+    results.uncertainty_text = uncertainty_printed.view();
     return &results;
 }
 
