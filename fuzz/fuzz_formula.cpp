@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // repeats a symbol: "given twice" when the formula uses it).
     const int count = size > 0 ? data[0] % 9 : 0;
     const std::string_view formula(reinterpret_cast<const char*>(data) + (size > 0 ? 1 : 0), size > 0 ? size - 1 : 0);
-    indirect_of(formula, quantities, count, size > 1 && (data[1] & 1) != 0, r);
+    r = indirect_of(formula, quantities, count, size > 1 && (data[1] & 1) != 0);
     if (r.fault.size > 0) {
         check(r.rows == 0 && r.expression.size == 0);
         return 0;

@@ -108,16 +108,23 @@ void put_int(text_out& out, std::int32_t k) {
     put(out, {digits, static_cast<std::size_t>(end - digits)});
 }
 
-void put_double(text_out& out, double v) {
+std::size_t print_double(char* text, double v) {
+    std::string_view special;
     if (std::isnan(v)) {
-        put(out, std::signbit(v) ? "-nan" : "nan");
+        special = std::signbit(v) ? "-nan" : "nan";
     } else if (std::isinf(v)) {
-        put(out, v < 0 ? "-inf" : "inf");
+        special = v < 0 ? "-inf" : "inf";
     } else {
-        char digits[400];  // the largest double has 309 integer digits
-        const auto end = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed, 6).ptr;
-        put(out, {digits, static_cast<std::size_t>(end - digits)});
+        return static_cast<std::size_t>(std::to_chars(text, text + printed_most, v, std::chars_format::fixed, 6).ptr -
+                                        text);
     }
+    std::memcpy(text, special.data(), special.size());
+    return special.size();
+}
+
+void put_double(text_out& out, double v) {
+    char text[printed_most];
+    put(out, {text, print_double(text, v)});
 }
 
 void flush(text_out& out) {

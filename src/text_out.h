@@ -41,8 +41,14 @@ inline void put(text_out& out, const texts::text& text) { put(out, text.in(out.s
 
 // k in plain decimal, as "%d" writes it.
 void put_int(text_out& out, std::int32_t k);
-// As "%lf" writes it: fixed point with six decimals, correctly rounded (ties to
-// even), and nan, -nan, inf, -inf for the special values.
+// The most bytes print_double writes: the largest double has 309 integer
+// digits, then a sign, the point and six decimals.
+inline constexpr std::size_t printed_most = 320;
+// v as "%lf" writes it: fixed point with six decimals, correctly rounded (ties
+// to even), and nan, -nan, inf, -inf for the special values; into text (room
+// for printed_most bytes), its length.
+std::size_t print_double(char* text, double v);
+// v as print_double writes it.
 void put_double(text_out& out, double v);
 
 // Writes out everything that was put.

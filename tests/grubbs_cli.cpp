@@ -30,8 +30,7 @@ int main() {
             values.push_back(hex_double(value));
         }
         const auto n = static_cast<std::int32_t>(values.size());
-        grubbs_result r;
-        grubbs_of(values.data(), n, mean_of(n, values.data()), r);
+        const grubbs_result r = grubbs_of(values.data(), n, mean_of(n, values.data()));
         std::cout << hex_text(r.g) << ' ' << hex_text(r.g_crit) << ' ' << (r.outlier ? 1 : 0) << ' ' << r.index << '\n';
     }
     return 0;

@@ -54,8 +54,7 @@ TEST(Grubbs, CriticalValuesAgainstThePrintedTable) {
 
 grubbs_result test_of(const std::vector<double>& values) {
     const auto n = static_cast<std::int32_t>(values.size());
-    grubbs_result r;
-    grubbs_of(values.data(), n, mean_of(n, values.data()), r);
+    const grubbs_result r = grubbs_of(values.data(), n, mean_of(n, values.data()));
     return r;
 }
 

@@ -31,7 +31,7 @@ int main() {
         for (std::size_t k = 0; k < quantities.size(); ++k) {
             quantities[k].symbol = symbols[k];
         }
-        indirect_of(formula, quantities.data(), static_cast<int>(quantities.size()), false, r);
+        r = indirect_of(formula, quantities.data(), static_cast<int>(quantities.size()), false);
         if (r.fault.size > 0) {
             std::cout << "fault\t" << r.fault.view() << '\n';
             continue;

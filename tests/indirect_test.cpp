@@ -56,7 +56,7 @@ TEST(IndirectMeasurement, TheTableOfCasesWorkedByHand) {
         SCOPED_TRACE(f[0]);
         std::vector<std::string> names;
         const std::vector<quantity> q = quantities_of(f[2], names);
-        indirect_of(f[1], q.data(), static_cast<int>(q.size()), f[3] == "1", r);
+        r = indirect_of(f[1], q.data(), static_cast<int>(q.size()), f[3] == "1");
         EXPECT_EQ(r.fault.view(), f[11] == "-" ? "" : f[11]);
         if (f[11] != "-") {
             continue;
@@ -92,15 +92,15 @@ TEST(IndirectMeasurement, LengthAndNestingAreBounded) {
         longest += "+a";
     }
     longest += std::string(formula_most_characters - longest.size(), ' ');
-    indirect_of(longest, a, 1, false, r);
+    r = indirect_of(longest, a, 1, false);
     EXPECT_EQ(r.fault.view(), "");
-    indirect_of(longest + " ", a, 1, false, r);
+    r = indirect_of(longest + " ", a, 1, false);
     EXPECT_EQ(r.fault.view(), "公式太长：最多 500 个字符。");
 
     const std::string deepest = std::string(formula_most_depth, '(') + "a" + std::string(formula_most_depth, ')');
-    indirect_of(deepest, a, 1, false, r);
+    r = indirect_of(deepest, a, 1, false);
     EXPECT_EQ(r.fault.view(), "");
-    indirect_of("(" + deepest + ")", a, 1, false, r);
+    r = indirect_of("(" + deepest + ")", a, 1, false);
     EXPECT_EQ(r.fault.view(), "公式的括号套得太深：最多 32 层。");
     // Functions nest as parentheses do; a long run of unary minuses or of
     // powers needs no stack of its own.
@@ -108,9 +108,9 @@ TEST(IndirectMeasurement, LengthAndNestingAreBounded) {
     for (int k = 0; k <= formula_most_depth; ++k) {
         calls = "abs(" + calls + ")";
     }
-    indirect_of(calls, a, 1, false, r);
+    r = indirect_of(calls, a, 1, false);
     EXPECT_EQ(r.fault.view(), "公式的括号套得太深：最多 32 层。");
-    indirect_of(std::string(formula_most_characters - 2, '-') + "a", a, 1, false, r);
+    r = indirect_of(std::string(formula_most_characters - 2, '-') + "a", a, 1, false);
     EXPECT_EQ(r.fault.view(), "");
     EXPECT_EQ(r.value, 2.0);
     // Degrees after degrees: a step each, never more steps than characters.
@@ -118,7 +118,7 @@ TEST(IndirectMeasurement, LengthAndNestingAreBounded) {
     for (int k = 1; k < formula_most_characters; ++k) {
         degrees += "°";
     }
-    indirect_of(degrees, a, 1, false, r);
+    r = indirect_of(degrees, a, 1, false);
     EXPECT_EQ(r.fault.view(), "");
 }
 
@@ -132,18 +132,18 @@ TEST(IndirectMeasurement, CoverageOverItsInputs) {
                           {"h", 50.12, 0.01633, freedom_of_measured(0.01633, 0.011547, 3)}};
     EXPECT_EQ(q[0].freedom, 65.0);
     EXPECT_EQ(q[1].freedom, 8.0);
-    indirect_of("V = pi*d^2*h/4", q, 2, false, r, coverage::student);
+    r = indirect_of("V = pi*d^2*h/4", q, 2, false, coverage::student);
     EXPECT_EQ(r.coverage.freedom_text.view(), "70");
     EXPECT_EQ(r.coverage.k_text.view(), "1.994");
     EXPECT_EQ(r.coverage.expanded_text.view(), "43.11");
     EXPECT_EQ(r.expression.view(), "V = (1.578 ± 0.004) × 10⁴");
     EXPECT_EQ(r.coverage.clause.view(), "，k = 1.994");
-    indirect_of("V = pi*d^2*h/4", q, 2, false, r, coverage::two);
+    r = indirect_of("V = pi*d^2*h/4", q, 2, false, coverage::two);
     EXPECT_EQ(r.coverage.expanded_text.view(), "43.23");
     EXPECT_EQ(r.coverage.clause.view(), "，k = 2");
     // Quantities measured once, or with no Type A part: ν_eff infinite.
     const quantity once[] = {{"m", 123.45, 0.005774, freedom_of_measured(0.005774, std::nan(""), 1)}};
-    indirect_of("2*m", once, 1, false, r, coverage::student);
+    r = indirect_of("2*m", once, 1, false, coverage::student);
     EXPECT_EQ(r.coverage.freedom_text.view(), "∞");
     EXPECT_EQ(r.coverage.k_text.view(), "1.960");
 }
@@ -170,8 +170,7 @@ TEST(IndirectMeasurement, Symbols) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        lab_text why;
-        check_symbol(c.text, why);
+        const lab_text why = check_symbol(c.text);
         EXPECT_EQ(why.view(), c.why);
     }
 }

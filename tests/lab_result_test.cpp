@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "lab_cases.h"
+#include "reading.h"
 
 namespace {
 

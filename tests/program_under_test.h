@@ -19,31 +19,43 @@
 
 enum class build_kind { native, windows, arm64, armhf, wasm };
 
-inline const build_kind tested_build = [] {
+// Each build the end-to-end tests can run: its TYPEA_BUILD name, its
+// program, and what runs that program when it does not run by itself.
+struct build_to_test {
+    build_kind kind;
+    std::string_view name;
+    const char* program;
+    const char* runner;
+};
+
+inline constexpr build_to_test builds_to_test[] = {
+    {build_kind::native, "native", TYPEA_NATIVE_EXE, nullptr},
+    {build_kind::windows, "windows", TYPEA_WINDOWS_EXE, TYPEA_WINE_RUNNER},
+    {build_kind::arm64, "arm64", TYPEA_ARM64_EXE, TYPEA_QEMU_AARCH64},
+    {build_kind::armhf, "armhf", TYPEA_ARMHF_EXE, TYPEA_QEMU_ARM},
+    {build_kind::wasm, "wasm", TYPEA_WASM_EXE, TYPEA_WASM_RUNNER},
+};
+
+// The build TYPEA_BUILD names; the native one when it names none of them.
+inline const build_to_test& build_tested = []() -> const build_to_test& {
     const char* build = std::getenv("TYPEA_BUILD");
     const std::string_view name = build != nullptr ? build : "";
-    return name == "windows" ? build_kind::windows
-           : name == "arm64" ? build_kind::arm64
-           : name == "armhf" ? build_kind::armhf
-           : name == "wasm"  ? build_kind::wasm
-                             : build_kind::native;
+    for (const build_to_test& each : builds_to_test) {
+        if (each.name == name) {
+            return each;
+        }
+    }
+    return builds_to_test[0];
 }();
 
+inline const build_kind tested_build = build_tested.kind;
 inline const bool under_wine = tested_build == build_kind::windows;
 inline const bool under_qemu = tested_build == build_kind::arm64 || tested_build == build_kind::armhf;
 inline const bool under_node = tested_build == build_kind::wasm;
 
-inline const char* const tested_program = tested_build == build_kind::windows ? TYPEA_WINDOWS_EXE
-                                          : tested_build == build_kind::arm64 ? TYPEA_ARM64_EXE
-                                          : tested_build == build_kind::armhf ? TYPEA_ARMHF_EXE
-                                          : tested_build == build_kind::wasm  ? TYPEA_WASM_EXE
-                                                                              : TYPEA_NATIVE_EXE;
+inline const char* const tested_program = build_tested.program;
 // What runs it, when it does not run by itself.
-inline const char* const tested_runner = tested_build == build_kind::windows ? TYPEA_WINE_RUNNER
-                                         : tested_build == build_kind::arm64 ? TYPEA_QEMU_AARCH64
-                                         : tested_build == build_kind::armhf ? TYPEA_QEMU_ARM
-                                         : tested_build == build_kind::wasm  ? TYPEA_WASM_RUNNER
-                                                                             : nullptr;
+inline const char* const tested_runner = build_tested.runner;
 // The program whose output the tested one must match, byte for byte.
 inline const char* const reference_program = tested_build == build_kind::native ? nullptr : TYPEA_NATIVE_EXE;
 

@@ -45,6 +45,17 @@ struct launch {
     const char* locale_path = nullptr;   // LOCPATH, where the locale is found
 };
 
+// Replaces this process by the program under test, run by `runner` when
+// that is not null.
+[[noreturn]] void exec_program(const char* runner) {
+    if (runner != nullptr) {
+        execl(runner, runner, tested_program, static_cast<char*>(nullptr));
+    } else {
+        execl(tested_program, tested_program, static_cast<char*>(nullptr));
+    }
+    _exit(127);
+}
+
 // In the child, at the new terminal: runs the program as `how` says, shows
 // its process id, then reports its exit status, whether the terminal mode
 // came back unchanged, and how many bytes it left unread.
@@ -71,12 +82,7 @@ struct launch {
             dup2(fd, 0);
             close(fd);
         }
-        if (how.runner != nullptr) {
-            execl(how.runner, how.runner, tested_program, static_cast<char*>(nullptr));
-        } else {
-            execl(tested_program, tested_program, static_cast<char*>(nullptr));
-        }
-        _exit(127);
+        exec_program(how.runner);
     }
     // Only the program is to see a Ctrl+C: Wine's console passes it on to
     // the whole process group.
@@ -158,18 +164,24 @@ struct terminal_run {
         return true;
     }
 
-    // Waits until the terminal is out of line mode (Wine's console switches
-    // it when the program first reads).
-    bool wait_for_raw_mode(int timeout_ms) const {
+    // Waits until the terminal is in line mode (`line`) or out of it.
+    bool wait_for_mode(bool line, int timeout_ms) const {
         for (int waited = 0; waited < timeout_ms; waited += 10) {
             termios mode{};
-            if (tcgetattr(master, &mode) == 0 && (mode.c_lflag & ICANON) == 0) {
+            if (tcgetattr(master, &mode) == 0 && ((mode.c_lflag & ICANON) != 0) == line) {
                 return true;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return false;
     }
+
+    // Waits until the terminal is out of line mode (Wine's console switches
+    // it when the program first reads).
+    bool wait_for_raw_mode(int timeout_ms) const { return wait_for_mode(false, timeout_ms); }
+
+    // Waits until the terminal is back in line mode.
+    bool wait_for_line_mode(int timeout_ms) const { return wait_for_mode(true, timeout_ms); }
 
     void type(const std::string& keys) { ASSERT_EQ(write(master, keys.data(), keys.size()), ssize_t(keys.size())); }
 
@@ -217,32 +229,25 @@ bool stopped(pid_t pid, int timeout_ms) {
     return false;
 }
 
-// Waits until the terminal is back in line mode.
-bool wait_for_line_mode(const terminal_run& run, int timeout_ms) {
-    for (int waited = 0; waited < timeout_ms; waited += 10) {
-        termios mode{};
-        if (tcgetattr(run.master, &mode) == 0 && (mode.c_lflag & ICANON) != 0) {
-            return true;
+// Types the dialogue's answers (2 values, 2 and 4), each once its prompt,
+// ending in `colon`, shows, as a person types: Wine's console puts the
+// terminal in its own mode only as the program starts.
+void type_the_answers(terminal_run& run, const std::string& colon) {
+    std::size_t prompts_seen = 0;
+    for (const char* answer : {"2\r", "2\r", "4\r"}) {  // Enter sends a carriage return
+        ASSERT_TRUE(run.read_until(colon, 30000, ++prompts_seen)) << run.seen;
+        if (under_wine) {
+            ASSERT_TRUE(run.wait_for_raw_mode(10000));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        run.type(answer);
     }
-    return false;
 }
 
 // Types the dialogue at the terminal and waits for the exit prompt; then
 // checks the program still waits a while later.
 void reach_the_wait(terminal_run& run, bool type_dialogue = true) {
     if (type_dialogue) {
-        // Each answer once its prompt shows, as a person types: Wine's console
-        // puts the terminal in its own mode only as the program starts.
-        std::size_t prompts_seen = 0;
-        for (const char* answer : {"2\r", "2\r", "4\r"}) {  // Enter sends a carriage return
-            ASSERT_TRUE(run.read_until(count_prompt_end, 30000, ++prompts_seen)) << run.seen;
-            if (under_wine) {
-                ASSERT_TRUE(run.wait_for_raw_mode(10000));
-            }
-            run.type(answer);
-        }
+        ASSERT_NO_FATAL_FAILURE(type_the_answers(run, count_prompt_end));
     }
     ASSERT_TRUE(run.read_until(exit_prompt, 30000)) << run.seen;
     EXPECT_FALSE(run.read_until("REPORT", 300)) << "ended without a key";
@@ -379,7 +384,7 @@ TEST_F(Terminal, RawAgainAfterStopAndContinue) {
             line.c_lflag |= ICANON | ECHO;
             tcsetattr(run.master, TCSANOW, &line);
         }
-        ASSERT_TRUE(wait_for_line_mode(run, 5000));
+        ASSERT_TRUE(run.wait_for_line_mode(5000));
         ASSERT_EQ(kill(pid, SIGCONT), 0);
         ASSERT_TRUE(run.wait_for_raw_mode(5000));
         EXPECT_EQ(report_after(run, "x"), "REPORT status=0 mode=same left=0\r\n");
@@ -455,12 +460,7 @@ TEST_F(Terminal, OutputThatWouldBlockWaits) {
         }
         fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK);
         setenv("LC_ALL", "C.UTF-8", 1);
-        if (tested_runner != nullptr) {
-            execl(tested_runner, tested_runner, tested_program, static_cast<char*>(nullptr));
-        } else {
-            execl(tested_program, tested_program, static_cast<char*>(nullptr));
-        }
-        _exit(127);
+        exec_program(tested_runner);
     }
     close(terminal);
     close(values);
@@ -492,14 +492,7 @@ TEST_F(Terminal, OutputThatWouldBlockWaits) {
 // prompt shows, the texts in the terminal's character set, one key to end.
 void type_the_dialogue(terminal_run& run, const std::string& colon, const std::string& exit) {
     program_pid(run);  // (the reporter's line is out of the way before anything is typed)
-    std::size_t prompts_seen = 0;
-    for (const char* answer : {"2\r", "2\r", "4\r"}) {
-        ASSERT_TRUE(run.read_until(colon, 30000, ++prompts_seen)) << run.seen;
-        if (under_wine) {
-            ASSERT_TRUE(run.wait_for_raw_mode(10000));
-        }
-        run.type(answer);
-    }
+    ASSERT_NO_FATAL_FAILURE(type_the_answers(run, colon));
     ASSERT_TRUE(run.read_until(exit, 30000)) << run.seen;
     EXPECT_FALSE(run.read_until("REPORT", 300)) << "ended without a key";
     ASSERT_TRUE(run.wait_for_raw_mode(10000));

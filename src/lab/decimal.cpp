@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "text_out.h"
+
 bool is_zero(const decimal& d) { return d.count == 1 && d.digits[0] == '0'; }
 
 int lead_place(const decimal& d) { return d.exponent + d.count - 1; }
@@ -187,4 +189,9 @@ void add_significant(lab_text& text, double v, int significant) {
         add_plain(text, r, lead);
         add_times_ten_to(text, lead);
     }
+}
+
+void add_as_printed(lab_text& text, double v) {
+    char printed[printed_most];
+    text.add({printed, print_double(printed, v)});
 }

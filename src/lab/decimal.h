@@ -70,6 +70,9 @@ void add_times_ten_to(lab_text& text, int n);
 // d in exponent form, its trailing zeros dropped: "1.25e-7", "3e+12", "0".
 void add_exponent_form(lab_text& text, const decimal& d);
 
+// v as the program prints it ("%lf": six decimals, nan, -nan, inf, -inf).
+void add_as_printed(lab_text& text, double v);
+
 // v (finite) to at most `significant` digits, half to even (its shortest
 // decimal as it is when that has no more): in plain decimals when its
 // leading digit's place is from 10^-6 to 10^5, else as d.ddd × 10ⁿ.

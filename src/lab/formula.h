@@ -40,9 +40,9 @@ struct quantity {
 
 // Whether text can be a quantity's symbol: a letter (Latin or Greek) or _,
 // then letters, digits and _, at most symbol_most_characters of them, and
-// not the name of a function or a constant. Empty why: it can; otherwise
+// not the name of a function or a constant: empty when it can, otherwise
 // why not, in a sentence.
-void check_symbol(std::string_view text, lab_text& why);
+lab_text check_symbol(std::string_view text);
 
 // One quantity the formula uses: ∂f/∂x_i at the means, its contribution
 // |c_i|·u_i and that contribution's share of u_C², with their texts.
@@ -72,12 +72,9 @@ struct indirect_result {
     coverage_result coverage;  // k, ν_eff over the inputs (Welch–Satterthwaite) and U = k·u_C
 };
 
-// r emptied: no fault, no result.
-void clear(indirect_result& r);
-
 // The formula at the quantities' means, its coefficients and its combined
 // uncertainty (round_up: rounded up rather than half to even; kind: the
 // coverage factor, the expression then with U); or, with fault set and
 // nothing else, why there is none.
-void indirect_of(std::string_view formula, const quantity* quantities, int count, bool round_up, indirect_result& r,
-                 coverage kind = coverage::standard);
+indirect_result indirect_of(std::string_view formula, const quantity* quantities, int count, bool round_up,
+                            coverage kind = coverage::standard);

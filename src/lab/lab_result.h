@@ -14,24 +14,8 @@
 // build.
 #pragma once
 
-#include <cstddef>
-#include <string_view>
-
 #include "decimal.h"
 #include "statistics.h"
-
-// What the limit of error's text is: nothing (white space only), a number
-// the program reads (its own rules, the rest of the text white space), or
-// none that can be used.
-enum class limit_reading { none, number, not_a_number, negative, not_finite };
-
-limit_reading read_limit(std::string_view text, double& limit);
-
-// The number that text begins with, by the program's own number rules
-// (white space before it skipped): its value, and how many bytes it took;
-// 0 when it begins with none (or no memory can be had to read it). The
-// lab's one reader of numbers.
-std::size_t number_at(std::string_view text, double& value);
 
 struct lab_result {
     bool type_a_only = true;     // no limit of error: u_C is u_A
@@ -58,21 +42,3 @@ struct lab_result {
 lab_result lab_result_of(double mean, double u_a, const double* limit, bool round_up, coverage k = coverage::standard,
                          int count = 0);
 
-// v as the program prints it ("%lf": six decimals, nan, inf).
-void add_as_printed(lab_text& text, double v);
-
-// √Σ p_k² of count parts (finite, at least zero), each scaled by the same
-// power of two first, exactly, so that no square leaves the double range
-// when the root lies within it: the same bits as the plain sum of squares
-// wherever none of its squares does (u_C of parts near 10^±160 too). shares
-// (count of them, unless null): each p_k²'s share of the sum, from the
-// scaled parts, so that they keep their digits where the root itself is
-// subnormal.
-double root_sum_of_squares(const double* parts, int count, double* shares = nullptr);
-
-// "(x ± u)", or "(x ± u) × 10ⁿ": u (finite, above zero) to two significant
-// digits when its first is 1 or 2, else one, and x to the place of u's last
-// digit (JJF 1059.1-2012, 5.3.8), each rounding half to even in one step
-// (GB/T 8170-2008) but u's when round_up; a power of ten factored out from
-// 1000 up and below 0.001.
-void add_rounded_pair(lab_text& text, double value, double u, bool round_up);

@@ -1,10 +1,10 @@
 #include "statistics.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
-#include "lab_result.h"
 
 // The module the page runs has no threads, and its C++ library no mutex:
 // there, Boost's lightweight mutex (which Boost.Math's caches take) is one
@@ -55,6 +55,28 @@ double student_t_upper(double tail, double nu) {
     return boost::math::quantile(boost::math::complement(t, tail));
 }
 
+double root_sum_of_squares(const double* parts, int count, double* shares) {
+    double largest = 0.0;
+    for (int k = 0; k < count; ++k) {
+        largest = std::max(largest, parts[k]);
+    }
+    if (largest == 0.0 || !std::isfinite(largest)) {
+        return largest;
+    }
+    int power = 0;
+    std::frexp(largest, &power);
+    double sum = 0.0;
+    for (int k = 0; k < count; ++k) {
+        const double part = std::ldexp(parts[k], -power);
+        sum = part * part + sum;
+    }
+    for (int k = 0; shares != nullptr && k < count; ++k) {
+        const double part = std::ldexp(parts[k], -power);
+        shares[k] = part * part / sum;
+    }
+    return std::ldexp(std::sqrt(sum), power);
+}
+
 double effective_freedom(const double* shares, const double* freedom, int count) {
     // (In shares of u_C², which no power can take out of the double range.)
     double sum = 0.0;
@@ -73,17 +95,14 @@ double freedom_of_measured(double u, double u_a, int count) {
     return effective_freedom(&share, &freedom, 1);
 }
 
-void coverage_of(coverage kind, double u_c, double freedom, coverage_result& r) {
-    r.k_text.size = 0;
-    r.freedom_text.size = 0;
-    r.expanded_text.size = 0;
-    r.clause.size = 0;
+coverage_result coverage_of(coverage kind, double u_c, double freedom) {
+    coverage_result r;
     r.freedom = freedom;
     r.k = kind == coverage::standard ? 1.0 : kind == coverage::two ? 2.0 : student_t_upper(0.025, freedom);
     r.expanded = r.k * u_c;
     r.overflows = !std::isfinite(r.expanded);
     if (r.overflows) {
-        return;
+        return r;
     }
     add_significant(r.k_text, r.k, 4);
     add_significant(r.expanded_text, r.expanded, 4);
@@ -98,6 +117,7 @@ void coverage_of(coverage kind, double u_c, double freedom, coverage_result& r) 
         r.clause.add("，k = ");
         r.clause.add(r.k_text.view());
     }
+    return r;
 }
 
 double grubbs_critical(std::int32_t n) {
@@ -106,10 +126,10 @@ double grubbs_critical(std::int32_t n) {
     return (count - 1.0) / std::sqrt(count) * std::sqrt(t * t / (count - 2.0 + t * t));
 }
 
-void grubbs_of(const double* values, std::int32_t n, double mean, grubbs_result& r) {
-    r = grubbs_result{};
+grubbs_result grubbs_of(const double* values, std::int32_t n, double mean) {
+    grubbs_result r;
     if (n < 3) {
-        return;
+        return r;
     }
     r.applies = true;
     // s by Bessel's formula, from the program's mean, in entry order; the
@@ -138,4 +158,5 @@ void grubbs_of(const double* values, std::int32_t n, double mean, grubbs_result&
         }
     }
     add_as_printed(r.value_text, values[r.index - 1]);
+    return r;
 }

@@ -12,6 +12,15 @@
 // least 1, or infinite: the normal distribution's), by Boost.Math.
 double student_t_upper(double tail, double nu);
 
+// √Σ p_k² of count parts (finite, at least zero), each scaled by the same
+// power of two first, exactly, so that no square leaves the double range
+// when the root lies within it: the same bits as the plain sum of squares
+// wherever none of its squares does (u_C of parts near 10^±160 too). shares
+// (count of them, unless null): each p_k²'s share of the sum, from the
+// scaled parts, so that they keep their digits where the root itself is
+// subnormal.
+double root_sum_of_squares(const double* parts, int count, double* shares = nullptr);
+
 // The coverage factor asked for: k = 1 (the standard uncertainty u_C), k = 2
 // (U, about 95 %), or k = t_0.975(ν_eff) (95 %, by the effective degrees of
 // freedom).
@@ -44,7 +53,7 @@ struct coverage_result {
 double freedom_of_measured(double u, double u_a, int count);
 
 // For u_C (above zero, finite) and, for k = t, ν_eff.
-void coverage_of(coverage kind, double u_c, double freedom, coverage_result& r);
+coverage_result coverage_of(coverage kind, double u_c, double freedom);
 
 // Grubbs' test for one outlier at significance 0.05 (GB/T 4883-2008): the
 // critical value for n values (at least 3), G_crit = (n−1)/√n ·
@@ -63,4 +72,4 @@ struct grubbs_result {
 };
 
 // The test on n finite values with their mean (as the program computed it).
-void grubbs_of(const double* values, std::int32_t n, double mean, grubbs_result& r);
+grubbs_result grubbs_of(const double* values, std::int32_t n, double mean);

@@ -1,13 +1,10 @@
-#include "formula.h"
-
 #include <charconv>
 #include <cmath>
 #include <cstddef>
-#include <cstdint>
-#include <limits>
 #include <numbers>
 
-#include "lab_result.h"
+#include "formula_program.h"
+#include "reading.h"
 #include "utf8.h"
 
 namespace {
@@ -45,11 +42,6 @@ bool is_digit(char32_t c) { return c >= '0' && c <= '9'; }
 
 bool is_space(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-enum class function : unsigned char { sqrt, sin, cos, tan, asin, acos, atan, ln, lg, exp, abs };
-
-constexpr std::string_view function_names[] = {"sqrt", "sin", "cos", "tan", "asin", "acos",
-                                               "atan", "ln",  "lg",  "exp", "abs"};
-
 // A name's function, or -1.
 int function_of(std::string_view name) {
     for (int f = 0; f < static_cast<int>(std::size(function_names)); ++f) {
@@ -73,6 +65,8 @@ bool constant_of(std::string_view name, double& value) {
     return false;
 }
 
+}  // namespace
+
 // "第 k 个字符" and what follows, into a sentence.
 void add_number(lab_text& text, int k) {
     char digits[12];
@@ -86,35 +80,7 @@ void add_place(lab_text& text, int at) {
     text.add(" 个字符");
 }
 
-// The program a formula is parsed into: its steps in postfix order.
-enum class op : unsigned char {
-    number,
-    quantity,
-    add,
-    subtract,
-    multiply,
-    divide,
-    power,
-    power_of,
-    negate,
-    degrees,
-    call
-};
-
-struct step {
-    op code;
-    function f = function::sqrt;  // op::call
-    int at = 0;                   // the character it stands at, counted from 1, for what goes wrong there
-    int index = 0;                // op::quantity: which
-    double value = 0.0;           // op::number; op::power_of: the exponent
-};
-
-// (A character makes at most one step: ° one of its own, not a product;
-// the name on the left and the end none.)
-struct program {
-    step steps[formula_most_characters + 1];
-    int count = 0;
-};
+namespace {
 
 // An operator waiting for its right operand, or a parenthesis for its
 // closing one.
@@ -424,172 +390,10 @@ struct parse {
     }
 };
 
-// A value and its derivative with respect to one quantity (the one the run
-// is for, or none); varies: it depends on some quantity at all.
-struct dual {
-    double v;
-    double d;
-    bool varies;
-};
-
-// f'(a) times a's derivative; nothing when a has none (so that an infinite
-// f'(a) of a constant argument is no fault).
-double chain(double f_prime, double d) { return d == 0.0 ? 0.0 : f_prime * d; }
-
-void add_at_means(lab_text& fault, int at, std::string_view what) {
-    fault.add("在各量的平均值处，");
-    add_place(fault, at);
-    fault.add(what);
-}
-
-// Runs the program with the derivative taken with respect to quantity seed
-// (-1: none): its value and derivative, or a fault.
-dual run(const program& p, const quantity* quantities, int seed, lab_text& fault) {
-    static dual stack[formula_most_characters + 1];
-    int depth = 0;
-    for (int s = 0; s < p.count; ++s) {
-        const step& x = p.steps[s];
-        if (x.code == op::number) {
-            stack[depth++] = {x.value, 0.0, false};
-            continue;
-        }
-        if (x.code == op::quantity) {
-            stack[depth++] = {quantities[x.index].mean, x.index == seed ? 1.0 : 0.0, true};
-            continue;
-        }
-        // The operands: a, whose place takes the result, and b (none for
-        // the unary steps).
-        const bool unary =
-            x.code == op::negate || x.code == op::degrees || x.code == op::call || x.code == op::power_of;
-        const dual b = unary ? dual{0.0, 0.0, false} : stack[--depth];
-        dual& a = stack[depth - 1];
-        const bool varies = a.varies || b.varies;
-        switch (x.code) {
-            case op::add:
-                a = {a.v + b.v, a.d + b.d, varies};
-                break;
-            case op::subtract:
-                a = {a.v - b.v, a.d - b.d, varies};
-                break;
-            case op::multiply:
-                a = {a.v * b.v, a.d * b.v + a.v * b.d, varies};
-                break;
-            case op::divide: {
-                if (b.v == 0.0) {
-                    add_at_means(fault, x.at, "的“/”除以零。");
-                    return {};
-                }
-                const double q = a.v / b.v;
-                a = {q, (a.d - q * b.d) / b.v, varies};
-                break;
-            }
-            case op::negate:
-                a = {-a.v, -a.d, a.varies};
-                break;
-            case op::degrees: {
-                constexpr double radians_per_degree = std::numbers::pi / 180.0;
-                a = {a.v * radians_per_degree, a.d * radians_per_degree, a.varies};
-                break;
-            }
-            case op::power:
-            case op::power_of: {
-                const double n = x.code == op::power_of ? x.value : b.v;
-                if (a.v == 0.0 && n < 0.0) {
-                    add_at_means(fault, x.at, "的乘方是零的负数次幂（除以零）。");
-                    return {};
-                }
-                if (a.v < 0.0 && n != std::trunc(n)) {
-                    add_at_means(fault, x.at, "的乘方是负数的非整数次幂。");
-                    return {};
-                }
-                if (b.varies && a.v <= 0.0) {
-                    add_at_means(fault, x.at, "的乘方，指数里有量，底数却不是正数。");
-                    return {};
-                }
-                const double v = std::pow(a.v, n);
-                double d = n == 0.0 ? 0.0 : chain(n * std::pow(a.v, n - 1.0), a.d);
-                if (b.d != 0.0) {
-                    d = d + v * std::log(a.v) * b.d;
-                }
-                a = {v, d, varies};
-                break;
-            }
-            case op::call: {
-                const double v = a.v;
-                const auto outside = [&](std::string_view why) {
-                    add_at_means(fault, x.at, "的 ");
-                    fault.add(function_names[static_cast<int>(x.f)]);
-                    fault.add(why);
-                };
-                switch (x.f) {
-                    case function::sqrt:
-                        if (v < 0.0) {
-                            outside(" 的自变量是负数。");
-                            return {};
-                        }
-                        a = {std::sqrt(v), chain(0.5 / std::sqrt(v), a.d), a.varies};
-                        break;
-                    case function::sin:
-                        a = {std::sin(v), chain(std::cos(v), a.d), a.varies};
-                        break;
-                    case function::cos:
-                        a = {std::cos(v), chain(-std::sin(v), a.d), a.varies};
-                        break;
-                    case function::tan: {
-                        const double c = std::cos(v);
-                        a = {std::tan(v), chain(1.0 / (c * c), a.d), a.varies};
-                        break;
-                    }
-                    case function::asin:
-                    case function::acos: {
-                        if (v < -1.0 || v > 1.0) {
-                            outside(" 的自变量超出了 −1 到 1。");
-                            return {};
-                        }
-                        const double r = 1.0 / std::sqrt(1.0 - v * v);
-                        a = x.f == function::asin ? dual{std::asin(v), chain(r, a.d), a.varies}
-                                                  : dual{std::acos(v), chain(-r, a.d), a.varies};
-                        break;
-                    }
-                    case function::atan:
-                        a = {std::atan(v), chain(1.0 / (1.0 + v * v), a.d), a.varies};
-                        break;
-                    case function::ln:
-                    case function::lg:
-                        if (v <= 0.0) {
-                            outside(" 的自变量不是正数。");
-                            return {};
-                        }
-                        a = x.f == function::ln
-                                ? dual{std::log(v), chain(1.0 / v, a.d), a.varies}
-                                : dual{std::log10(v), chain(1.0 / (v * std::numbers::ln10), a.d), a.varies};
-                        break;
-                    case function::exp: {
-                        const double e = std::exp(v);
-                        a = {e, chain(e, a.d), a.varies};
-                        break;
-                    }
-                    case function::abs:
-                        if (v == 0.0 && a.varies) {
-                            outside(" 的自变量是零：abs 在零处不可导。");
-                            return {};
-                        }
-                        a = {std::fabs(v), chain(v < 0.0 ? -1.0 : 1.0, a.d), a.varies};
-                        break;
-                }
-                break;
-            }
-            default:
-                break;
-        }
-    }
-    return stack[0];
-}
-
 }  // namespace
 
-void check_symbol(std::string_view text, lab_text& why) {
-    why.size = 0;
+lab_text check_symbol(std::string_view text) {
+    lab_text why;
     int characters = 0;
     bool first = true;
     for (std::size_t i = 0; i < text.size(); ++characters) {
@@ -598,20 +402,20 @@ void check_symbol(std::string_view text, lab_text& why) {
             why.add("符号“");
             why.add(text);
             why.add(first ? "”要以字母（也可以是希腊字母）或 _ 开头。" : "”只能由字母、数字和 _ 组成。");
-            return;
+            return why;
         }
         first = false;
         i += c.bytes;
     }
     if (characters == 0) {
         why.add("符号是空的。");
-        return;
+        return why;
     }
     if (characters > symbol_most_characters) {
         why.add("符号太长：最多 ");
         add_number(why, symbol_most_characters);
         why.add(" 个字符。");
-        return;
+        return why;
     }
     double value = 0.0;
     if (function_of(text) >= 0 || constant_of(text, value)) {
@@ -619,24 +423,12 @@ void check_symbol(std::string_view text, lab_text& why) {
         why.add(text);
         why.add(function_of(text) >= 0 ? " 是函数。" : " 是常数。");
     }
+    return why;
 }
 
-void clear(indirect_result& r) {
-    r.fault.size = 0;
-    r.name.size = 0;
-    r.value = 0.0;
-    r.value_text.size = 0;
-    r.rows = 0;
-    r.u_c = 0.0;
-    r.u_c_text.size = 0;
-    r.relative_text.size = 0;
-    r.expression.size = 0;
-    r.u_c_zero = false;
-}
-
-void indirect_of(std::string_view formula, const quantity* quantities, int count, bool round_up, indirect_result& r,
-                 coverage kind) {
-    clear(r);
+bool parse_formula(std::string_view formula, const quantity* quantities, int count, program& p, lab_text& fault) {
+    p.count = 0;
+    p.name.size = 0;
     count = count < most_quantities ? count : most_quantities;
 
     // Its length, in characters.
@@ -648,22 +440,20 @@ void indirect_of(std::string_view formula, const quantity* quantities, int count
         i += c.bytes;
     }
     if (blank) {
-        r.fault.add("公式是空的：请写出测量函数，例如 ρ = 4*m/(pi*d^2*h)。");
-        return;
+        fault.add("公式是空的：请写出测量函数，例如 ρ = 4*m/(pi*d^2*h)。");
+        return false;
     }
     if (characters > formula_most_characters) {
-        r.fault.add("公式太长：最多 ");
-        add_number(r.fault, formula_most_characters);
-        r.fault.add(" 个字符。");
-        return;
+        fault.add("公式太长：最多 ");
+        add_number(fault, formula_most_characters);
+        fault.add(" 个字符。");
+        return false;
     }
 
-    // (The program and the parser's stack are as large as the longest
-    // formula needs: kept apart from the stack.)
-    static program p;
+    // (The parser's stack is as large as the longest formula needs: kept
+    // apart from the stack.)
     static pending waiting_stack[formula_most_characters + 1];
-    p.count = 0;
-    parse reader{formula, quantities, count, &p, &r.fault, waiting_stack};
+    parse reader{formula, quantities, count, &p, &fault, waiting_stack};
 
     // A name on the left: "ρ = ...".
     reader.skip_spaces();
@@ -673,14 +463,13 @@ void indirect_of(std::string_view formula, const quantity* quantities, int count
         const std::string_view name = reader.read_name();
         reader.skip_spaces();
         if (reader.i < formula.size() && formula[reader.i] == '=') {
-            lab_text why;
-            check_symbol(name, why);
+            const lab_text why = check_symbol(name);
             if (why.size > 0) {
-                r.fault.add("等号左边的名字不能用：");
-                r.fault.add(why.view());
-                return;
+                fault.add("等号左边的名字不能用：");
+                fault.add(why.view());
+                return false;
             }
-            r.name.add(name);
+            p.name.add(name);
             ++reader.i;
             ++reader.at;
         } else {
@@ -688,91 +477,12 @@ void indirect_of(std::string_view formula, const quantity* quantities, int count
             reader.at = name_at;
         }
     }
-    if (r.name.size == 0) {
-        r.name.add("y");
+    if (p.name.size == 0) {
+        p.name.add("y");
     }
     reader.run();
-    if (r.fault.size > 0) {
-        return;
+    for (int k = 0; k < most_quantities; ++k) {
+        p.uses[k] = reader.uses[k];
     }
-
-    const dual y = run(p, quantities, -1, r.fault);
-    if (r.fault.size > 0) {
-        return;
-    }
-    if (!std::isfinite(y.v)) {
-        r.fault.add("在各量的平均值处，公式的值不是有限数（超出了双精度的范围）。");
-        return;
-    }
-    r.value = y.v;
-    add_significant(r.value_text, y.v, 6);
-
-    // Each quantity it uses: its coefficient, its contribution; u_C.
-    double contributions[most_quantities];
-    for (int k = 0; k < count; ++k) {
-        if (!reader.uses[k]) {
-            continue;
-        }
-        const dual dk = run(p, quantities, k, r.fault);
-        if (r.fault.size == 0 && !std::isfinite(dk.d)) {
-            r.fault.add("在各量的平均值处，∂");
-            r.fault.add(r.name.view());
-            r.fault.add("/∂");
-            r.fault.add(quantities[k].symbol);
-            r.fault.add(" 不是有限数。");
-        }
-        if (r.fault.size > 0) {
-            r.rows = 0;
-            return;
-        }
-        budget_row& row = r.row[r.rows++];
-        row.quantity = k;
-        row.c = dk.d;
-        row.contribution = std::fabs(dk.d) * quantities[k].u;
-        contributions[r.rows - 1] = row.contribution;
-    }
-    double shares[most_quantities];
-    r.u_c = root_sum_of_squares(contributions, r.rows, shares);
-    if (!std::isfinite(r.u_c)) {
-        r.fault.add("合成不确定度 u_C 超出了双精度的范围。");
-        r.rows = 0;
-        return;
-    }
-    for (int k = 0; k < r.rows; ++k) {
-        budget_row& row = r.row[k];
-        row.c_text.size = 0;
-        row.u_text.size = 0;
-        row.contribution_text.size = 0;
-        row.share_text.size = 0;
-        add_significant(row.c_text, row.c, 4);
-        add_significant(row.u_text, quantities[row.quantity].u, 4);
-        add_significant(row.contribution_text, row.contribution, 4);
-        if (r.u_c > 0.0) {
-            row.share = shares[k];
-            add_significant(row.share_text, row.share * 100.0, 3);
-        } else {
-            row.share = std::numeric_limits<double>::quiet_NaN();
-        }
-    }
-    add_significant(r.u_c_text, r.u_c, 4);
-    if (y.v != 0.0) {
-        add_significant(r.relative_text, r.u_c / std::fabs(y.v) * 100.0, 2);
-    }
-    r.expression.add(r.name.view());
-    r.expression.add(" = ");
-    if (r.u_c == 0.0) {
-        r.u_c_zero = true;
-        r.expression.add(r.value_text.view());
-        return;
-    }
-    double freedom[most_quantities];
-    for (int j = 0; j < r.rows; ++j) {
-        freedom[j] = quantities[r.row[j].quantity].freedom;
-    }
-    coverage_of(kind, r.u_c, kind == coverage::student ? effective_freedom(shares, freedom, r.rows) : 0.0, r.coverage);
-    if (r.coverage.overflows) {
-        r.expression.size = 0;
-        return;
-    }
-    add_rounded_pair(r.expression, y.v, r.coverage.expanded, round_up);
+    return fault.size == 0;
 }

@@ -1,0 +1,160 @@
+#include <cmath>
+#include <numbers>
+
+#include "formula_program.h"
+
+namespace {
+
+// f'(a) times a's derivative; nothing when a has none (so that an infinite
+// f'(a) of a constant argument is no fault).
+double chain(double f_prime, double d) { return d == 0.0 ? 0.0 : f_prime * d; }
+
+void add_at_means(lab_text& fault, int at, std::string_view what) {
+    fault.add("在各量的平均值处，");
+    add_place(fault, at);
+    fault.add(what);
+}
+
+}  // namespace
+
+dual run_dual(const program& p, const double* at, int seed, lab_text& fault) {
+    static dual stack[formula_most_characters + 1];
+    int depth = 0;
+    for (int s = 0; s < p.count; ++s) {
+        const step& x = p.steps[s];
+        if (x.code == op::number) {
+            stack[depth++] = {x.value, 0.0, false};
+            continue;
+        }
+        if (x.code == op::quantity) {
+            stack[depth++] = {at[x.index], x.index == seed ? 1.0 : 0.0, true};
+            continue;
+        }
+        // The operands: a, whose place takes the result, and b (none for
+        // the unary steps).
+        const bool unary =
+            x.code == op::negate || x.code == op::degrees || x.code == op::call || x.code == op::power_of;
+        const dual b = unary ? dual{0.0, 0.0, false} : stack[--depth];
+        dual& a = stack[depth - 1];
+        const bool varies = a.varies || b.varies;
+        switch (x.code) {
+            case op::add:
+                a = {a.v + b.v, a.d + b.d, varies};
+                break;
+            case op::subtract:
+                a = {a.v - b.v, a.d - b.d, varies};
+                break;
+            case op::multiply:
+                a = {a.v * b.v, a.d * b.v + a.v * b.d, varies};
+                break;
+            case op::divide: {
+                if (b.v == 0.0) {
+                    add_at_means(fault, x.at, "的“/”除以零。");
+                    return {};
+                }
+                const double q = a.v / b.v;
+                a = {q, (a.d - q * b.d) / b.v, varies};
+                break;
+            }
+            case op::negate:
+                a = {-a.v, -a.d, a.varies};
+                break;
+            case op::degrees: {
+                constexpr double radians_per_degree = std::numbers::pi / 180.0;
+                a = {a.v * radians_per_degree, a.d * radians_per_degree, a.varies};
+                break;
+            }
+            case op::power:
+            case op::power_of: {
+                const double n = x.code == op::power_of ? x.value : b.v;
+                if (a.v == 0.0 && n < 0.0) {
+                    add_at_means(fault, x.at, "的乘方是零的负数次幂（除以零）。");
+                    return {};
+                }
+                if (a.v < 0.0 && n != std::trunc(n)) {
+                    add_at_means(fault, x.at, "的乘方是负数的非整数次幂。");
+                    return {};
+                }
+                if (b.varies && a.v <= 0.0) {
+                    add_at_means(fault, x.at, "的乘方，指数里有量，底数却不是正数。");
+                    return {};
+                }
+                const double v = std::pow(a.v, n);
+                double d = n == 0.0 ? 0.0 : chain(n * std::pow(a.v, n - 1.0), a.d);
+                if (b.d != 0.0) {
+                    d = d + v * std::log(a.v) * b.d;
+                }
+                a = {v, d, varies};
+                break;
+            }
+            case op::call: {
+                const double v = a.v;
+                const auto outside = [&](std::string_view why) {
+                    add_at_means(fault, x.at, "的 ");
+                    fault.add(function_names[static_cast<int>(x.f)]);
+                    fault.add(why);
+                };
+                switch (x.f) {
+                    case function::sqrt:
+                        if (v < 0.0) {
+                            outside(" 的自变量是负数。");
+                            return {};
+                        }
+                        a = {std::sqrt(v), chain(0.5 / std::sqrt(v), a.d), a.varies};
+                        break;
+                    case function::sin:
+                        a = {std::sin(v), chain(std::cos(v), a.d), a.varies};
+                        break;
+                    case function::cos:
+                        a = {std::cos(v), chain(-std::sin(v), a.d), a.varies};
+                        break;
+                    case function::tan: {
+                        const double c = std::cos(v);
+                        a = {std::tan(v), chain(1.0 / (c * c), a.d), a.varies};
+                        break;
+                    }
+                    case function::asin:
+                    case function::acos: {
+                        if (v < -1.0 || v > 1.0) {
+                            outside(" 的自变量超出了 −1 到 1。");
+                            return {};
+                        }
+                        const double r = 1.0 / std::sqrt(1.0 - v * v);
+                        a = x.f == function::asin ? dual{std::asin(v), chain(r, a.d), a.varies}
+                                                  : dual{std::acos(v), chain(-r, a.d), a.varies};
+                        break;
+                    }
+                    case function::atan:
+                        a = {std::atan(v), chain(1.0 / (1.0 + v * v), a.d), a.varies};
+                        break;
+                    case function::ln:
+                    case function::lg:
+                        if (v <= 0.0) {
+                            outside(" 的自变量不是正数。");
+                            return {};
+                        }
+                        a = x.f == function::ln
+                                ? dual{std::log(v), chain(1.0 / v, a.d), a.varies}
+                                : dual{std::log10(v), chain(1.0 / (v * std::numbers::ln10), a.d), a.varies};
+                        break;
+                    case function::exp: {
+                        const double e = std::exp(v);
+                        a = {e, chain(e, a.d), a.varies};
+                        break;
+                    }
+                    case function::abs:
+                        if (v == 0.0 && a.varies) {
+                            outside(" 的自变量是零：abs 在零处不可导。");
+                            return {};
+                        }
+                        a = {std::fabs(v), chain(v < 0.0 ? -1.0 : 1.0, a.d), a.varies};
+                        break;
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    return stack[0];
+}
