@@ -1,14 +1,18 @@
-# The WebAssembly build's page: typea.wasm with its blocking imports made
-# asynchronous by binaryen's Asyncify (wasi_snapshot_preview1.fd_read, the
-# reads of standard input, and typea.wait_key, the key wait), and the page
-# in ${CMAKE_BINARY_DIR}/web: index.html with style.css; typea.js, the
+# The WebAssembly build's page: the dialogue's module, typea.wasm, with its
+# blocking imports made asynchronous by binaryen's Asyncify
+# (wasi_snapshot_preview1.fd_read, the reads of standard input, and
+# typea.wait_key, the key wait); the lab's module, typea-lab.wasm, and the
+# page's module of its contract, contract.js (make-contract.mjs); and the
+# page in ${CMAKE_BINARY_DIR}/web: index.html with style.css; typea.js, the
 # page's ES modules (web/*.js) bundled by esbuild into one classic script
-# with the module in it as a string of its bytes (bundle-page.mjs: the page
-# opens from file:// too, where it could not fetch it; one script starts
-# sooner than several), and beside the page's folder the bundler's
-# metafile, page-graph.json (the rooms and their imports); and what makes
-# it an installable app that runs offline: manifest.webmanifest, its icons
-# and the service worker sw.js.
+# with the dialogue's module in it as a string of its bytes
+# (bundle-page.mjs: the page opens from file:// too, where it could not
+# fetch it; one script starts sooner than several); typea-lab.js, the lab's
+# module as such a string, which the page loads once the first prompt
+# shows; beside the page's folder the bundler's metafile, page-graph.json
+# (the rooms and their imports); and what makes it an installable app that
+# runs offline: manifest.webmanifest, its icons and the service worker
+# sw.js.
 find_program(TYPEA_WASM_OPT wasm-opt REQUIRED)
 find_program(TYPEA_NODE node REQUIRED)
 set(web ${CMAKE_BINARY_DIR}/web)
@@ -19,20 +23,31 @@ add_custom_command(OUTPUT ${async_wasm}
         -O2 --strip-debug --strip-producers -o ${async_wasm}
     DEPENDS typea
     COMMENT "Asyncify: typea-async.wasm")
+set(lab_wasm ${CMAKE_BINARY_DIR}/typea-lab-small.wasm)
+add_custom_command(OUTPUT ${lab_wasm}
+    COMMAND ${TYPEA_WASM_OPT} $<TARGET_FILE:typea_lab_module> -Oz --strip-debug --strip-producers -o ${lab_wasm}
+    DEPENDS typea_lab_module
+    COMMENT "The lab's module: typea-lab-small.wasm")
+set(contract ${CMAKE_BINARY_DIR}/contract.js)
+add_custom_command(OUTPUT ${contract}
+    COMMAND ${TYPEA_NODE} ${CMAKE_CURRENT_LIST_DIR}/make-contract.mjs ${lab_wasm} ${contract}
+    DEPENDS ${lab_wasm} ${CMAKE_CURRENT_LIST_DIR}/make-contract.mjs ${PROJECT_SOURCE_DIR}/web/record.js
+    COMMENT "The lab's contract for the page: contract.js")
 # The page's files, named here once; the service worker keeps them all, the
 # package check looks for them all (page-files.txt, beside the page's
 # folder). The script's entry is page.js; the bundler follows its imports.
 file(GLOB page_modules CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/*.js)
-add_custom_command(OUTPUT ${web}/typea.js ${CMAKE_BINARY_DIR}/page-graph.json
+add_custom_command(OUTPUT ${web}/typea.js ${web}/typea-lab.js ${CMAKE_BINARY_DIR}/page-graph.json
     COMMAND ${CMAKE_COMMAND} -E make_directory ${web}
     COMMAND ${TYPEA_NODE} ${CMAKE_CURRENT_LIST_DIR}/bundle-page.mjs ${web}/typea.js
-        ${CMAKE_BINARY_DIR}/page-graph.json ${async_wasm} ${PROJECT_SOURCE_DIR}/web/page.js
-    DEPENDS ${async_wasm} ${page_modules} ${CMAKE_CURRENT_LIST_DIR}/bundle-page.mjs
+        ${CMAKE_BINARY_DIR}/page-graph.json ${async_wasm} ${PROJECT_SOURCE_DIR}/web/page.js ${contract}
+        ${lab_wasm} ${web}/typea-lab.js
+    DEPENDS ${async_wasm} ${lab_wasm} ${contract} ${page_modules} ${CMAKE_CURRENT_LIST_DIR}/bundle-page.mjs
         ${PROJECT_SOURCE_DIR}/web/package-lock.json
     COMMENT "The page's script: typea.js"
     VERBATIM)
 set(page_copies index.html style.css manifest.webmanifest icon.svg icon-192.png icon-512.png)
-set(page_files ${web}/typea.js)
+set(page_files ${web}/typea.js ${web}/typea-lab.js)
 foreach(name ${page_copies})
     set(file ${PROJECT_SOURCE_DIR}/web/${name})
     add_custom_command(OUTPUT ${web}/${name}
@@ -41,11 +56,11 @@ foreach(name ${page_copies})
     list(APPEND page_files ${web}/${name})
 endforeach()
 # The service worker keeps the files under a name of this version's own.
-set(kept_files ${page_copies} typea.js)
+set(kept_files ${page_copies} typea.js typea-lab.js)
 list(TRANSFORM kept_files PREPEND "\"")
 list(TRANSFORM kept_files APPEND "\"")
 string(JOIN ", " TYPEA_PAGE_FILES ${kept_files})
 configure_file(${PROJECT_SOURCE_DIR}/web/sw.js.in ${web}/sw.js @ONLY)
-string(REPLACE ";" "\n" page_list "${page_copies};typea.js;sw.js")
+string(REPLACE ";" "\n" page_list "${page_copies};typea.js;typea-lab.js;sw.js")
 file(WRITE ${CMAKE_BINARY_DIR}/page-files.txt "${page_list}\n")
 add_custom_target(typea_web ALL DEPENDS ${page_files})

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 
@@ -108,18 +109,136 @@ void put_int(text_out& out, std::int32_t k) {
     put(out, {digits, static_cast<std::size_t>(end - digits)});
 }
 
+namespace {
+
+// A whole number in 32-bit limbs, the lowest first: room for the largest
+// double times 10^6 (1045 bits).
+struct whole {
+    std::uint32_t limb[34] = {};
+    int count = 0;  // the limbs in use; 0 for zero
+};
+
+void trim(whole& w) {
+    while (w.count > 0 && w.limb[w.count - 1] == 0) {
+        --w.count;
+    }
+}
+
+// w × f + add.
+void multiply_add(whole& w, std::uint32_t f, std::uint32_t add) {
+    std::uint64_t carry = add;
+    for (int k = 0; k < w.count; ++k) {
+        const std::uint64_t product = static_cast<std::uint64_t>(w.limb[k]) * f + carry;
+        w.limb[k] = static_cast<std::uint32_t>(product);
+        carry = product >> 32;
+    }
+    if (carry != 0) {
+        w.limb[w.count++] = static_cast<std::uint32_t>(carry);
+    }
+}
+
+// Bit k of w.
+bool bit(const whole& w, int k) { return k / 32 < w.count && ((w.limb[k / 32] >> (k % 32)) & 1u) != 0; }
+
+// w × 2^n (n at least zero), or w / 2^-n rounded to nearest, ties to even.
+void scale(whole& w, int n) {
+    if (n >= 0) {
+        const int limbs = n / 32;
+        const int bits = n % 32;
+        for (int k = w.count + limbs; k >= 0; --k) {
+            const std::uint64_t high = k - limbs >= 0 && k - limbs < w.count ? w.limb[k - limbs] : 0u;
+            const std::uint64_t low = k - limbs - 1 >= 0 && k - limbs - 1 < w.count ? w.limb[k - limbs - 1] : 0u;
+            w.limb[k] = static_cast<std::uint32_t>(((high << 32 | low) << bits) >> 32);
+        }
+        w.count += limbs + 1;
+        trim(w);
+        return;
+    }
+    const int shift = -n;
+    const bool half = bit(w, shift - 1);
+    bool below_half = false;  // any bit below the half's
+    for (int k = 0; k < shift - 1 && !below_half; ++k) {
+        below_half = bit(w, k);
+    }
+    whole q;
+    for (int k = 0; k * 32 + shift < w.count * 32; ++k) {
+        std::uint32_t limb = 0;
+        for (int b = 0; b < 32; ++b) {
+            limb |= static_cast<std::uint32_t>(bit(w, k * 32 + b + shift)) << b;
+        }
+        q.limb[k] = limb;
+        q.count = k + 1;
+    }
+    trim(q);
+    if (half && (below_half || (q.count > 0 && (q.limb[0] & 1u) != 0))) {
+        multiply_add(q, 1, 1);
+    }
+    w = q;
+}
+
+// w / 10^9, its remainder.
+std::uint32_t divide_by_billion(whole& w) {
+    std::uint64_t rest = 0;
+    for (int k = w.count - 1; k >= 0; --k) {
+        const std::uint64_t part = rest << 32 | w.limb[k];
+        w.limb[k] = static_cast<std::uint32_t>(part / 1000000000u);
+        rest = part % 1000000000u;
+    }
+    trim(w);
+    return static_cast<std::uint32_t>(rest);
+}
+
+}  // namespace
+
+// (Exactly, in whole numbers: v = m × 2^e, so v × 10^6 rounded is m × 10^6
+// scaled by 2^e, its last six digits the decimals. std::to_chars's form
+// with a precision gives the same bytes, but its tables would be two
+// thirds of the page's dialogue module.)
 std::size_t print_double(char* text, double v) {
     std::string_view special;
     if (std::isnan(v)) {
         special = std::signbit(v) ? "-nan" : "nan";
     } else if (std::isinf(v)) {
         special = v < 0 ? "-inf" : "inf";
-    } else {
-        return static_cast<std::size_t>(std::to_chars(text, text + printed_most, v, std::chars_format::fixed, 6).ptr -
-                                        text);
     }
-    std::memcpy(text, special.data(), special.size());
-    return special.size();
+    if (!special.empty()) {
+        std::memcpy(text, special.data(), special.size());
+        return special.size();
+    }
+    int exponent = 0;
+    const double fraction = std::frexp(std::fabs(v), &exponent);
+    const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+    whole w;
+    w.limb[0] = static_cast<std::uint32_t>(m);
+    w.limb[1] = static_cast<std::uint32_t>(m >> 32);
+    w.count = 2;
+    trim(w);
+    multiply_add(w, 1000000u, 0);
+    scale(w, exponent - 53);
+    // Its decimal digits, nine at a time from the lowest, then as text.
+    char digits[printed_most];
+    std::size_t count = 0;
+    do {
+        std::uint32_t nine = divide_by_billion(w);
+        for (int k = 0; k < 9; ++k) {
+            digits[count++] = static_cast<char>('0' + nine % 10);
+            nine /= 10;
+        }
+    } while (w.count > 0);
+    while (count > 7 && digits[count - 1] == '0') {
+        --count;  // (at least one digit before the point)
+    }
+    std::size_t length = 0;
+    if (std::signbit(v)) {
+        text[length++] = '-';
+    }
+    for (std::size_t k = count; k-- > 0;) {
+        text[length++] = digits[k];
+        if (k == 6) {
+            text[length++] = '.';
+        }
+    }
+    return length;
 }
 
 void put_double(text_out& out, double v) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -65,6 +66,33 @@ TEST(Format, AgreesWithGlibcPrintf) {
     }
 }
 #endif
+
+// The program's own writer against the C++ library's (to_chars with six
+// decimals, correctly rounded, ties to even): random doubles of every
+// magnitude, exact ties of the sixth decimal, the ends of the range.
+TEST(Format, AgreesWithToChars) {
+    std::mt19937_64 random(1059);
+    std::vector<double> values = {0.0, 0x1p-1074, 0x1.fffffffffffffp+1023, 0x1p-1022, 5e-7, 1.5e-6, 2.5e-6,
+                                  999999.9999995, 0x1p52, 0x1p53 + 2, 4503599627370495.5};
+    for (int k = -1074; k <= 1023; ++k) {
+        values.push_back(std::ldexp(1.0, k));
+    }
+    for (int i = 0; i < 100000; ++i) {
+        values.push_back(std::bit_cast<double>(random() & ~(std::uint64_t{1} << 63)));
+        // k + 1/2 millionths, ties where they are exact doubles.
+        values.push_back((static_cast<double>(random() % 2000000000) + 0.5) / 1048576.0);
+        values.push_back(std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 140) - 100));
+    }
+    char expected[400];
+    char got[printed_most];
+    for (double v : values) {
+        for (double signed_v : {v, -v}) {
+            const auto end = std::to_chars(expected, expected + sizeof expected, signed_v, std::chars_format::fixed, 6);
+            ASSERT_EQ(std::string(got, print_double(got, signed_v)), std::string(expected, end.ptr))
+                << std::hexfloat << signed_v;
+        }
+    }
+}
 
 TEST(Format, Integers) {
     text_out out = out_to_memory();

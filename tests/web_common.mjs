@@ -18,7 +18,7 @@ import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
 import { createRequire } from "node:module";
-import { fileURLToPath } from "node:url";
+import { fileURLToPath, pathToFileURL } from "node:url";
 
 export const here = path.dirname(fileURLToPath(import.meta.url));
 export const require_web = createRequire(path.join(here, "..", "web", "package.json"));
@@ -36,6 +36,22 @@ export function module_or_skip(module_file) {
         skip(`the WebAssembly program has not been built (cmake --workflow --preset wasm): ${module_file}`);
     }
     return module_file;
+}
+
+// The lab's functions as the page has them: its module and the contract the
+// build wrote, beside the dialogue's module (module_file, from the command
+// line); {contract, lab}, or the test ends as skipped when they have not
+// been built.
+export async function lab_or_skip(module_file) {
+    const folder = path.dirname(module_or_skip(module_file));
+    const lab_file = path.join(folder, "typea-lab-small.wasm");
+    const contract_file = path.join(folder, "contract.js");
+    if (!fs.existsSync(lab_file) || !fs.existsSync(contract_file)) {
+        skip(`the lab's module has not been built (cmake --workflow --preset wasm): ${lab_file}`);
+    }
+    const contract = await import(pathToFileURL(contract_file));
+    const {open_lab} = await import("../web/lab.js");
+    return {contract, lab: await open_lab(WebAssembly.compile(fs.readFileSync(lab_file)), contract)};
 }
 
 // fast-check, from the tests' npm packages, or the test ends as skipped.
@@ -303,9 +319,10 @@ export async function lab_table(driver) {
         .filter((line) => line !== "" && !line.startsWith("#")).map((line) => line.split("\t"));
     const answers = await driver.value(`(async () => {
         const {lab_result} = await typea.functions();
-        return ${JSON.stringify(cases)}.map(([, mean, u_a, limit, up, , , , , factor, n]) =>
-            lab_result(Number(mean), Number(u_a), Number(n ?? 0), limit === "-" ? "" : limit, up === "1",
-                       factor ?? 1));
+        const k = {1: "standard", 2: "two", t: "student"};
+        return JSON.parse(JSON.stringify(${JSON.stringify(cases)}.map(([, mean, u_a, limit, up, , , , , factor, n]) =>
+            lab_result({mean: Number(mean), u_a: Number(u_a), count: Number(n ?? 0), limit: limit === "-" ? "" : limit,
+                        round_up: up === "1", k: k[factor ?? 1]}))));
     })()`);
     const wrong = [];
     cases.forEach(([what, , , , , expression, u_b, u_c, relative, , , k, freedom, expanded], i) => {
@@ -387,12 +404,14 @@ export async function indirect_table(driver) {
     const quantities = (text) => text.split(" ").map((item) => {
         const [symbol, rest] = item.split("=");
         const [mean, u] = rest.split("±");
-        return {symbol, mean: Number(mean), u: Number(u)};
+        return {symbol, mean: Number(mean), u: Number(u), u_a: NaN, count: 1};
     });
     const answers = await driver.value(`(async () => {
         const {indirect} = await typea.functions();
-        return ${JSON.stringify(cases.map((c) => [c[1], quantities(c[2]), c[3] === "1"]))}
-            .map(([formula, given, up]) => indirect(formula, given, up));
+        // (NaN does not cross as JSON: u_a is set here.)
+        return JSON.parse(JSON.stringify(${JSON.stringify(cases.map((c) => [c[1], quantities(c[2]), c[3] === "1"]))}
+            .map(([formula, given, up]) => indirect({formula, quantities: given.map((q) => ({...q, u_a: NaN})),
+                                                      round_up: up, k: "standard"}))));
     })()`);
     const wrong = [];
     cases.forEach(([what, , , , value, c, contribution, share, u_c, relative, expression, fault], k) => {

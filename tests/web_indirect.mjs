@@ -10,13 +10,16 @@
 //
 //   web_indirect.mjs MODULE.wasm [RUNS [SEED]]   (RUNS per property, 300
 //                                                 unless told; seed 936)
-import fs from "node:fs";
-import { functions, program } from "../web/wasi_run.js";
-import { fail, fast_check_or_skip, module_or_skip } from "./web_common.mjs";
+import { fail, fast_check_or_skip, lab_or_skip } from "./web_common.mjs";
 
 const fc = fast_check_or_skip();
-const module_file = module_or_skip(process.argv[2]);
-const {indirect} = await functions(program(fs.readFileSync(module_file)));
+const {lab} = await lab_or_skip(process.argv[2]);
+// The formula over the quantities ({symbol, mean, u}, measured once) as the
+// page asks for it.
+const indirect = (formula, quantities, round_up) =>
+    lab.indirect({formula, quantities: quantities.map((q) => ({symbol: q.symbol, mean: q.mean, u: q.u, u_a: NaN,
+                                                                count: 1})),
+                  round_up, k: "standard"});
 const runs = Number(process.argv[3] ?? 300);
 const seed = Number(process.argv[4] ?? 936);
 const symbols = ["x", "y", "z"];

@@ -7,21 +7,18 @@
 // distinct and increasing, equal values lie flat on the mean line, and the
 // legend stays above the plot, at any width the picture is laid out for.
 // The series that once hung the page are named first. The ticks' labels
-// are the program's (its functions, as the page has them): each must read
+// are the program's (the lab's functions, as the page has them): each must read
 // back as its tick's very double.
 //
 //   web_picture.mjs MODULE.wasm [RUNS [SEED]]   (RUNS per property, 200
 //                                                unless told; fast-check's
 //                                                seed, 936 unless told)
-import fs from "node:fs";
 import * as picture from "../web/picture.js";
 import { why_no_result } from "../web/results.js";
-import { functions, program } from "../web/wasi_run.js";
-import { fail, fast_check_or_skip, module_or_skip } from "./web_common.mjs";
+import { fail, fast_check_or_skip, lab_or_skip } from "./web_common.mjs";
 
 const fc = fast_check_or_skip();
-const module_file = module_or_skip(process.argv[2]);
-const decimals = await functions(program(fs.readFileSync(module_file)));
+const decimals = picture.decimals_of((await lab_or_skip(process.argv[2])).lab);
 const runs = Number(process.argv[3] ?? 200);
 const seed = Number(process.argv[4] ?? 936);
 

@@ -3,7 +3,9 @@
 // page-graph.json, beside the page's folder): every module of web/ is a
 // room of the page, reached from its entry, page.js; the imports run
 // without a circle; and no room reaches another through a global (each
-// imports what it uses). Prints the graph.
+// imports what it uses; the lab's script, a program of its own, hands its
+// module over through the one global it sets, typea_lab_module, which
+// lab_load.js alone takes). Prints the graph.
 //
 //   web_rooms.mjs PAGE_GRAPH.json
 import fs from "node:fs";
@@ -16,7 +18,9 @@ if (!graph_file || !fs.existsSync(graph_file)) {
 }
 const web = path.join(here, "..", "web");
 const {inputs} = JSON.parse(fs.readFileSync(graph_file, "utf8"));
-const room = (input) => (input.startsWith("typea-module:") ? "(the program)" : path.basename(input));
+const room = (input) => (input.startsWith("typea-module:")       ? "(the dialogue's module)"
+                         : path.basename(input) === "contract.js" ? "(the lab's contract)"
+                                                                   : path.basename(input));
 const imports = new Map(Object.entries(inputs).map(([name, input]) => [room(name),
                                                                      input.imports.map((i) => room(i.path))]));
 
@@ -44,7 +48,10 @@ visit("page.js", []);
 // Globals: a room that names another's global object, or puts one on
 // globalThis, rather than importing.
 for (const name of modules) {
-    const source = fs.readFileSync(path.join(web, name), "utf8");
+    let source = fs.readFileSync(path.join(web, name), "utf8");
+    if (name === "lab_load.js") {
+        source = source.replaceAll("window.typea_lab_module", "");
+    }
     const global = source.match(/\bglobalThis\b|\bwindow\.typea|\btypea_(wasi|picture|log|line|kept|lab|key_rule)\b/);
     if (global !== null) {
         fail(`${name} reaches for a global: ${global[0]}`);

@@ -2,12 +2,15 @@
 // indirect measurement's: its select's options, and its lines under a
 // result.
 
-// The select's options: k = 1, the default; k = 2; k = t.
-export function coverage_options(document, select) {
+import { named } from "./lab.js";
+
+// The select's options, their values the lab's names of the coverage
+// factors (its contract): k = 1, the default; k = 2; k = t.
+export function coverage_options(document, select, contract) {
     select.replaceChildren(...[
-        ["1", "k = 1（标准不确定度 u_C）"],
-        ["2", "k = 2（扩展不确定度 U，P ≈ 95%）"],
-        ["t", "k = t（P = 95%，按有效自由度）"],
+        [named(contract, "coverage", "standard"), "k = 1（标准不确定度 u_C）"],
+        [named(contract, "coverage", "two"), "k = 2（扩展不确定度 U，P ≈ 95%）"],
+        [named(contract, "coverage", "student"), "k = t（P = 95%，按有效自由度）"],
     ].map(([value, text]) => {
         const option = document.createElement("option");
         option.value = value;

@@ -9,6 +9,7 @@
 import { copy_line } from "./copy_line.js";
 import { coverage_lines, coverage_options } from "./coverage.js";
 import { map_field } from "./keyboard.js";
+import { lab_failed } from "./lab_load.js";
 
 const storage_key = "typea.formula";
 
@@ -16,15 +17,18 @@ const storage_key = "typea.formula";
 // and its budget table; functions(): a promise of the program's functions
 // (wasi_run.js); quantities: the named quantities (quantities.js);
 // on_mapped(): a character typed into the formula was read as the ASCII it
-// stands for (keyboard.js: × · ÷ ² ³ are the formula's own, and stay).
-export function create(document, window, section, functions, quantities, on_mapped) {
+// stands for (keyboard.js: × · ÷ ² ³ are the formula's own, and stay);
+// contract: the lab's (its choices' names).
+export function create(document, window, section, functions, quantities, on_mapped, contract) {
     const list = section.querySelector("#quantities");
     const formula = section.querySelector("#formula");
     map_field(formula, on_mapped);
     const unit = section.querySelector("#formula-unit");
     const round_up = section.querySelector("#formula-up");
     const k = section.querySelector("#formula-k");
-    coverage_options(document, k);
+    coverage_options(document, k, contract);
+    // (An earlier version kept the coverage factor as 1, 2 or t.)
+    const earlier_k = {1: "standard", 2: "two", t: "student"};
     const value_line = section.querySelector("#indirect-value");
     const budget = section.querySelector("#budget");
     const lines = section.querySelector("#indirect-lines");
@@ -37,7 +41,8 @@ export function create(document, window, section, functions, quantities, on_mapp
         formula.value = typeof kept.formula === "string" ? kept.formula : "";
         unit.value = typeof kept.unit === "string" ? kept.unit : "";
         round_up.checked = kept.round_up === true;
-        k.value = ["1", "2", "t"].includes(kept.k) ? kept.k : "1";
+        const kept_k = earlier_k[kept.k] ?? kept.k;
+        k.value = contract.choices.coverage.includes(kept_k) ? kept_k : "standard";
     } catch {
         // nothing kept
     }
@@ -98,13 +103,25 @@ export function create(document, window, section, functions, quantities, on_mapp
         if (all.length === 0) {
             return;
         }
-        const f = await functions();
+        let f = null;
+        try {
+            f = await functions();
+        } catch {
+            f = null;
+        }
         if (number !== shown) {
             return; // a later update
         }
-        const a = f.indirect(formula.value, all.map((q) => ({symbol: q.symbol, mean: q.mean, u: q.u,
-                                                             u_a: q.u_a ?? NaN, count: q.count})),
-                             round_up.checked, k.value);
+        if (f === null) {
+            budget.hidden = true;
+            lines.replaceChildren();
+            value_line.replaceChildren(copy_line(document, lab_failed));
+            return;
+        }
+        const a = f.indirect({formula: formula.value,
+                              quantities: all.map((q) => ({symbol: q.symbol, mean: q.mean, u: q.u, u_a: q.u_a ?? NaN,
+                                                           count: q.count})),
+                              round_up: round_up.checked, k: k.value});
         const u = unit.value.trim() === "" ? "" : ` ${unit.value.trim()}`;
         budget.hidden = true;
         budget.replaceChildren();
@@ -134,6 +151,7 @@ export function create(document, window, section, functions, quantities, on_mapp
         });
     }
     quantities.listen(update);
-    update();
+    // (Its results once the lab's module is asked for: update.)
+    show_quantities(quantities.all());
     return {update};
 }

@@ -21,25 +21,31 @@
 import { copy_line } from "./copy_line.js";
 import { coverage_lines, coverage_options } from "./coverage.js";
 import { map_field } from "./keyboard.js";
+import { named } from "./lab.js";
+import { lab_failed } from "./lab_load.js";
 import { why_no_result } from "./results.js";
-
-const reasons = {
-    not_a_number: "不是一个数", negative: "是负数（允差应不小于零）", not_finite: "超出了双精度的范围",
-};
 
 // panel: the section, with its inputs and its list of lines;
 // functions(): a promise of the program's functions (wasi_run.js);
 // quantities: the named quantities (quantities.js); run_again(lines): runs
 // the program anew on these input lines; on_mapped(): a character typed
-// into Δ仪 was read as the ASCII it stands for (keyboard.js).
-export function create(document, panel, functions, quantities, run_again, on_mapped) {
+// into Δ仪 was read as the ASCII it stands for (keyboard.js); contract: the
+// lab's (its choices' names).
+export function create(document, panel, functions, quantities, run_again, on_mapped, contract) {
+    // Why the limit of error cannot be used, by how the lab read it.
+    const reasons = Object.fromEntries([
+        [named(contract, "limit_reading", "not_a_number"), "不是一个数"],
+        [named(contract, "limit_reading", "negative"), "是负数（允差应不小于零）"],
+        [named(contract, "limit_reading", "not_finite"), "超出了双精度的范围"],
+    ]);
+    const [no_limit, a_limit] = named(contract, "limit_reading", "none", "number");
     const grubbs = panel.querySelector("#grubbs");
     const limit = panel.querySelector("#lab-limit");
     map_field(limit, on_mapped);
     const unit = panel.querySelector("#lab-unit");
     const round_up = panel.querySelector("#lab-up");
     const k = panel.querySelector("#lab-k");
-    coverage_options(document, k);
+    coverage_options(document, k, contract);
     const symbol = panel.querySelector("#lab-symbol");
     const symbol_note = panel.querySelector("#lab-symbol-note");
     const list = panel.querySelector("#lab-lines");
@@ -60,7 +66,7 @@ export function create(document, panel, functions, quantities, run_again, on_map
             quantities.remove(key);
             return;
         }
-        const why = f.symbol_check(name).why;
+        const why = f.symbol_check({symbol: name}).why;
         const measurable = !a.u_c_overflows && Number.isFinite(a.u_c_value);
         if (why !== "" || !measurable) {
             say_of_symbol(why !== "" ? why : "填写仪器允差 Δ仪 后，这个量才有不确定度，才能用于间接测量。");
@@ -80,7 +86,7 @@ export function create(document, panel, functions, quantities, run_again, on_map
     // the program again without it, fed as a kept run is fed.
     function show_grubbs(f) {
         const n = results.count;
-        const test = f.grubbs(results.values, results.mean);
+        const test = f.grubbs({values: results.values, mean: results.mean});
         if (test === null) {
             grubbs.replaceChildren();  // (no memory for a test of so many values)
             return;
@@ -104,7 +110,7 @@ export function create(document, panel, functions, quantities, run_again, on_map
         again.textContent = `剔除第${test.index}个值，重新计算`;
         again.onclick = () => {
             const others = Array.from(results.values).filter((_, i) => i !== test.index - 1).map((v) => {
-                const {plain, exponent} = f.shortest_labels(v);
+                const {plain, exponent} = f.shortest_labels({v});
                 return `${plain.length <= exponent.length ? plain : exponent}\n`;
             });
             run_again([`${n - 1}\n`, ...others]);
@@ -119,12 +125,21 @@ export function create(document, panel, functions, quantities, run_again, on_map
         if (results === null) {
             return;
         }
-        const f = await functions();
+        let f = null;
+        try {
+            f = await functions();
+        } catch {
+            f = null;
+        }
         if (number !== shown || results === null) {
             return; // a later update, or the panel gone
         }
-        const a = f.lab_result(results.mean, results.uncertainty, results.count, limit.value, round_up.checked,
-                               k.value);
+        if (f === null) {
+            list.replaceChildren(copy_line(document, lab_failed));
+            return;
+        }
+        const a = f.lab_result({mean: results.mean, u_a: results.uncertainty, count: results.count,
+                                limit: limit.value, round_up: round_up.checked, k: k.value});
         const u = unit.value.trim() === "" ? "" : ` ${unit.value.trim()}`;
         const lines = [];
         if (a.measured_once) {
@@ -132,20 +147,20 @@ export function create(document, panel, functions, quantities, run_again, on_map
         } else {
             lines.push(`A类不确定度 u_A = ${results.uncertainty_text}${u}（程序所印）`);
         }
-        if (a.reading !== "none" && a.reading !== "number") {
+        if (a.reading !== no_limit && a.reading !== a_limit) {
             lines.push(`仪器允差“${limit.value.trim()}”${reasons[a.reading]}` +
                        (a.measured_once ? "。" : "：下面只计入A类分量。"));
         }
-        if (a.reading === "number") {
+        if (a.reading === a_limit) {
             lines.push(`仪器允差 Δ仪 = ${a.limit}${u}`, `B类不确定度 u_B = Δ仪/√3 = ${a.u_b}${u}`);
         }
-        if (a.measured_once && a.reading !== "number") {
+        if (a.measured_once && a.reading !== a_limit) {
             lines.push("填写仪器允差 Δ仪，才有这次测量的不确定度和测量结果。");
         } else if (a.u_c_overflows) {
             lines.push("合成不确定度 u_C 超出了双精度的范围：没有测量结果的表达式。");
         } else {
             lines.push(a.measured_once ? `合成不确定度 u_C = u_B = ${a.u_c}${u}`
-                       : a.reading === "number" ? `合成不确定度 u_C = √(u_A² + u_B²) = ${a.u_c}${u}`
+                       : a.reading === a_limit ? `合成不确定度 u_C = √(u_A² + u_B²) = ${a.u_c}${u}`
                        : `合成不确定度 u_C = u_A = ${a.u_c}${u}（没有仪器允差：只计入A类分量）`);
             lines.push(a.relative === "" ? "相对不确定度 E：平均值为零，E 没有定义。"
                                          : `相对不确定度 E = u_C/|x̄| = ${a.relative}%`);
@@ -182,7 +197,11 @@ export function create(document, panel, functions, quantities, run_again, on_map
             symbol.value = "";
             say_of_symbol("");
             if (results !== null) {
-                show_grubbs(await functions());
+                try {
+                    show_grubbs(await functions());
+                } catch {
+                    // (said by update, in the panel's lines)
+                }
                 await update();
             }
         },

@@ -1,4 +1,4 @@
-// typea in the browser: the page's wiring. The program is typea's own
+// typea in the browser: the page's wiring. The dialogue is typea's own
 // WebAssembly (its bytes as a string, the module typea-module that the
 // build makes), run by the page's WASI layer (wasi_run.js); its output goes
 // to the dialogue's log (log.js), its input comes from the line being
@@ -8,16 +8,21 @@
 // series (picture.js) and the result as a lab report writes it
 // (lab_panel.js) show under the results, and the run may be named as a
 // quantity (quantities.js) for indirect measurement (indirect_panel.js).
+// Their numbers are the lab's module's (lab_load.js), a program of its own
+// that the page loads once the first prompt shows, through the functions
+// its contract lists (typea-contract, which the build writes from the C++).
 // The page's state is state.js's.
 // What this browser refuses (WebAssembly, storage) is said on the page, as
 // is anything that goes wrong in it.
 //
 // What the page offers beyond itself (the bundle's global, typea): the
-// program's functions, as the page's panels call them.
+// lab's functions, as the page's panels call them.
+import * as contract from "typea-contract";
 import module_text from "typea-module";
 import { save } from "./download.js";
 import { create as create_indirect } from "./indirect_panel.js";
 import { offers as offer_list, open as open_kept } from "./kept_runs.js";
+import { create as create_lab_loader } from "./lab_load.js";
 import { create as create_lab } from "./lab_panel.js";
 import { create as create_line } from "./line.js";
 import { create as create_log } from "./log.js";
@@ -25,7 +30,7 @@ import { create as create_picture } from "./picture.js";
 import { create as create_prompts } from "./prompts.js";
 import { open as open_quantities } from "./quantities.js";
 import { create as create_state } from "./state.js";
-import { functions as program_functions, program as compile, run, run_on_bytes } from "./wasi_run.js";
+import { program as compile, run, run_on_bytes } from "./wasi_run.js";
 
 const element = (id) => document.getElementById(id);
 const body = document.body;
@@ -59,7 +64,7 @@ const mapped = () => {
 const state = create_state(body);
 const log = create_log(document, element("dialogue"), field);
 const line = create_line(document, window, {field, entry: element("entry"), on_mapped: mapped}, log, state);
-const prompts = create_prompts();
+const prompts = create_prompts(contract.texts);
 const kept = open_kept(window);
 const picture = create_picture(document, element("picture"));
 
@@ -85,16 +90,15 @@ try {
     refused();
 }
 
-// The program's own functions (an instance of it that never runs), made
-// when first needed.
-let made_functions = null;
-export const functions = () => (made_functions ??= program_functions(program));
+// The lab's functions (its module, loaded once the first prompt shows).
+const lab_loader = create_lab_loader(document, window, contract);
+export const functions = () => lab_loader.functions();
 
 const quantities = open_quantities(window);
-const lab = create_lab(document, element("lab"), functions, quantities, (lines) => one_run({input: lines}), mapped);
-if (program !== null) {
-    create_indirect(document, window, element("indirect"), functions, quantities, mapped);
-}
+const lab = create_lab(document, element("lab"), functions, quantities, (lines) => one_run({input: lines}), mapped,
+                       contract);
+const indirect = program === null ? null
+                 : create_indirect(document, window, element("indirect"), functions, quantities, mapped, contract);
 
 // Storage that keeps nothing: said under the dialogue, once it matters.
 function storage_refused(refusing) {
@@ -126,8 +130,18 @@ window.addEventListener("pagehide", () => {
 // The program's output shown, the input kept, the field in view: each time
 // it waits. Waiting for a line after the same prompt came back, the page
 // says why (the line before was no number); at the next line taken, no more.
+let lab_asked = false;
 function waiting(for_line) {
     prompts.saw(log.show());
+    if (!lab_asked) {
+        // The first prompt shows: once it is drawn, the lab's module, and
+        // what needs it. (Anything that needs it sooner loads it sooner.)
+        lab_asked = true;
+        window.requestAnimationFrame(() => window.setTimeout(() => {
+            lab_loader.functions().catch(() => {}); // (said where its results would be)
+            indirect?.update();
+        }, 0));
+    }
     again_note.hidden = !(prompts.asked_again() && for_line);
     keep();
     line.in_view();
@@ -191,13 +205,12 @@ async function one_run(record) {
             return pressed;
         },
     });
-    const decimals = await functions();
     log.end_line();
     state.set("ended");
     kept.finish();
     const input = line.typed();
     line.end();
-    picture.show(this_run.results, decimals, this_run.number);
+    picture.show(this_run.results, functions, this_run.number);
     await lab.show(this_run.results, `${Date.now().toString(36)}-${this_run.number}`);
     download.onclick = async () => save(document, await transcript(input), "typea-transcript.txt");
     download.disabled = false;

@@ -17,6 +17,7 @@
 // decimals, are the program's (decimals: its functions decimal_labels and
 // shortest_labels, wasi_run.js).
 import { save } from "./download.js";
+import { lab_failed } from "./lab_load.js";
 import { why_no_result } from "./results.js";
 
 const svg_ns = "http://www.w3.org/2000/svg";
@@ -393,11 +394,20 @@ function save_png(document, svg) {
     image.src = url;
 }
 
+// The decimals the picture's labels take, from the lab's functions (lab.js).
+export function decimals_of(f) {
+    return {
+        decimal_labels: (m, power) => f.decimal_labels({m, power}),
+        shortest_labels: (v) => f.shortest_labels({v}),
+    };
+}
+
 // The picture under a run's results, in section: laid out for the width it
 // has, and again when that changes; its buttons save it at the usual size
 // and colours; or the line that says why there is none.
 export function create(document, section) {
     let shown = null; // {results, decimals, number, width} of the picture shown
+    let asked = 0;    // the show or hide asked for last
 
     function lay_out() {
         const width = size_for(section.clientWidth).width;
@@ -424,15 +434,30 @@ export function create(document, section) {
     };
 
     return {
-        // The picture of run `number`'s results (decimals: the program's
-        // functions).
-        show(results, decimals, number) {
+        // The picture of run `number`'s results (functions(): a promise of
+        // the lab's functions, whose decimals label it).
+        async show(results, functions, number) {
+            const this_show = ++asked;
             shown = null;
             section.hidden = false;
             const why = why_no_result(results);
+            const reason = document.createElement("p");
             if (why !== null) {
-                const reason = document.createElement("p");
                 reason.textContent = `${why}：不画图。`;
+                section.replaceChildren(reason);
+                return;
+            }
+            let decimals = null;
+            try {
+                decimals = decimals_of(await functions());
+            } catch {
+                decimals = null;
+            }
+            if (this_show !== asked) {
+                return; // hidden, or another picture asked for, meanwhile
+            }
+            if (decimals === null) {
+                reason.textContent = lab_failed;
                 section.replaceChildren(reason);
             } else {
                 const saved = () => draw(document, results, decimals, `series-${number}-saved`);
@@ -449,6 +474,7 @@ export function create(document, section) {
         },
 
         hide() {
+            ++asked;
             shown = null;
             section.hidden = true;
             section.replaceChildren();

@@ -2,9 +2,13 @@
 // written twice in a row (the count's, or value k's), as it does after a
 // line that is not a number (abc, 9,81). The page says why under the
 // dialogue; the program's bytes and the transcript stay as they are.
-const prompt = /请输入重复测量次数：|请输入第\d+次测量数据： /g;
+// texts: the program's prompts, from the lab's contract (count_prompt,
+// value_prompt_head and value_prompt_tail, the value's number between).
+const literal = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
 
-export function create() {
+export function create(texts) {
+    const prompt = new RegExp(`${literal(texts.count_prompt)}|${literal(texts.value_prompt_head)}\\d+` +
+                              `${literal(texts.value_prompt_tail)}`, "g");
     let last = null;
     let again = false;
     return {

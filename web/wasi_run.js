@@ -1,15 +1,16 @@
-// Runs typea's WebAssembly program (wasm32-wasi) with a small WASI layer of
-// its own, in the page and under Node alike (the tests run every transcript
-// through it). The program's blocking reads and its key wait are made
+// Runs typea's dialogue, its WebAssembly module (wasm32-wasi), with a small
+// WASI layer of its own, in the page and under Node alike (the tests run
+// every transcript through it). The program's blocking reads and its key wait are made
 // asynchronous by binaryen's Asyncify: when the input has nothing yet, or
 // the program waits for a key, its stack is unwound into memory of its own
 // (typea_async_stack), and wound back once the input has come.
 //
 // The program imports four WASI calls (fd_read, fd_write, fd_filestat_get,
 // proc_exit), the page's key wait (typea.wait_key) and its memory
-// (env.memory: so that a run's memory can be bounded). What the page asks of
-// it beyond a run (the run's results, the lab's answers) it answers with
-// records in its memory, which read_record reads (src/page/record.h).
+// (env.memory: so that a run's memory can be bounded). The run's results it
+// gives as a record in its memory, which read_record reads (record.js).
+
+import { read_record } from "./record.js";
 
 // WASI's numbers that the layer uses.
 export const errno = {success: 0, again: 6, badf: 8, intr: 27, inval: 28, io: 29, isdir: 31, nomem: 48, nospc: 51,
@@ -74,51 +75,6 @@ function memory_import(bytes) {
     return null;
 }
 
-// A record the program answers with, at `at` in its memory (null at 0),
-// copied out as an object: its first slot names its fields, "name:kind
-// ...", and each field is a slot of 8 bytes after it (src/page/record.h).
-const field_lists = new Map(); // a list's text -> [[name, kind], ...]
-const decoder = new TextDecoder();
-export function read_record(memory, at) {
-    if (at === 0) {
-        return null;
-    }
-    const view = new DataView(memory.buffer);
-    const bytes = new Uint8Array(memory.buffer);
-    const text = (slot) => {
-        const from = view.getUint32(slot, true);
-        return decoder.decode(bytes.subarray(from, from + view.getUint32(slot + 4, true)));
-    };
-    const list = text(at);
-    if (!field_lists.has(list)) {
-        field_lists.set(list, list.split(" ").map((field) => field.split(":")));
-    }
-    const record = {};
-    field_lists.get(list).forEach(([name, kind], i) => {
-        const slot = at + 8 * (i + 1);
-        if (kind === "text") {
-            record[name] = text(slot);
-        } else if (kind === "number") {
-            record[name] = view.getFloat64(slot, true);
-        } else if (kind === "flag") {
-            record[name] = view.getUint32(slot, true) !== 0;
-        } else if (kind === "doubles") {
-            const from = view.getUint32(slot, true);
-            record[name] = new Float64Array(memory.buffer.slice(from, from + 8 * view.getUint32(slot + 4, true)));
-        } else if (kind === "records") {
-            const rows = [];
-            for (let k = 0, row = view.getUint32(slot, true); k < view.getUint32(slot + 4, true); ++k) {
-                rows.push(read_record(memory, row));
-                row += 8 * (1 + field_lists.get(text(row)).length);
-            }
-            record[name] = rows;
-        } else {
-            throw new Error(`a record's field of an unknown kind: ${name}:${kind}`);
-        }
-    });
-    return record;
-}
-
 // The program, compiled once from its bytes, to be run any number of
 // times.
 export function program(bytes) {
@@ -139,8 +95,9 @@ export function program(bytes) {
 //                       at once)
 //   io.results(r)       (may be absent) as the key wait begins, the run's
 //                       results: {count, values (a Float64Array), mean,
-//                       uncertainty, mean_text, uncertainty_text}, or null
-//                       when the program computed none
+//                       uncertainty, mean_text, uncertainty_text,
+//                       not_finite_at, not_finite_text}, or null when the
+//                       program computed none
 //   io.memory_limit     (may be absent) the most memory, in bytes, that
 //                       the run may have
 //   io.fstat            (may be absent) fd_filestat_get's answer for fd
@@ -338,78 +295,3 @@ export async function run_on_bytes(compiled, input, {screen = false} = {}) {
     }
     return {status, output};
 }
-
-// The program's own functions, apart from a run: an instance that is never
-// started (its calls to the system refused), each function answering with
-// a record (the lab's arithmetic, the picture's labels).
-export async function functions(compiled) {
-    const module = await compiled.module;
-    const memory = new WebAssembly.Memory({initial: compiled.memory.initial});
-    const refused = () => errno.badf;
-    const instance = await WebAssembly.instantiate(module, {
-        env: {memory},
-        wasi_snapshot_preview1: {fd_read: refused, fd_write: refused, fd_filestat_get: refused,
-                                 proc_exit(code) { throw new exit_status(code); }},
-        typea: {wait_key() {}},
-    });
-    const e = instance.exports;
-    const encoder = new TextEncoder();
-    // Texts into the room the program makes for them, one after another:
-    // [address, size] for each, or [0, size] when there is no room.
-    const texts = (...values) => {
-        const all = values.map((value) => encoder.encode(value));
-        const at = e.typea_text_room(all.reduce((sum, bytes) => sum + bytes.length, 0));
-        let next = at;
-        return all.map((bytes) => {
-            if (at === 0) {
-                return [0, bytes.length];
-            }
-            new Uint8Array(memory.buffer).set(bytes, next);
-            next += bytes.length;
-            return [next - bytes.length, bytes.length];
-        });
-    };
-    const text = (value) => texts(value)[0];
-    // Doubles into the room the program makes for them: their address, or 0.
-    const numbers = (values) => {
-        const at = e.typea_number_room(values.length);
-        if (at !== 0) {
-            new Float64Array(memory.buffer, at, values.length).set(values);
-        }
-        return at;
-    };
-    // The coverage factor as the module takes it: k = 1, 2, or t (0).
-    const factor = (k) => (k === "t" ? 0 : Number(k));
-    return {
-        // The result as a lab report writes it: the run's mean, Type A
-        // uncertainty and count, the limit of error as typed, whether the
-        // uncertainty is rounded up, and the coverage factor k (1, 2 or
-        // "t"; 1 unless told).
-        lab_result: (mean, u_a, count, limit, round_up, k = 1) =>
-            read_record(memory, e.typea_lab_result(mean, u_a, count, ...text(limit), round_up ? 1 : 0, factor(k))),
-        // Grubbs' test on a run's values (a Float64Array) with its mean;
-        // null when there is no room for the values.
-        grubbs(values, mean) {
-            const at = numbers(values);
-            return at === 0 ? null : read_record(memory, e.typea_grubbs(at, values.length, mean));
-        },
-        // m × 10^power (m a BigInt), or the shortest decimal that reads
-        // back as a finite v, in plain decimals and in exponent form:
-        // {plain, exponent}.
-        decimal_labels: (m, power) => read_record(memory, e.typea_decimal_labels(m, power)),
-        shortest_labels: (v) => read_record(memory, e.typea_shortest_labels(v)),
-        // Why a text cannot be a quantity's symbol: {why}, empty when it can.
-        symbol_check: (symbol) => read_record(memory, e.typea_symbol_check(...text(symbol))),
-        // An indirect measurement: the formula at the quantities' means
-        // ([{symbol, mean, u, u_a, count}]: u_a not-a-number, or absent,
-        // for a single value), its budget, u_C and the result, with the
-        // coverage factor k; or its fault.
-        indirect(formula, quantities, round_up, k = 1) {
-            const [formula_text, symbols] = texts(formula, quantities.map((q) => q.symbol).join(" "));
-            const at = numbers(quantities.flatMap((q) => [q.mean, q.u, q.u_a ?? NaN, q.count ?? 1]));
-            return read_record(memory, e.typea_indirect(...formula_text, ...symbols, at, quantities.length,
-                                                        round_up ? 1 : 0, factor(k)));
-        },
-    };
-}
-

@@ -1,20 +1,26 @@
-// How the page reads the program's answers: each answer is a record in the
-// module's memory, and every record begins with the list of its fields, so
-// that one function of the page's WASI layer (read_record, in
-// web/wasi_run.js) reads every kind of record, and each field is named once,
-// here in C++. A record is a row of 8-byte slots: first a text, the list
+// How the page and the program's modules talk: each answer, and each
+// call's arguments, is a record in the module's memory, and every record
+// begins with the list of its fields, so that one function of the page
+// (read_record, in web/record.js) reads every kind of record, one
+// (write_record) writes the arguments, and each field is named once, here
+// in C++. A record is a row of 8-byte slots: first a text, the list
 // "name:kind name:kind ...", then one slot per field, by its kind:
 //   text     its UTF-8 bytes: their address and their count (32 bits each)
 //   number   a double
+//   whole    a signed 64-bit integer
 //   flag     0 or 1 (32 bits, then 32 unused)
 //   doubles  an array of doubles: its address and its count
 //   records  an array of records of one type, one after another: the first
-//            one's address and their count
+//            one's address and their count (in arguments, the kind is
+//            TYPE_records, TYPE a record type that the contract lists)
+//   CHOICE   one of a choice's named values (the contract lists them): its
+//            index among them (32 bits, then 32 unused)
 // A record type is made from a list of its fields, field(name, kind) each:
 //   #define TYPEA_EXAMPLE(field) field(mean, number) field(mean_text, text)
 //   TYPEA_RECORD(example_record, TYPEA_EXAMPLE)
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -45,9 +51,16 @@ struct page_records {
 };
 
 using page_number = double;
+using page_whole = std::int64_t;
+
+struct page_choice {
+    std::uint32_t index = 0;
+    std::uint32_t unused = 0;
+};
 
 static_assert(sizeof(page_text) == 8 && sizeof(page_flag) == 8 && sizeof(page_doubles) == 8 &&
-                  sizeof(page_records) == 8 && sizeof(page_number) == 8,
+                  sizeof(page_records) == 8 && sizeof(page_number) == 8 && sizeof(page_whole) == 8 &&
+                  sizeof(page_choice) == 8,
               "a record's slots are 8 bytes (the page reads them so): build for wasm32");
 
 #define TYPEA_RECORD_SLOT(name, kind) page_##kind name;
@@ -63,3 +76,38 @@ static_assert(sizeof(page_text) == 8 && sizeof(page_flag) == 8 && sizeof(page_do
         list(TYPEA_RECORD_SLOT)                                           \
     };                                                                    \
     static_assert(sizeof(type) == 8 * (1 list(TYPEA_RECORD_ONE)), "a record has no padding")
+
+// A choice among named values, the slot kind `type`: its values, value(type,
+// name) each, in the order of their indices, and their names (the contract
+// lists them for the page).
+//   #define TYPEA_SIDES(value, type) value(type, left) value(type, right)
+//   TYPEA_CHOICE(side, TYPEA_SIDES)
+#define TYPEA_CHOICE_VALUE(type, name) type::name,
+#define TYPEA_CHOICE_NAME(type, name) " " #name
+#define TYPEA_CHOICE(type, list)                                                                          \
+    using page_##type = page_choice;                                                                      \
+    inline constexpr type type##_values[] = {list(TYPEA_CHOICE_VALUE, type)};                            \
+    inline constexpr std::string_view type##_names = std::string_view(&list(TYPEA_CHOICE_NAME, type)[1]); \
+    static_assert(true, "")
+
+// The value a choice's slot holds (the first, for an index beyond them).
+template <typename type, std::size_t count>
+type chosen(const page_choice& slot, const type (&values)[count]) {
+    return values[slot.index < count ? slot.index : 0];
+}
+
+// The slot for one of a choice's values.
+template <typename type, std::size_t count>
+page_choice choice_of(type value, const type (&values)[count]) {
+    for (std::uint32_t k = 0; k < count; ++k) {
+        if (values[k] == value) {
+            return {k};
+        }
+    }
+    return {};
+}
+
+// A text slot's bytes.
+inline std::string_view view(const page_text& text) {
+    return text.data == nullptr ? std::string_view() : std::string_view(text.data, text.size);
+}

@@ -1,0 +1,104 @@
+// The lab module's contract with the page, listed once: its choices (named
+// values), the record types its arguments hold, and its functions, each with
+// the record of its named arguments and the record of its answer. The
+// module exports typea_NAME(const NAME_arguments*) -> const NAME_answer* for
+// each function, and typea_contract, this list as a record, from which the
+// build writes the page's module of it (cmake/make-contract.mjs).
+#pragma once
+
+#include "reading.h"
+#include "record.h"
+#include "statistics.h"
+
+// The coverage factor: k = 1 (u_C), k = 2, or k = t_0.975(ν_eff).
+#define TYPEA_COVERAGE_VALUES(value, type) value(type, standard) value(type, two) value(type, student)
+TYPEA_CHOICE(coverage, TYPEA_COVERAGE_VALUES);
+
+// How the limit of error's text was read.
+#define TYPEA_LIMIT_READING_VALUES(value, type) \
+    value(type, none) value(type, number) value(type, not_a_number) value(type, negative) value(type, not_finite)
+TYPEA_CHOICE(limit_reading, TYPEA_LIMIT_READING_VALUES);
+
+// The choices, choice(name) each.
+#define TYPEA_CHOICES(choice) choice(coverage) choice(limit_reading)
+
+// A measured quantity as indirect measurement takes it: its symbol, mean and
+// u, its Type A part (not-a-number for a single value) and how many values
+// it has.
+#define TYPEA_QUANTITY(field) \
+    field(symbol, text) field(mean, number) field(u, number) field(u_a, number) field(count, number)
+TYPEA_RECORD(quantity_record, TYPEA_QUANTITY);
+using page_quantity_records = page_records;
+
+// The record types that arguments hold, type(name, list) each: NAME_records
+// is a field of an array of them.
+#define TYPEA_ARGUMENT_RECORDS(type) type(quantity, TYPEA_QUANTITY)
+
+// The coverage factor's fields of an answer: k, ν_eff (for k = t), U and the
+// clause that ends the expression.
+#define TYPEA_COVERAGE(field) \
+    field(k, text) field(freedom, text) field(expanded, text) field(clause, text) field(expanded_overflows, flag)
+
+// The result as a lab report writes it, from a run's mean, Type A
+// uncertainty and count, the limit of error as typed, whether the
+// uncertainty is rounded up, and the coverage factor.
+#define TYPEA_LAB_RESULT_ARGUMENTS(field)                                                                    \
+    field(mean, number) field(u_a, number) field(count, number) field(limit, text) field(round_up, flag) \
+        field(k, coverage)
+// How the limit was read, then lab_result's texts and flags, and u_C itself.
+#define TYPEA_LAB_RESULT_ANSWER(field)                                                                      \
+    field(reading, limit_reading) field(limit, text) field(u_b, text) field(u_c, text) field(relative, text) \
+        field(expression, text) field(u_c_zero, flag) field(u_c_overflows, flag) field(measured_once, flag)  \
+            field(u_c_value, number) TYPEA_COVERAGE(field)
+
+// Grubbs' test on a run's values with their mean (GB/T 4883-2008, one
+// outlier at 0.05).
+#define TYPEA_GRUBBS_ARGUMENTS(field) field(values, doubles) field(mean, number)
+#define TYPEA_GRUBBS_ANSWER(field)                                                                         \
+    field(applies, flag) field(outlier, flag) field(index, number) field(g, text) field(g_crit, text) \
+        field(value, text)
+
+// Whether a text can be a quantity's symbol: why not (empty: it can).
+#define TYPEA_SYMBOL_CHECK_ARGUMENTS(field) field(symbol, text)
+#define TYPEA_SYMBOL_CHECK_ANSWER(field) field(why, text)
+
+// An indirect measurement: the formula over the quantities, whether the
+// uncertainty is rounded up, the coverage factor; what is wrong (empty:
+// nothing), or the value, the budget (a row for each quantity the formula
+// uses), u_C, E and the result's expression.
+#define TYPEA_INDIRECT_ARGUMENTS(field) \
+    field(formula, text) field(quantities, quantity_records) field(round_up, flag) field(k, coverage)
+#define TYPEA_BUDGET_ROW(field) \
+    field(symbol, text) field(c, number) field(c_text, text) field(u, text) field(contribution, text) field(share, text)
+#define TYPEA_INDIRECT_ANSWER(field)                                                                                 \
+    field(fault, text) field(name, text) field(value, number) field(value_text, text) field(rows, records)           \
+        field(u_c, number) field(u_c_text, text) field(relative, text) field(expression, text) field(u_c_zero, flag) \
+            TYPEA_COVERAGE(field)
+
+// m × 10^power exactly, or the
+// shortest decimal that reads back as a finite v: in plain decimals and in
+// exponent form (the picture's tick labels).
+#define TYPEA_DECIMAL_LABELS_ARGUMENTS(field) field(m, whole) field(power, number)
+#define TYPEA_SHORTEST_LABELS_ARGUMENTS(field) field(v, number)
+#define TYPEA_LABELS_ANSWER(field) field(plain, text) field(exponent, text)
+
+// v as the program prints it (six decimals, nan, -nan, inf, -inf).
+#define TYPEA_AS_PRINTED_ARGUMENTS(field) field(v, number)
+#define TYPEA_AS_PRINTED_ANSWER(field) field(text, text)
+
+// The functions, function(name, arguments, answer) each.
+#define TYPEA_LAB_FUNCTIONS(function)                                                    \
+    function(lab_result, TYPEA_LAB_RESULT_ARGUMENTS, TYPEA_LAB_RESULT_ANSWER)            \
+    function(grubbs, TYPEA_GRUBBS_ARGUMENTS, TYPEA_GRUBBS_ANSWER)                        \
+    function(symbol_check, TYPEA_SYMBOL_CHECK_ARGUMENTS, TYPEA_SYMBOL_CHECK_ANSWER)      \
+    function(indirect, TYPEA_INDIRECT_ARGUMENTS, TYPEA_INDIRECT_ANSWER)                  \
+    function(decimal_labels, TYPEA_DECIMAL_LABELS_ARGUMENTS, TYPEA_LABELS_ANSWER)        \
+    function(shortest_labels, TYPEA_SHORTEST_LABELS_ARGUMENTS, TYPEA_LABELS_ANSWER)      \
+    function(as_printed, TYPEA_AS_PRINTED_ARGUMENTS, TYPEA_AS_PRINTED_ANSWER)
+
+// The records of each function's arguments and answer.
+#define TYPEA_FUNCTION_RECORDS(name, arguments, answer) \
+    TYPEA_RECORD(name##_arguments, arguments);          \
+    TYPEA_RECORD(name##_answer, answer);
+TYPEA_LAB_FUNCTIONS(TYPEA_FUNCTION_RECORDS)
+TYPEA_RECORD(budget_record, TYPEA_BUDGET_ROW);

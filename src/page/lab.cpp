@@ -1,0 +1,249 @@
+// The lab's module that the page loads beside the dialogue's: the lab's
+// arithmetic (src/lab) through the functions its contract lists
+// (contract.h). Each call takes its arguments as a record the page wrote
+// into the room typea_argument_room made, and answers with a record built
+// whole, afresh, from that call's result: nothing of an earlier call is
+// left in it. An answer is valid until the next call of its function.
+#include <cstdint>
+#include <new>
+#include <string_view>
+
+#include "contract.h"
+#include "decimal.h"
+#include "formula.h"
+#include "lab_result.h"
+#include "statistics.h"
+#include "system.h"
+#include "texts.h"
+
+#define TYPEA_EXPORT(name) extern "C" [[clang::export_name(#name)]]
+
+namespace {
+
+// The room for a call's arguments, kept and grown as they need.
+char* argument_room = nullptr;
+std::uint32_t argument_room_size = 0;
+
+// The coverage factor's fields of an answer.
+template <typename record>
+void set_coverage(record& answer, const coverage_result& c) {
+    answer.k = c.k_text.view();
+    answer.freedom = c.freedom_text.view();
+    answer.expanded = c.expanded_text.view();
+    answer.clause = c.clause.view();
+    answer.expanded_overflows = c.overflows;
+}
+
+// Whether the arguments' record is the one this module takes (the page's
+// module of the contract is made from the same list).
+template <typename arguments>
+bool taken(const arguments* a) {
+    return a != nullptr && view(a->fields) == view(arguments{}.fields);
+}
+
+const lab_result_answer* lab_result_call(const lab_result_arguments& a) {
+    static lab_result kept;
+    static lab_result_answer answer;
+    double limit = 0.0;
+    const limit_reading reading = a.limit.data == nullptr ? limit_reading::not_a_number : read_limit(view(a.limit), limit);
+    kept = lab_result_of(a.mean, a.u_a, reading == limit_reading::number ? &limit : nullptr, a.round_up.set != 0,
+                         chosen(a.k, coverage_values), static_cast<int>(a.count));
+    answer = {};
+    answer.reading = choice_of(reading, limit_reading_values);
+    answer.limit = kept.limit_text.view();
+    answer.u_b = kept.u_b_text.view();
+    answer.u_c = kept.u_c_text.view();
+    answer.relative = kept.relative_text.view();
+    answer.expression = kept.expression.view();
+    answer.u_c_zero = kept.u_c_zero;
+    answer.u_c_overflows = kept.u_c_overflows;
+    answer.measured_once = kept.measured_once;
+    answer.u_c_value = kept.u_c;
+    set_coverage(answer, kept.coverage);
+    return &answer;
+}
+
+const grubbs_answer* grubbs_call(const grubbs_arguments& a) {
+    static grubbs_result kept;
+    static grubbs_answer answer;
+    kept = grubbs_of(a.values.data, static_cast<std::int32_t>(a.values.count), a.mean);
+    answer = {};
+    answer.applies = kept.applies;
+    answer.outlier = kept.outlier;
+    answer.index = kept.index;
+    answer.g = kept.g_text.view();
+    answer.g_crit = kept.g_crit_text.view();
+    answer.value = kept.value_text.view();
+    return &answer;
+}
+
+const symbol_check_answer* symbol_check_call(const symbol_check_arguments& a) {
+    static lab_text kept;
+    static symbol_check_answer answer;
+    kept = check_symbol(view(a.symbol));
+    answer = {};
+    answer.why = kept.view();
+    return &answer;
+}
+
+const indirect_answer* indirect_call(const indirect_arguments& a) {
+    // (From the heap when first asked for: as a static it would be some
+    // 100 KB of zeros in the module's bytes, which the page carries.)
+    static indirect_result* kept = nullptr;
+    static indirect_answer answer;
+    static budget_record budget[most_quantities];
+    static quantity quantities[most_quantities];
+    answer = {};
+    if (kept == nullptr) {
+        void* room = sys.malloc(sizeof(indirect_result));
+        if (room == nullptr) {
+            answer.fault = std::string_view("内存不足，无法计算。");
+            return &answer;
+        }
+        kept = new (room) indirect_result;
+    }
+    const auto* given = static_cast<const quantity_record*>(a.quantities.data);
+    const int count = a.quantities.count < most_quantities ? static_cast<int>(a.quantities.count) : most_quantities;
+    for (int k = 0; k < count; ++k) {
+        const quantity_record& q = given[k];
+        quantities[k] = {view(q.symbol), q.mean, q.u, freedom_of_measured(q.u, q.u_a, static_cast<int>(q.count))};
+    }
+    *kept = a.formula.data == nullptr ? indirect_result{} : indirect_of(view(a.formula), quantities, count,
+                                                                         a.round_up.set != 0, chosen(a.k, coverage_values));
+    if (a.formula.data == nullptr) {
+        kept->fault.add("公式太长。");
+    }
+    const indirect_result& r = *kept;
+    answer.fault = r.fault.view();
+    answer.name = r.name.view();
+    answer.value = r.value;
+    answer.value_text = r.value_text.view();
+    for (int k = 0; k < r.rows; ++k) {
+        const budget_row& row = r.row[k];
+        budget[k] = {};
+        budget[k].symbol = quantities[row.quantity].symbol;
+        budget[k].c = row.c;
+        budget[k].c_text = row.c_text.view();
+        budget[k].u = row.u_text.view();
+        budget[k].contribution = row.contribution_text.view();
+        budget[k].share = row.share_text.view();
+    }
+    answer.rows = {budget, static_cast<std::uint32_t>(r.rows)};
+    answer.u_c = r.u_c;
+    answer.u_c_text = r.u_c_text.view();
+    answer.relative = r.relative_text.view();
+    answer.expression = r.expression.view();
+    answer.u_c_zero = r.u_c_zero;
+    set_coverage(answer, r.coverage);
+    return &answer;
+}
+
+// A decimal's labels, built afresh.
+const decimal_labels_answer* labels_of(const decimal& d) {
+    static lab_text plain;
+    static lab_text exponent;
+    static decimal_labels_answer answer;
+    plain = {};
+    add_plain(plain, d, 0);
+    exponent = {};
+    add_exponent_form(exponent, d);
+    answer = {};
+    answer.plain = plain.view();
+    answer.exponent = exponent.view();
+    return &answer;
+}
+
+const decimal_labels_answer* decimal_labels_call(const decimal_labels_arguments& a) {
+    return labels_of(whole_times_ten_to(a.m, static_cast<int>(a.power)));
+}
+
+const shortest_labels_answer* shortest_labels_call(const shortest_labels_arguments& a) {
+    static_assert(sizeof(shortest_labels_answer) == sizeof(decimal_labels_answer));
+    static shortest_labels_answer answer;
+    const decimal_labels_answer* labels = labels_of(shortest(a.v));
+    answer = {};
+    answer.plain = labels->plain;
+    answer.exponent = labels->exponent;
+    return &answer;
+}
+
+const as_printed_answer* as_printed_call(const as_printed_arguments& a) {
+    static lab_text kept;
+    static as_printed_answer answer;
+    kept = {};
+    add_as_printed(kept, a.v);
+    answer = {};
+    answer.text = kept.view();
+    return &answer;
+}
+
+}  // namespace
+
+// Each function of the contract: its arguments' record in, its answer's
+// out; null when the record is not the one it takes.
+#define TYPEA_FUNCTION_EXPORT(name, arguments, answer)                                           \
+    TYPEA_EXPORT(typea_##name) const name##_answer* typea_##name(const name##_arguments* given) { \
+        return taken(given) ? name##_call(*given) : nullptr;                                     \
+    }
+TYPEA_LAB_FUNCTIONS(TYPEA_FUNCTION_EXPORT)
+
+// Room for size bytes of arguments, for the call that follows; null when no
+// memory can be had for them.
+TYPEA_EXPORT(typea_argument_room) char* typea_argument_room(std::uint32_t size) {
+    if (size > argument_room_size) {
+        auto* grown = static_cast<char*>(sys.realloc(argument_room, size));
+        if (grown == nullptr) {
+            return nullptr;
+        }
+        argument_room = grown;
+        argument_room_size = size;
+    }
+    return argument_room;
+}
+
+namespace {
+
+// The contract itself, as a record: its choices, its argument record types,
+// its functions, and the program's texts that the page recognises in the
+// dialogue (the prompts).
+#define TYPEA_NAMED_LIST(field) field(name, text) field(list, text)
+TYPEA_RECORD(named_list_record, TYPEA_NAMED_LIST);
+#define TYPEA_FUNCTION_ENTRY(field) field(name, text) field(arguments, text) field(answer, text)
+TYPEA_RECORD(function_record, TYPEA_FUNCTION_ENTRY);
+#define TYPEA_CONTRACT(field) \
+    field(choices, records) field(argument_records, records) field(functions, records) field(texts, records)
+TYPEA_RECORD(contract_record, TYPEA_CONTRACT);
+
+#define TYPEA_CHOICE_ENTRY(choice) named_list_record{.name = std::string_view(#choice), .list = choice##_names},
+const named_list_record choice_entries[] = {TYPEA_CHOICES(TYPEA_CHOICE_ENTRY)};
+
+#define TYPEA_ARGUMENT_RECORD_ENTRY(type, fields_of) \
+    named_list_record{.name = std::string_view(#type), .list = type##_record{}.fields},
+const named_list_record argument_record_entries[] = {TYPEA_ARGUMENT_RECORDS(TYPEA_ARGUMENT_RECORD_ENTRY)};
+
+#define TYPEA_FUNCTION_ENTRY_OF(function, arguments_of, answer_of)                              \
+    function_record{.name = std::string_view(#function), .arguments = function##_arguments{}.fields, \
+                    .answer = function##_answer{}.fields},
+const function_record function_entries[] = {TYPEA_LAB_FUNCTIONS(TYPEA_FUNCTION_ENTRY_OF)};
+
+#define TYPEA_TEXT_ENTRY(text) \
+    named_list_record{.name = std::string_view(#text), .list = texts::text.in(text_encoding::utf8)},
+const named_list_record text_entries[] = {TYPEA_TEXT_ENTRY(count_prompt) TYPEA_TEXT_ENTRY(value_prompt_head)
+                                              TYPEA_TEXT_ENTRY(value_prompt_tail)};
+
+template <typename record, std::size_t count>
+page_records records_of(const record (&list)[count]) {
+    return {list, static_cast<std::uint32_t>(count)};
+}
+
+}  // namespace
+
+TYPEA_EXPORT(typea_contract) const contract_record* typea_contract() {
+    static contract_record contract;
+    contract = {};
+    contract.choices = records_of(choice_entries);
+    contract.argument_records = records_of(argument_record_entries);
+    contract.functions = records_of(function_entries);
+    contract.texts = records_of(text_entries);
+    return &contract;
+}
