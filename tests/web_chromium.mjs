@@ -385,8 +385,43 @@ try {
         faults.delete(page);
         await context.close();
         without_worker.close();
+        // The lab's module slow to come, or not there at all: the dialogue
+        // goes on, and the page says so where the lab's results would be,
+        // then shows them once it has come.
+        for (const [name, options, said] of [["slow", {slow: {"typea-lab.js": 5000}}, "计算模块正在载入……"],
+                                             ["missing", {refuse: ["typea-lab.js"]}, "计算模块（typea-lab.js）未能载入"]]) {
+            const served = await serve(page_folder, options);
+            const {context, page} = await new_page();
+            // (The browser notes the missing script on the console; the page goes on.)
+            const lab_driver = {...driver_of(page), faults: () => faults.get(page).filter((f) => !f.includes(" 404 "))};
+            await page.goto(served.url);
+            await wait_for_state(lab_driver, "line");
+            await page.keyboard.type("2");
+            await page.keyboard.press("Enter");
+            await page.keyboard.type("3 4");
+            await page.keyboard.press("Enter");
+            await wait_for_state(lab_driver, "key");
+            await page.keyboard.press("x");
+            await wait_for_state(lab_driver, "ended");
+            const lines = () => page.evaluate(() => [document.getElementById("lab-lines").textContent,
+                                                     document.getElementById("picture").textContent]);
+            const [panel, picture] = await lines();
+            if (!panel.includes(said) || !picture.includes(said)) {
+                fail(`the lab's module ${name}: the panel says "${panel}", the picture "${picture}"`);
+            }
+            if (name === "slow") {
+                await page.waitForFunction(() => document.getElementById("lab-lines").textContent.includes("u_C") &&
+                                                  document.querySelector("#picture svg") !== null,
+                                           null, {timeout: 30000});
+            }
+            await no_faults(lab_driver);
+            faults.delete(page);
+            await context.close();
+            served.close();
+        }
         console.log("storage refused or full and WebAssembly missing or refused said on the page; a service " +
-                    "worker refused changes nothing");
+                    "worker refused changes nothing; the lab's module slow or missing said where its results " +
+                    "would be, the dialogue going on");
     }
 
     // The picture of the series, from the program's doubles; and the page

@@ -79,8 +79,9 @@ export function arguments_or_skip() {
 }
 
 // The page's files over HTTP on a loopback port (but those in refuse: not
-// found); every path asked for is kept in requests.
-export async function serve(page_folder, {refuse = []} = {}) {
+// found; those in slow, {name: ms}, after that long); every path asked for
+// is kept in requests.
+export async function serve(page_folder, {refuse = [], slow = {}} = {}) {
     const types = {".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css",
                    ".webmanifest": "application/manifest+json", ".svg": "image/svg+xml", ".png": "image/png"};
     const requests = [];
@@ -92,8 +93,10 @@ export async function serve(page_folder, {refuse = []} = {}) {
             response.writeHead(404).end();
             return;
         }
-        response.writeHead(200, {"Content-Type": types[path.extname(name)] ?? "application/octet-stream"});
-        response.end(fs.readFileSync(file));
+        setTimeout(() => {
+            response.writeHead(200, {"Content-Type": types[path.extname(name)] ?? "application/octet-stream"});
+            response.end(fs.readFileSync(file));
+        }, slow[name] ?? 0);
     });
     await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
     return {
@@ -571,7 +574,7 @@ export async function grubbs_flow(driver) {
             document.getElementById(id).value = "";
         }
         const select = document.getElementById("lab-k");
-        select.value = "t";
+        select.value = "student";
         select.dispatchEvent(new Event("change"));
         return true;
     })()`);

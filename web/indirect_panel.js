@@ -9,7 +9,7 @@
 import { copy_line } from "./copy_line.js";
 import { coverage_lines, coverage_options } from "./coverage.js";
 import { map_field } from "./keyboard.js";
-import { lab_failed } from "./lab_load.js";
+import { lab_for } from "./lab_load.js";
 
 const storage_key = "typea.formula";
 
@@ -103,20 +103,13 @@ export function create(document, window, section, functions, quantities, on_mapp
         if (all.length === 0) {
             return;
         }
-        let f = null;
-        try {
-            f = await functions();
-        } catch {
-            f = null;
-        }
-        if (number !== shown) {
-            return; // a later update
-        }
-        if (f === null) {
+        const f = await lab_for(functions, (text) => {
             budget.hidden = true;
             lines.replaceChildren();
-            value_line.replaceChildren(copy_line(document, lab_failed));
-            return;
+            value_line.replaceChildren(copy_line(document, text));
+        });
+        if (number !== shown || f === null) {
+            return; // a later update, or no lab
         }
         const a = f.indirect({formula: formula.value,
                               quantities: all.map((q) => ({symbol: q.symbol, mean: q.mean, u: q.u, u_a: q.u_a ?? NaN,

@@ -10,11 +10,11 @@
 // results would be.
 import { open_lab } from "./lab.js";
 
-// How long the lab may take before the page says it is still loading.
-const slow_ms = 4000;
-
+// The loader; its functions() gives a promise of the lab's functions, and
+// its ready() whether that promise has settled.
 export function create(document, window, contract) {
     let loading = null;
+    let settled = false;
     const script_bytes = () => new Promise((resolve, reject) => {
         const script = document.createElement("script");
         script.src = "typea-lab.js";
@@ -41,19 +41,33 @@ export function create(document, window, contract) {
     return {
         // A promise of the lab's functions (lab.js), loaded once.
         functions() {
-            loading ??= script_bytes().then((bytes) => open_lab(WebAssembly.compile(bytes), contract));
+            loading ??= script_bytes().then((bytes) => open_lab(WebAssembly.compile(bytes), contract)).finally(() => {
+                settled = true;
+            });
             return loading;
         },
-        // Calls still(), once, when the lab has not come within a few
-        // seconds of being asked for.
-        when_slow(still) {
-            const timer = window.setTimeout(still, slow_ms);
-            this.functions().then(() => window.clearTimeout(timer), () => window.clearTimeout(timer));
-        },
+        // Whether the lab's functions are there (or have failed to come).
+        ready: () => settled,
     };
 }
 
 // What the page says where the lab's results would be, when it could not
-// be loaded, or is slow to come.
+// be loaded, or while it comes.
 export const lab_failed = "计算模块（typea-lab.js）未能载入，无法计算这部分结果：请检查网络后重新载入页面。对话不受影响。";
 export const lab_slow = "计算模块正在载入……";
+
+// The lab's functions for a panel (functions(): their promise, with
+// functions.ready() when the page knows whether it has settled): say(text)
+// says lab_slow while they load, lab_failed when they cannot be had (then
+// null).
+export async function lab_for(functions, say) {
+    if (functions.ready?.() === false) {
+        say(lab_slow);
+    }
+    try {
+        return await functions();
+    } catch {
+        say(lab_failed);
+        return null;
+    }
+}

@@ -22,7 +22,7 @@ import { copy_line } from "./copy_line.js";
 import { coverage_lines, coverage_options } from "./coverage.js";
 import { map_field } from "./keyboard.js";
 import { named } from "./lab.js";
-import { lab_failed } from "./lab_load.js";
+import { lab_for } from "./lab_load.js";
 import { why_no_result } from "./results.js";
 
 // panel: the section, with its inputs and its list of lines;
@@ -120,23 +120,19 @@ export function create(document, panel, functions, quantities, run_again, on_map
     }
 
     let shown = 0;
+    let grubbs_done = false;
     async function update() {
         const number = ++shown;
         if (results === null) {
             return;
         }
-        let f = null;
-        try {
-            f = await functions();
-        } catch {
-            f = null;
+        const f = await lab_for(functions, (text) => list.replaceChildren(copy_line(document, text)));
+        if (number !== shown || results === null || f === null) {
+            return; // a later update, the panel gone, or no lab
         }
-        if (number !== shown || results === null) {
-            return; // a later update, or the panel gone
-        }
-        if (f === null) {
-            list.replaceChildren(copy_line(document, lab_failed));
-            return;
+        if (!grubbs_done) {
+            grubbs_done = true; // (once for each run)
+            show_grubbs(f);
         }
         const a = f.lab_result({mean: results.mean, u_a: results.uncertainty, count: results.count,
                                 limit: limit.value, round_up: round_up.checked, k: k.value});
@@ -194,14 +190,10 @@ export function create(document, panel, functions, quantities, run_again, on_map
             panel.hidden = results === null;
             list.replaceChildren();
             grubbs.replaceChildren();
+            grubbs_done = false;
             symbol.value = "";
             say_of_symbol("");
             if (results !== null) {
-                try {
-                    show_grubbs(await functions());
-                } catch {
-                    // (said by update, in the panel's lines)
-                }
                 await update();
             }
         },

@@ -93,6 +93,7 @@ try {
 // The lab's functions (its module, loaded once the first prompt shows).
 const lab_loader = create_lab_loader(document, window, contract);
 export const functions = () => lab_loader.functions();
+functions.ready = () => lab_loader.ready();
 
 const quantities = open_quantities(window);
 const lab = create_lab(document, element("lab"), functions, quantities, (lines) => one_run({input: lines}), mapped,

@@ -17,7 +17,7 @@
 // decimals, are the program's (decimals: its functions decimal_labels and
 // shortest_labels, wasi_run.js).
 import { save } from "./download.js";
-import { lab_failed } from "./lab_load.js";
+import { lab_for } from "./lab_load.js";
 import { why_no_result } from "./results.js";
 
 const svg_ns = "http://www.w3.org/2000/svg";
@@ -447,19 +447,17 @@ export function create(document, section) {
                 section.replaceChildren(reason);
                 return;
             }
-            let decimals = null;
-            try {
-                decimals = decimals_of(await functions());
-            } catch {
-                decimals = null;
-            }
+            const f = await lab_for(functions, (text) => {
+                if (this_show === asked) {
+                    reason.textContent = text;
+                    section.replaceChildren(reason);
+                }
+            });
             if (this_show !== asked) {
                 return; // hidden, or another picture asked for, meanwhile
             }
-            if (decimals === null) {
-                reason.textContent = lab_failed;
-                section.replaceChildren(reason);
-            } else {
+            if (f !== null) {
+                const decimals = decimals_of(f);
                 const saved = () => draw(document, results, decimals, `series-${number}-saved`);
                 const buttons = document.createElement("div");
                 buttons.className = "buttons";

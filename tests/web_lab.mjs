@@ -1,0 +1,73 @@
+#!/usr/bin/env -S node --no-warnings
+// The lab's module through its contract, as the page calls it (web/lab.js):
+//   - each answer is built whole on each call: every function called twice
+//     in a row, the second time on its early path (a fault, no limit of
+//     error, u_C zero, too few values), answers exactly as a fresh module
+//     does, with nothing of the first call in it;
+//   - a misspelt name fails at once: a field an answer does not have, an
+//     argument the function does not take or lacks, a choice's value that
+//     is not one of its names.
+//
+//   web_lab.mjs MODULE.wasm   (the dialogue's module; the lab's is beside it)
+import { fail, lab_or_skip } from "./web_common.mjs";
+
+const {contract, lab} = await lab_or_skip(process.argv[2]);
+const fresh = async () => (await lab_or_skip(process.argv[2])).lab;
+
+const d = {symbol: "d", mean: 20.022, u: 0.01332, u_a: 0.006633, count: 5};
+const h = {symbol: "h", mean: 50.12, u: 0.01633, u_a: 0.011547, count: 3};
+// function, a full answer's arguments, then the early path's.
+const cases = [
+    ["indirect", {formula: "V = pi*d^2*h/4", quantities: [d, h], round_up: false, k: "two"},
+     {formula: "2*pi", quantities: [d, h], round_up: false, k: "standard"}],
+    ["indirect", {formula: "2*d", quantities: [d], round_up: false, k: "student"},
+     {formula: "2*", quantities: [d], round_up: false, k: "student"}],
+    ["indirect", {formula: "2*d", quantities: [d], round_up: true, k: "two"},
+     {formula: "", quantities: [], round_up: false, k: "standard"}],
+    ["lab_result", {mean: 0.79, u_a: 0.01, count: 6, limit: "0.01", round_up: false, k: "student"},
+     {mean: 0.79, u_a: 0, count: 6, limit: "", round_up: false, k: "standard"}],
+    ["lab_result", {mean: 123.45, u_a: 0.5, count: 3, limit: "0.02", round_up: true, k: "two"},
+     {mean: 123.45, u_a: NaN, count: 1, limit: "abc", round_up: false, k: "standard"}],
+    ["grubbs", {values: [0.82, 0.78, 0.80, 0.91, 0.79, 0.76], mean: 0.81},
+     {values: [1, 2], mean: 1.5}],
+    ["symbol_check", {symbol: "sin"}, {symbol: "d"}],
+    ["decimal_labels", {m: 123456789012345678n, power: -30}, {m: 0, power: 0}],
+    ["shortest_labels", {v: 1.2345678901234567e-300}, {v: 0.5}],
+    ["as_printed", {v: -1.7976931348623157e308}, {v: -NaN}],
+];
+const plain = (record) => JSON.stringify(record, (key, value) => (typeof value === "bigint" ? `${value}n` : value));
+for (const [name, first, second] of cases) {
+    lab[name](first);
+    const after = plain(lab[name](second));
+    const alone = plain((await fresh())[name](second));
+    if (after !== alone) {
+        fail(`${name} after another call keeps something of it:\n${after}\nalone:\n${alone}`);
+    }
+}
+
+// A misspelt name throws.
+const throws = (what, call) => {
+    try {
+        call();
+    } catch {
+        return;
+    }
+    fail(`${what} did not throw`);
+};
+const answer = lab.lab_result({mean: 1, u_a: 0.1, count: 3, limit: "", round_up: false, k: "standard"});
+throws("reading a field an answer lacks", () => answer.u_C);
+throws("reading a row's field it lacks",
+       () => lab.indirect({formula: "2*d", quantities: [d], round_up: false, k: "standard"}).rows[0].coefficient);
+throws("an argument the function does not take",
+       () => lab.grubbs({values: [1, 2, 3], mean: 2, level: 0.05}));
+throws("an argument missing", () => lab.grubbs({values: [1, 2, 3]}));
+throws("a quantity's field misspelt",
+       () => lab.indirect({formula: "2*d", quantities: [{...d, U: 1}], round_up: false, k: "standard"}));
+throws("a choice's value that is not one of its names",
+       () => lab.lab_result({mean: 1, u_a: 0.1, count: 3, limit: "", round_up: false, k: "t"}));
+throws("a function that is not in the contract", () => lab.line_fit({}));
+if (answer.reading !== "none" || !contract.choices.limit_reading.includes(answer.reading)) {
+    fail(`a choice read back by its name: ${answer.reading}`);
+}
+console.log(`the lab's ${Object.keys(contract.functions).length} functions: ${cases.length} answers after another ` +
+            "call exactly as alone; misspelt fields, arguments and choices refused");
