@@ -8,7 +8,8 @@
 #       console program with version information, and a readme that Notepad
 #       shows right (UTF-8 with a byte order mark, CR LF line ends)
 #   check_package.sh web BUILD_DIR   the page's zip: the page's files, the
-#       program in it, the readme, at most 200 KB gzipped
+#       two modules in their scripts, the readme; at most 100 KB gzipped
+#       before the first prompt, 250 KB in all
 # Ends with 77 (skipped) when the build is not there.
 set -eu
 kind=$1
@@ -82,14 +83,22 @@ web)
     for file in $expected; do
         [ -s "$folder/$file" ] || fail "$file is empty"
     done
-    # (The module's bytes, a character each: its zero byte moved up to
+    # (Each module's bytes, a character each: its zero byte moved up to
     # U+0100, then "asm".)
-    LC_ALL=C grep -aqF "$(printf '\304\200asm')" "$folder/typea.js" || fail "typea.js holds no WebAssembly module"
+    for script in typea.js typea-lab.js; do
+        LC_ALL=C grep -aqF "$(printf '\304\200asm')" "$folder/$script" || fail "$script holds no WebAssembly module"
+    done
     ! grep -q "@PROJECT_VERSION@" "$folder/README.txt" "$folder/sw.js" || fail "README.txt or sw.js was not configured"
-    gzipped=$(for file in "$folder"/*; do gzip -9c "$file" | wc -c; done | awk '{sum += $1} END {print sum}')
-    # (150 KB until the lab's Student's t, from Boost.Math, and the C
-    # library's functions for formulas came in: some 38 KB and 16 KB.)
-    [ "$gzipped" -le 204800 ] || fail "the page is $gzipped bytes gzipped, more than 200 KB"
-    echo "$(basename "$zip"): the page's files, the program, the readme; $gzipped bytes gzipped"
+    gzipped_of() { for file in "$@"; do gzip -9c "$file" | wc -c; done | awk '{sum += $1} END {print sum}'; }
+    # What loads before the first prompt: the page, its style and its
+    # script with the dialogue's module; the lab's script comes after.
+    first=$(gzipped_of "$folder/index.html" "$folder/style.css" "$folder/typea.js")
+    [ "$first" -le 102400 ] || fail "the page before its first prompt is $first bytes gzipped, more than 100 KB"
+    # (In all, 200 KB while the page was one module; the lab's module has
+    # a C library, a reader of numbers and an allocator of its own.)
+    gzipped=$(gzipped_of "$folder"/*)
+    [ "$gzipped" -le 256000 ] || fail "the page is $gzipped bytes gzipped, more than 250 KB"
+    echo "$(basename "$zip"): the page's files, the two modules, the readme; $first bytes gzipped before the" \
+        "first prompt, $gzipped in all"
     ;;
 esac

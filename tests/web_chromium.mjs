@@ -357,6 +357,13 @@ try {
                 if (!(await page.evaluate(log_text)).includes("该数据的平均值为：1.500000")) {
                     fail(`${name}: the run does not go on`);
                 }
+                // A quantity named: usable, and said to be lost on a reload.
+                await page.keyboard.press("x");
+                await wait_for_state(driver, "ended");
+                await page.fill("#lab-limit", "0.01");
+                await page.fill("#lab-symbol", "d");
+                await page.waitForFunction(() => document.getElementById("lab-symbol-note").textContent
+                    .includes("重新载入页面后它将会丢失"), null, {timeout: 10000});
             } else {
                 await wait_for_state(driver, "refused");
                 const said = await page.evaluate(() => document.getElementById("notice").textContent);

@@ -74,12 +74,14 @@ export function create(document, panel, functions, quantities, run_again, on_map
             return;
         }
         const u = unit.value.trim();
-        say_of_symbol(`已保存为量 ${name}，可用于下面的间接测量。`);
-        quantities.keep({
+        const stored = quantities.keep({
             key, symbol: name, count: results.count, values: Array.from(results.values), limit: limit.value.trim(),
             unit: u, mean: results.mean, mean_text: results.mean_text, u_a: results.uncertainty, u: a.u_c_value,
             u_text: a.u_c,
         });
+        say_of_symbol(stored ? `已保存为量 ${name}，可用于下面的间接测量。`
+                             : `量 ${name} 可用于下面的间接测量，但此浏览器没能保存它（存储空间已满，或不允许本页保存）：` +
+                                   "重新载入页面后它将会丢失。");
     }
 
     // Grubbs' test on the run's values; with an outlier, a button that runs

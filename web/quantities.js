@@ -29,15 +29,19 @@ export function open(window) {
         }
     }
 
+    // The list kept in storage, and told to the listeners: whether storage
+    // took it (a quantity of millions of values may be beyond the quota).
     function changed() {
+        let saved = local !== null;
         try {
             local?.setItem(storage_key, JSON.stringify(list));
         } catch {
-            // kept for as long as the page lives
+            saved = false; // kept for as long as the page lives
         }
         for (const listener of listeners) {
             listener(list);
         }
+        return saved;
     }
 
     load();
@@ -60,7 +64,8 @@ export function open(window) {
         },
 
         // The quantity of run `key`, kept (or replaced), in the order the
-        // runs were named.
+        // runs were named: whether storage took it (if not, it is kept for
+        // as long as the page lives).
         keep(quantity) {
             const at = list.findIndex((q) => q.key === quantity.key);
             if (at >= 0) {
@@ -68,7 +73,7 @@ export function open(window) {
             } else {
                 list.push(quantity);
             }
-            changed();
+            return changed();
         },
 
         // Run key's quantity, if there is one, goes.
