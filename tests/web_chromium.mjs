@@ -1,7 +1,11 @@
 #!/usr/bin/env -S node --no-warnings
-// The page in Chromium (Debian's chromium, driven by playwright-core):
-// - opened from its folder (file://), the dialogue begins;
-// - on a desktop, from a loopback server: the session every engine runs
+// The page in Chromium (Debian's chromium, driven by playwright-core), one
+// scenario a run, each with a browser and a server of its own; a crashed
+// renderer, a page error, an error on the console or a page that hangs fails
+// it. The scenarios (the table below; CTest runs each as
+// web.Chromium.<name>):
+// - FromItsFolder: opened from its folder (file://), the dialogue begins;
+// - Desktop: from a loopback server, the session every engine runs
 //   (web_common.mjs: the dialogue, a reload in the middle of a run, the key
 //   rule), with axe-core finding no WCAG 2.1 A or AA violation at its start,
 //   with the offer to go on and at the exit prompt; the downloaded transcript
@@ -12,39 +16,37 @@
 //   student's three quantities, Grubbs' test with its rerun and the
 //   coverage factor, and what a Chinese input method types, composed and
 //   pasted, with the notes under the dialogue;
-// - the picture of the series: its marks, mean line and band where the
-//   value axis puts the typed values and the Linux program's printed
-//   results, saved as PNG and SVG; the reason instead for a count of 1 and
-//   an infinity; 10^5 values; the manifest; reloaded offline, the page comes
-//   from the service worker's copies and a run completes;
-// - as a phone (390x844, touch, the processor slowed 6x), values sent as an
-//   Android keyboard sends them (each word composed, committed, then Enter),
-//   several runs: the Linux program's results exactly; a tap ends the wait;
-// - at 320 and 390 px wide: no horizontal scrolling, header and buttons in
-//   view; indirect measurement and Grubbs' test at 320 px.
+// - TwoTabs: each tab's run its own, closed tabs' runs offered in a third;
+// - Refusals: storage refused or full, WebAssembly missing or refused, said
+//   on the page; a service worker refused, and the lab's module slow or
+//   missing, the dialogue going on;
+// - PictureAndOffline: the picture of the series, its marks, mean line and
+//   band where the value axis puts the typed values and the Linux program's
+//   printed results, saved as PNG and SVG; the reason instead for a count
+//   of 1 and an infinity; 10^5 values; the manifest; reloaded offline, the
+//   page comes from the service worker's copies and a run completes;
+// - Phone: as a phone (390x844, touch, the processor slowed 6x), values
+//   sent as an Android keyboard sends them (each word composed, committed,
+//   then Enter), several runs: the Linux program's results exactly; a tap
+//   ends the wait;
+// - NarrowScreens: at 320 and 390 px wide, no horizontal scrolling, header
+//   and buttons in view, the picture laid out for the width, both colour
+//   schemes, printed;
+// - NarrowScreenLab: indirect measurement and Grubbs' test at 320 px.
 //
-//   web_chromium.mjs PAGE_FOLDER NATIVE_TYPEA
+//   web_chromium.mjs PAGE_FOLDER NATIVE_TYPEA SCENARIO
+//   web_chromium.mjs --list         (the scenarios' names, one a line)
 import fs from "node:fs";
 import path from "node:path";
 import {
-    arguments_or_skip, chinese_keyboard, dialogue_reload_and_keys, equal_readings, fail, gbk, grubbs_flow, guarded,
-    indirect_flow, indirect_table, kept_runs, lab_panel, lab_table, last_results, log_text, native_output,
-    no_faults, require_web, result_lines, serve, skip, state, three_values_input, wait_for, wait_for_log,
-    wait_for_state,
+    arguments_or_skip, chinese_keyboard, chromium_launch_options, chromium_or_skip, dialogue_reload_and_keys,
+    equal_readings, fail, gbk, grubbs_flow, guarded, indirect_flow, indirect_table, kept_runs, lab_panel, lab_table,
+    last_results, log_text, native_output, no_faults, require_web, result_lines, serve, skip, state,
+    three_values_input, wait_for, wait_for_log, wait_for_state,
 } from "./web_common.mjs";
 
-const {page_folder, native} = arguments_or_skip();
-const chromium_path = "/usr/bin/chromium";
-if (!fs.existsSync(chromium_path)) {
-    skip("chromium is not installed (Debian's chromium, by scripts/install-deps)");
-}
-let chromium, axe_source;
-try {
-    chromium = require_web("playwright-core").chromium;
-    axe_source = fs.readFileSync(require_web.resolve("axe-core/axe.min.js"), "utf8");
-} catch {
-    skip("playwright-core or axe-core is not installed (npm ci in web/, by scripts/install-deps)");
-}
+// Set by run() below, for the one scenario it runs.
+let page_folder, native, axe_source, server, browser;
 
 // What went wrong in each page: a crashed renderer, a page error (an
 // unhandled rejection too), an error on the console (a resource the page's
@@ -83,13 +85,6 @@ async function no_accessibility_violations(page, when) {
     }
 }
 
-const server = await serve(page_folder);
-const browser = await chromium.launch({
-    executablePath: chromium_path,
-    headless: true,
-    args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-           "--disable-component-update", "--disable-sync"],
-});
 function watch(page) {
     const seen = [];
     faults.set(page, seen);
@@ -104,20 +99,22 @@ async function new_page(options = {}) {
     return {context, page};
 }
 
-try {
+// The scenarios, by name, each from a fresh browser: every page it opens is
+// watched (watch), and what any of them reported fails it at its end.
+const scenarios = {
     // From the folder itself.
-    {
+    FromItsFolder: async () => {
         const {context, page} = await new_page();
         await page.goto(`file://${path.join(page_folder, "index.html")}`);
         await wait_for_state(driver_of(page), "line");
         await wait_for_log(driver_of(page), "请输入重复测量次数：");
         await context.close();
         console.log("file://: the dialogue begins");
-    }
+    },
 
     // A desktop: the shared session, accessibility, the transcript, a
     // pasted column, Ctrl+D, and no request beyond the page's files.
-    {
+    Desktop: async () => {
         const {context, page} = await new_page({acceptDownloads: true});
         const asked = [];
         context.on("request", (request) => asked.push(request.url()));
@@ -248,13 +245,13 @@ try {
                     `report's ${lab_cases} cases and its panel, indirect measurement's ${indirect_cases} cases and ` +
                     "a student's three quantities, Grubbs' test and its rerun, the coverage factor, a Chinese input method's " +
                     "forms composed and pasted");
-    }
+    },
 
     // Two tabs, each with its own run: a second tab does not offer the
     // first one's run, which lives; a reload goes on with the tab's own
     // lines; once both are closed, a third tab offers both, newest first,
     // one to be discarded and the other gone on with.
-    {
+    TwoTabs: async () => {
         const context = await browser.newContext();
         const tab = async () => {
             const page = watch(await context.newPage());
@@ -315,12 +312,13 @@ try {
         await context.close();
         console.log("two tabs keep their own runs; a reload goes on with its own; closed tabs' runs offered, " +
                     "newest first, one discarded, one gone on with");
-    }
+    },
 
     // What this browser refuses, said on the page: storage (refused, or
-    // full), WebAssembly (missing, or not allowed to compile); and a service
-    // worker that cannot be registered changes nothing.
-    {
+    // full), WebAssembly (missing, or not allowed to compile); a service
+    // worker that cannot be registered changes nothing; and the lab's module
+    // slow to come or missing.
+    Refusals: async () => {
         const refusals = [
             ["storage refused", () => Object.defineProperty(window, "localStorage", {
                 get() {
@@ -429,11 +427,11 @@ try {
         console.log("storage refused or full and WebAssembly missing or refused said on the page; a service " +
                     "worker refused changes nothing; the lab's module slow or missing said where its results " +
                     "would be, the dialogue going on");
-    }
+    },
 
     // The picture of the series, from the program's doubles; and the page
     // installed and offline.
-    {
+    PictureAndOffline: async () => {
         const {context, page} = await new_page({acceptDownloads: true});
         const driver = driver_of(page);
         const one_run = async (input) => {
@@ -558,10 +556,10 @@ try {
         await context.close();
         console.log("the picture where the program's doubles put it, its PNG and SVG, the reasons for none, " +
                     "10^5 values drawn; the manifest; offline after one load");
-    }
+    },
 
     // A phone, slowed down, with an Android keyboard's events.
-    {
+    Phone: async () => {
         const series = [["2", "2.35", "2.45"], ["5", "7.2431", "7.2435", "7.2429", "7.2436", "7.2434"],
                         ["2", "2.35", "2.45"], ["3", "-1.5e-3", "2E-3", "0.0025"]];
         const {context, page} = await new_page(
@@ -592,121 +590,127 @@ try {
         }
         await context.close();
         console.log(`a phone, slowed 6x, an Android keyboard's events: ${series.length} runs exact, a tap ends each`);
-    }
+    },
 
     // Narrow screens: nothing wider than the screen; no number broken
     // across lines unless it alone is wider than the screen; the picture
     // laid out for the width, its labels 12 px high or more, its legend
     // above the marks; in the light scheme and the dark, and printed.
-    for (const width of [320, 390]) {
-        const {context, page} = await new_page(
-            {viewport: {width, height: 700}, deviceScaleFactor: 2, isMobile: true, hasTouch: true});
-        const driver = driver_of(page);
-        await page.goto(server.url);
-        await wait_for_state(driver, "line");
-        await paste(page, "3\n123456789.123456789\n-98765432.1\n1e300\n");
-        await wait_for_state(driver, "key");
-        await page.touchscreen.tap(width / 2, 20);
-        await wait_for_state(driver, "ended");
-        await page.click("#new-run");
-        await wait_for_state(driver, "line");
-        await paste(page, "6\n0.1003\n0.0998\n0.1012\n0.0975\n0.1001\n0.1019\n");
-        await wait_for_state(driver, "key");
-        await page.touchscreen.tap(width / 2, 20);
-        await wait_for_state(driver, "ended");
-        const faults_here = await page.evaluate(() => {
-            const found = [];
-            if (document.documentElement.scrollWidth > window.innerWidth) {
-                found.push(`the page is ${document.documentElement.scrollWidth} px wide`);
-            }
-            for (const element of document.querySelectorAll("h1, button, #line")) {
-                const box = element.getBoundingClientRect();
-                if (!element.hidden && (box.left < 0 || box.right > window.innerWidth)) {
-                    found.push(`${element.id || element.tagName} reaches ${box.left}..${box.right}`);
+    NarrowScreens: async () => {
+        for (const width of [320, 390]) {
+            const {context, page} = await new_page(
+                {viewport: {width, height: 700}, deviceScaleFactor: 2, isMobile: true, hasTouch: true});
+            const driver = driver_of(page);
+            await page.goto(server.url);
+            await wait_for_state(driver, "line");
+            await paste(page, "3\n123456789.123456789\n-98765432.1\n1e300\n");
+            await wait_for_state(driver, "key");
+            await page.touchscreen.tap(width / 2, 20);
+            await wait_for_state(driver, "ended");
+            await page.click("#new-run");
+            await wait_for_state(driver, "line");
+            await paste(page, "6\n0.1003\n0.0998\n0.1012\n0.0975\n0.1001\n0.1019\n");
+            await wait_for_state(driver, "key");
+            await page.touchscreen.tap(width / 2, 20);
+            await wait_for_state(driver, "ended");
+            const faults_here = await page.evaluate(() => {
+                const found = [];
+                if (document.documentElement.scrollWidth > window.innerWidth) {
+                    found.push(`the page is ${document.documentElement.scrollWidth} px wide`);
                 }
-            }
-            // Each number's characters on one line, unless it is wider
-            // than the dialogue.
-            const log = document.getElementById("dialogue");
-            const room = log.getBoundingClientRect().width;
-            const walker = document.createTreeWalker(log, NodeFilter.SHOW_TEXT);
-            for (let node = walker.nextNode(); node !== null; node = walker.nextNode()) {
-                for (const match of node.data.matchAll(/[-+]?[0-9][0-9.eE+-]*/g)) {
-                    const range = document.createRange();
-                    range.setStart(node, match.index);
-                    range.setEnd(node, match.index + match[0].length);
-                    const rects = [...range.getClientRects()].filter((r) => r.width > 0);
-                    const lines = new Set(rects.map((r) => Math.round(r.top)));
-                    const wide = rects.reduce((sum, r) => sum + r.width, 0);
-                    if (lines.size > 1 && wide <= room) {
-                        found.push(`the number ${match[0]} is broken across ${lines.size} lines`);
+                for (const element of document.querySelectorAll("h1, button, #line")) {
+                    const box = element.getBoundingClientRect();
+                    if (!element.hidden && (box.left < 0 || box.right > window.innerWidth)) {
+                        found.push(`${element.id || element.tagName} reaches ${box.left}..${box.right}`);
                     }
                 }
-            }
-            // The picture at its size, not scaled: its text 12 px or more,
-            // the legend above the plot.
-            const svg = document.querySelector("#picture svg");
-            if (svg === null) {
-                found.push("no picture");
+                // Each number's characters on one line, unless it is wider
+                // than the dialogue.
+                const log = document.getElementById("dialogue");
+                const room = log.getBoundingClientRect().width;
+                const walker = document.createTreeWalker(log, NodeFilter.SHOW_TEXT);
+                for (let node = walker.nextNode(); node !== null; node = walker.nextNode()) {
+                    for (const match of node.data.matchAll(/[-+]?[0-9][0-9.eE+-]*/g)) {
+                        const range = document.createRange();
+                        range.setStart(node, match.index);
+                        range.setEnd(node, match.index + match[0].length);
+                        const rects = [...range.getClientRects()].filter((r) => r.width > 0);
+                        const lines = new Set(rects.map((r) => Math.round(r.top)));
+                        const wide = rects.reduce((sum, r) => sum + r.width, 0);
+                        if (lines.size > 1 && wide <= room) {
+                            found.push(`the number ${match[0]} is broken across ${lines.size} lines`);
+                        }
+                    }
+                }
+                // The picture at its size, not scaled: its text 12 px or more,
+                // the legend above the plot.
+                const svg = document.querySelector("#picture svg");
+                if (svg === null) {
+                    found.push("no picture");
+                    return found;
+                }
+                const box = svg.getBoundingClientRect();
+                if (Math.abs(box.width - Number(svg.getAttribute("width"))) > 0.5) {
+                    found.push(`the picture is drawn ${svg.getAttribute("width")} wide and shown ${box.width} wide`);
+                }
+                for (const text of svg.querySelectorAll("text")) {
+                    const r = text.getBoundingClientRect();
+                    if (r.height < 12) {
+                        found.push(`"${text.textContent}" is ${r.height.toFixed(1)} px high`);
+                    }
+                    if (r.left < box.left - 0.5 || r.right > box.right + 0.5) {
+                        found.push(`"${text.textContent}" reaches out of the picture`);
+                    }
+                }
+                const plot_top = Math.min(...[...svg.querySelectorAll(".axes line")].map((l) => l.getBoundingClientRect().top));
+                const legend = svg.querySelector(".legend").getBoundingClientRect();
+                if (legend.bottom > plot_top) {
+                    found.push(`the legend reaches ${legend.bottom}, the plot begins at ${plot_top}`);
+                }
                 return found;
+            });
+            if (faults_here.length > 0) {
+                fail(`at ${width} px: ${faults_here.join("; ")}`);
             }
-            const box = svg.getBoundingClientRect();
-            if (Math.abs(box.width - Number(svg.getAttribute("width"))) > 0.5) {
-                found.push(`the picture is drawn ${svg.getAttribute("width")} wide and shown ${box.width} wide`);
-            }
-            for (const text of svg.querySelectorAll("text")) {
-                const r = text.getBoundingClientRect();
-                if (r.height < 12) {
-                    found.push(`"${text.textContent}" is ${r.height.toFixed(1)} px high`);
+            // The light scheme and the dark, each without an accessibility
+            // violation; printed, dark text on white without the page's
+            // controls, the picture in the print's colours.
+            for (const scheme of ["light", "dark"]) {
+                await page.emulateMedia({colorScheme: scheme});
+                const colours = await page.evaluate(() => [getComputedStyle(document.body).backgroundColor,
+                                                          getComputedStyle(document.body).color]);
+                const light = colours[0] === "rgb(255, 255, 255)";
+                if (light !== (scheme === "light")) {
+                    fail(`the ${scheme} scheme at ${width} px: the page's colours are ${colours.join(" on ")}`);
                 }
-                if (r.left < box.left - 0.5 || r.right > box.right + 0.5) {
-                    found.push(`"${text.textContent}" reaches out of the picture`);
-                }
+                await no_accessibility_violations(page, `in the ${scheme} scheme at ${width} px`);
             }
-            const plot_top = Math.min(...[...svg.querySelectorAll(".axes line")].map((l) => l.getBoundingClientRect().top));
-            const legend = svg.querySelector(".legend").getBoundingClientRect();
-            if (legend.bottom > plot_top) {
-                found.push(`the legend reaches ${legend.bottom}, the plot begins at ${plot_top}`);
+            await page.emulateMedia({media: "print", colorScheme: "dark"});
+            const printed = await page.evaluate(() => {
+                const style = (element) => getComputedStyle(element);
+                const shown = [...document.querySelectorAll("button, #line")].filter((e) => style(e).display !== "none");
+                const text = document.querySelector("#picture svg .labels text");
+                return {background: style(document.body).backgroundColor, colour: style(document.body).color,
+                        controls: shown.map((e) => e.id || e.textContent), label: style(text).fill,
+                        picture: style(document.querySelector("#picture svg .background")).fill,
+                        dialogue: style(document.getElementById("dialogue")).display};
+            });
+            if (printed.background !== "rgb(255, 255, 255)" || printed.colour !== "rgb(0, 0, 0)" ||
+                printed.controls.length > 0 || printed.label !== "rgb(0, 0, 0)" ||
+                printed.picture !== "rgb(255, 255, 255)" || printed.dialogue === "none") {
+                fail(`printed at ${width} px: ${JSON.stringify(printed)}`);
             }
-            return found;
-        });
-        if (faults_here.length > 0) {
-            fail(`at ${width} px: ${faults_here.join("; ")}`);
+            await context.close();
         }
-        // The light scheme and the dark, each without an accessibility
-        // violation; printed, dark text on white without the page's
-        // controls, the picture in the print's colours.
-        for (const scheme of ["light", "dark"]) {
-            await page.emulateMedia({colorScheme: scheme});
-            const colours = await page.evaluate(() => [getComputedStyle(document.body).backgroundColor,
-                                                      getComputedStyle(document.body).color]);
-            const light = colours[0] === "rgb(255, 255, 255)";
-            if (light !== (scheme === "light")) {
-                fail(`the ${scheme} scheme at ${width} px: the page's colours are ${colours.join(" on ")}`);
-            }
-            await no_accessibility_violations(page, `in the ${scheme} scheme at ${width} px`);
-        }
-        await page.emulateMedia({media: "print", colorScheme: "dark"});
-        const printed = await page.evaluate(() => {
-            const style = (element) => getComputedStyle(element);
-            const shown = [...document.querySelectorAll("button, #line")].filter((e) => style(e).display !== "none");
-            const text = document.querySelector("#picture svg .labels text");
-            return {background: style(document.body).backgroundColor, colour: style(document.body).color,
-                    controls: shown.map((e) => e.id || e.textContent), label: style(text).fill,
-                    picture: style(document.querySelector("#picture svg .background")).fill,
-                    dialogue: style(document.getElementById("dialogue")).display};
-        });
-        if (printed.background !== "rgb(255, 255, 255)" || printed.colour !== "rgb(0, 0, 0)" ||
-            printed.controls.length > 0 || printed.label !== "rgb(0, 0, 0)" ||
-            printed.picture !== "rgb(255, 255, 255)" || printed.dialogue === "none") {
-            fail(`printed at ${width} px: ${JSON.stringify(printed)}`);
-        }
-        await context.close();
-    }
+        console.log("320 and 390 px: no horizontal scrolling, no number broken, the picture laid out for the " +
+                    "width (labels of 12 px or more, the legend above the plot); light and dark schemes without an " +
+                    "accessibility violation; printed, dark on white without controls");
+    },
+
     // Indirect measurement and Grubbs' test on a phone's screen: a
     // student's three quantities and the formulas over them, an outlier and
     // the run without it, nothing wider than the screen.
-    {
+    NarrowScreenLab: async () => {
         const {context, page} = await new_page(
             {viewport: {width: 320, height: 700}, deviceScaleFactor: 2, isMobile: true, hasTouch: true});
         const driver = driver_of(page);
@@ -719,16 +723,40 @@ try {
         }
         await no_accessibility_violations(page, "with indirect measurement and Grubbs' test at 320 px");
         await context.close();
-    }
-    console.log("320 and 390 px: no horizontal scrolling, no number broken, the picture laid out for the width " +
-                "(labels of 12 px or more, the legend above the plot); light and dark schemes without an " +
-                "accessibility violation; printed, dark on white without controls; indirect measurement at 320 px");
+        console.log("indirect measurement and Grubbs' test at 320 px: nothing wider than the screen, no " +
+                    "accessibility violation");
+    },
+};
 
-    const seen = [...faults.values()].flat();
-    if (seen.length > 0) {
-        fail(`the pages reported: ${seen.join("; ")}`);
+// One scenario: the page served and the browser launched for it alone.
+async function run(name) {
+    if (!Object.hasOwn(scenarios, name ?? "")) {
+        fail(`no scenario "${name}": web_chromium.mjs PAGE_FOLDER NATIVE_TYPEA SCENARIO, one of ` +
+             Object.keys(scenarios).join(", "));
     }
-} finally {
-    await browser.close();
-    server.close();
+    ({page_folder, native} = arguments_or_skip());
+    const chromium = chromium_or_skip();
+    try {
+        axe_source = fs.readFileSync(require_web.resolve("axe-core/axe.min.js"), "utf8");
+    } catch {
+        skip("axe-core is not installed (npm ci in web/, by scripts/install-deps)");
+    }
+    server = await serve(page_folder);
+    browser = await chromium.launch(chromium_launch_options);
+    try {
+        await scenarios[name]();
+        const seen = [...faults.values()].flat();
+        if (seen.length > 0) {
+            fail(`the pages reported: ${seen.join("; ")}`);
+        }
+    } finally {
+        await browser.close();
+        server.close();
+    }
+}
+
+if (process.argv[2] === "--list") {
+    console.log(Object.keys(scenarios).join("\n"));
+} else {
+    await run(process.argv[4]);
 }

@@ -9,6 +9,7 @@
 //   press(key)         presses one key: "Enter", "Shift", "Control", "x" ...
 //   click(selector)    clicks an element
 //   reload()           reloads the page
+//   open(url)          (engine_sequence only) loads a page in the driver's tab
 //   faults()           (may be absent) what the driver saw go wrong: a
 //                      crashed renderer, a page error
 // Every wait fails at once on a fault, and on anything the page itself says
@@ -76,6 +77,30 @@ export function arguments_or_skip() {
         skip(`the page has not been built (cmake --workflow --preset wasm): ${page_folder}`);
     }
     return {page_folder: path.resolve(page_folder), native};
+}
+
+// Debian's chromium as playwright-core launches it for the tests (and the
+// benchmark): headless, without the sandbox or the GPU, nothing fetched for
+// itself.
+export const chromium_path = "/usr/bin/chromium";
+export const chromium_launch_options = {
+    executablePath: chromium_path,
+    headless: true,
+    args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+           "--disable-component-update", "--disable-sync"],
+};
+
+// playwright-core's chromium, or the test ends as skipped where Debian's
+// chromium or playwright-core is missing.
+export function chromium_or_skip() {
+    if (!fs.existsSync(chromium_path)) {
+        skip("chromium is not installed (Debian's chromium, by scripts/install-deps)");
+    }
+    try {
+        return require_web("playwright-core").chromium;
+    } catch {
+        skip("playwright-core is not installed (npm ci in web/, by scripts/install-deps)");
+    }
 }
 
 // The page's files over HTTP on a loopback port (but those in refuse: not
@@ -349,51 +374,46 @@ export async function lab_table(driver) {
 export const lab_lines = (driver) => driver.value(
     "[...document.querySelectorAll('#lab-lines li span')].map((s) => s.textContent).join('\\n')");
 
+// The panel's lines for lab_panel's five values: the unit as shown after each
+// number ("" or " mm"); the limit of error as the panel read it ("" for
+// none, a number: its B component, anything else: said to be no number);
+// the result as rounded.
+function five_values_lines(unit, limit, result) {
+    const b = limit !== "" && Number.isFinite(Number(limit));
+    return [
+        `A类不确定度 u_A = 0.029257${unit}（程序所印）`,
+        ...(b ? [`仪器允差 Δ仪 = ${limit}${unit}`, `B类不确定度 u_B = Δ仪/√3 = 0.01155${unit}`]
+              : limit === "" ? [] : [`仪器允差“${limit}”不是一个数：下面只计入A类分量。`]),
+        b ? `合成不确定度 u_C = √(u_A² + u_B²) = 0.03145${unit}`
+          : `合成不确定度 u_C = u_A = 0.02926${unit}（没有仪器允差：只计入A类分量）`,
+        `相对不确定度 E = u_C/|x̄| = ${b ? "0.32" : "0.30"}%`,
+        `测量结果 x = ${result}${unit}`,
+    ];
+}
+
 export async function lab_panel(driver) {
     await typed_run(driver, ["9.81", "9.79", "9.83", "9.80", "9.95"]);
-    const expect_lines = async (what, expected) => {
-        const want = expected.join("\n");
+    // Each step: what it is, the fields clicked (each with what is typed
+    // there, if anything), then the panel's unit, limit and result.
+    const steps = [
+        ["without a limit of error", [], "", "", "(9.836 ± 0.029)"],
+        // (Δ仪 typed in full-width digits, as a Chinese keyboard may: read as ASCII.)
+        ["with the limit 0.02 mm", [["#lab-limit", "０．０２"], ["#lab-unit", "mm"]], " mm", "0.02", "(9.84 ± 0.03)"],
+        ["rounded up", [["#lab-up"]], " mm", "0.02", "(9.84 ± 0.04)"],
+        ["with a limit that is no number", [["#lab-limit", "x"]], " mm", "0.02x", "(9.836 ± 0.030)"],
+    ];
+    for (const [what, actions, unit, limit, result] of steps) {
+        for (const [selector, text] of actions) {
+            await driver.click(selector);
+            if (text !== undefined) {
+                await driver.type(text);
+            }
+        }
+        const want = five_values_lines(unit, limit, result).join("\n");
         await wait_for(driver, `[...document.querySelectorAll('#lab-lines li span')].map((s) => s.textContent)
                                 .join('\\n') === ${JSON.stringify(want)}`, `the lab report's lines ${what}`, 10000)
             .catch(async (error) => fail(`${error.message}\nthe lines:\n${await lab_lines(driver)}\nshould be:\n${want}`));
-    };
-    await expect_lines("without a limit of error", [
-        "A类不确定度 u_A = 0.029257（程序所印）",
-        "合成不确定度 u_C = u_A = 0.02926（没有仪器允差：只计入A类分量）",
-        "相对不确定度 E = u_C/|x̄| = 0.30%",
-        "测量结果 x = (9.836 ± 0.029)",
-    ]);
-    // (Δ仪 typed in full-width digits, as a Chinese keyboard may: read as ASCII.)
-    await driver.click("#lab-limit");
-    await driver.type("０．０２");
-    await driver.click("#lab-unit");
-    await driver.type("mm");
-    await expect_lines("with the limit 0.02 mm", [
-        "A类不确定度 u_A = 0.029257 mm（程序所印）",
-        "仪器允差 Δ仪 = 0.02 mm",
-        "B类不确定度 u_B = Δ仪/√3 = 0.01155 mm",
-        "合成不确定度 u_C = √(u_A² + u_B²) = 0.03145 mm",
-        "相对不确定度 E = u_C/|x̄| = 0.32%",
-        "测量结果 x = (9.84 ± 0.03) mm",
-    ]);
-    await driver.click("#lab-up");
-    await expect_lines("rounded up", [
-        "A类不确定度 u_A = 0.029257 mm（程序所印）",
-        "仪器允差 Δ仪 = 0.02 mm",
-        "B类不确定度 u_B = Δ仪/√3 = 0.01155 mm",
-        "合成不确定度 u_C = √(u_A² + u_B²) = 0.03145 mm",
-        "相对不确定度 E = u_C/|x̄| = 0.32%",
-        "测量结果 x = (9.84 ± 0.04) mm",
-    ]);
-    await driver.click("#lab-limit");
-    await driver.type("x");
-    await expect_lines("with a limit that is no number", [
-        "A类不确定度 u_A = 0.029257 mm（程序所印）",
-        "仪器允差“0.02x”不是一个数：下面只计入A类分量。",
-        "合成不确定度 u_C = u_A = 0.02926 mm（没有仪器允差：只计入A类分量）",
-        "相对不确定度 E = u_C/|x̄| = 0.30%",
-        "测量结果 x = (9.836 ± 0.030) mm",
-    ]);
+    }
     await no_faults(driver);
 }
 
@@ -637,4 +657,29 @@ export async function chinese_keyboard(driver, native, type_word) {
     await driver.press("x");
     await wait_for_state(driver, "ended");
     await no_faults(driver);
+}
+
+// What the engines driven over WebDriver (Firefox, WebKit) run, in one tab:
+// the dialogue's start from the page's folder (file://), then from the
+// server (url) the session every engine runs, equal readings, the lab
+// report's cases and panel, indirect measurement's cases and a student's
+// three quantities, Grubbs' test and its rerun with the coverage factor,
+// and a Chinese keyboard's forms typed key by key. Returns what it checked,
+// for the engine's line in the log.
+export async function engine_sequence(driver, {page_folder, url, native}) {
+    await driver.open(`file://${path.join(page_folder, "index.html")}`);
+    await wait_for_state(driver, "line");
+    await wait_for_log(driver, "请输入重复测量次数：");
+    await driver.open(url);
+    await dialogue_reload_and_keys(driver);
+    await equal_readings(driver);
+    const lab_cases = await lab_table(driver);
+    await lab_panel(driver);
+    const indirect_cases = await indirect_table(driver);
+    await indirect_flow(driver);
+    await grubbs_flow(driver);
+    await chinese_keyboard(driver, native, (text) => driver.type(text));
+    return "the dialogue, a reload in the middle of a run, the key rule, the picture, equal readings, the lab " +
+           `report's ${lab_cases} cases and its panel, indirect measurement's ${indirect_cases} cases and a ` +
+           "student's three quantities, Grubbs' test and its rerun, the coverage factor, a Chinese keyboard's forms";
 }

@@ -14,11 +14,10 @@
 //   web_sessions.mjs PAGE_FOLDER NATIVE_TYPEA [--sessions N] [--seed S]
 // (40 sessions from seed 1 unless told; a longer run: fuzz/web_sessions)
 import fs from "node:fs";
-import { spawnSync } from "node:child_process";
 import { to_half_width } from "../web/keyboard.js";
 import {
-    arguments_or_skip, fail, gbk, guarded, log_text, no_faults, require_web, result_lines, serve, skip, state,
-    wait_for, wait_for_state,
+    arguments_or_skip, chromium_launch_options, chromium_or_skip, fail, gbk, guarded, log_text, native_output,
+    no_faults, result_lines, serve, state, wait_for, wait_for_state,
 } from "./web_common.mjs";
 
 const {page_folder, native} = arguments_or_skip();
@@ -28,16 +27,7 @@ const option = (name, otherwise) => {
 };
 const sessions = option("--sessions", 40);
 const first_seed = option("--seed", 1);
-const chromium_path = "/usr/bin/chromium";
-if (!fs.existsSync(chromium_path)) {
-    skip("chromium is not installed (Debian's chromium, by scripts/install-deps)");
-}
-let chromium;
-try {
-    chromium = require_web("playwright-core").chromium;
-} catch {
-    skip("playwright-core is not installed (npm ci in web/, by scripts/install-deps)");
-}
+const chromium = chromium_or_skip();
 
 // A small seeded generator (mulberry32).
 function generator(seed) {
@@ -105,21 +95,10 @@ function session(seed) {
 }
 
 // The Linux program's standard output for this input.
-const run_native = (input) => {
-    const run = spawnSync(native, [], {input});
-    if (run.status !== 0) {
-        fail(`${native} ended with ${run.status}`);
-    }
-    return run.stdout;
-};
+const run_native = (input) => native_output(native, input);
 
 const server = await serve(page_folder);
-const browser = await chromium.launch({
-    executablePath: chromium_path,
-    headless: true,
-    args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-           "--disable-component-update", "--disable-sync"],
-});
+const browser = await chromium.launch(chromium_launch_options);
 let tried = 0;
 const kinds = {typed: 0, pasted: 0, ended: 0, pictures: 0};
 try {

@@ -2,12 +2,10 @@
 // The page in WebKit, the engine of every browser on iPhone and iPad:
 // WebKitGTK's MiniBrowser (Debian's webkit2gtk-driver), driven through
 // WebKitWebDriver by selenium-webdriver, on a virtual X server of the test's
-// own (Xvfb): the session every engine runs (web_common.mjs: the dialogue, a
-// reload in the middle of a run, the key rule, the picture) and equal
-// readings, from a loopback server, the lab report's cases and panel,
-// indirect measurement's cases and a student's three quantities, Grubbs'
-// test and its rerun, the coverage factor, a Chinese keyboard's forms, and
-// the dialogue's start from file://.
+// own (Xvfb): what the engines driven over WebDriver run (web_common.mjs's
+// engine_sequence: the dialogue's start from file://, the session every
+// engine runs, equal readings, the lab report, indirect measurement, Grubbs'
+// test, a Chinese keyboard's forms).
 // What goes wrong in the page fails it (the page marks its own errors and
 // unhandled rejections; a crashed web process fails the driver's calls).
 //
@@ -16,11 +14,7 @@ import { spawn } from "node:child_process";
 import fs from "node:fs";
 import net from "node:net";
 import path from "node:path";
-import {
-    arguments_or_skip, chinese_keyboard, dialogue_reload_and_keys, equal_readings, fail, grubbs_flow, guarded,
-    indirect_flow, indirect_table, lab_panel, lab_table, require_web, serve, skip, sleep, wait_for_log,
-    wait_for_state,
-} from "./web_common.mjs";
+import { arguments_or_skip, engine_sequence, fail, guarded, require_web, serve, skip, sleep } from "./web_common.mjs";
 
 const {page_folder, native} = arguments_or_skip();
 const driver_path = "/usr/bin/WebKitWebDriver";
@@ -118,23 +112,11 @@ try {
         press: (key) => browser.actions().keyDown(keys[key] ?? key).keyUp(keys[key] ?? key).perform(),
         click: async (selector) => (await browser.findElement(By.css(selector))).click(),
         reload: () => browser.navigate().refresh(),
+        open: (url) => browser.get(url),
     });
-    await browser.get(`file://${path.join(page_folder, "index.html")}`);
-    await wait_for_state(driver, "line");
-    await wait_for_log(driver, "请输入重复测量次数：");
-    await browser.get(server.url);
-    await dialogue_reload_and_keys(driver);
-    await equal_readings(driver);
-    const lab_cases = await lab_table(driver);
-    await lab_panel(driver);
-    const indirect_cases = await indirect_table(driver);
-    await indirect_flow(driver);
-    await grubbs_flow(driver);
-    await chinese_keyboard(driver, native, (text) => driver.type(text));
+    const checked = await engine_sequence(driver, {page_folder, url: server.url, native});
     const version = (await browser.getCapabilities()).get("browserVersion");
-    console.log(`WebKitGTK ${version}: the dialogue, a reload in the middle of a run, the key rule, the picture, ` +
-                `equal readings, the lab report's ${lab_cases} cases and its panel, indirect measurement's ` +
-                `${indirect_cases} cases and a student's three quantities, Grubbs' test and its rerun, the coverage factor, a Chinese keyboard's forms`);
+    console.log(`WebKitGTK ${version}: ${checked}`);
 } finally {
     await browser?.quit().catch(() => {});
     server.close();
