@@ -7,16 +7,20 @@
 //   - the bytes before the first prompt, gzipped (index.html, style.css and
 //     the script with the dialogue's module; target: at most 100 KB);
 //   - the time from the navigation's start to the first prompt (target: at
-//     most 0.6 of the other page's);
+//     most 0.6 of the other page's), and the floor's: the same HTML and
+//     style with a script that only writes the prompt (the browser's own
+//     start, with the Chinese font, which no page avoids);
 //   - the lab's first answer after the first prompt: the lab report's
 //     result for a run, asked for as the prompt shows;
-//   - the lab's module compiled from its script (the page's way: it works
-//     from the folder too) against compiled as it streams from the host
-//     (WebAssembly.compileStreaming on the module's own file), in the page.
+//   - the lab's module compiled and instantiated from its script (the
+//     page's way: it works from the folder too) against compiled as it
+//     streams from the host (WebAssembly.compileStreaming on the module's
+//     own file), in the page.
 //
 //   bench/page_start.mjs THIS_PAGE OTHER_PAGE [--pairs N] [--json]
 import fs from "node:fs";
 import http from "node:http";
+import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
 import { createRequire } from "node:module";
@@ -108,20 +112,25 @@ async function lab_compile(url, streaming) {
     const seconds = await page.evaluate(async (streaming) => {
         const begin = performance.now();
         if (streaming) {
-            await WebAssembly.compileStreaming(fetch(`typea-lab.wasm?${Math.random()}`));
+            // (Compiled as it streams, then instantiated as lab.js does.)
+            const module = await WebAssembly.compileStreaming(fetch(`typea-lab.wasm?${Math.random()}`));
+            const imports = {};
+            for (const {module: name, name: field, kind} of WebAssembly.Module.imports(module)) {
+                if (kind === "function") {
+                    imports[name] ??= {};
+                    imports[name][field] = () => 8;
+                }
+            }
+            await WebAssembly.instantiate(module, imports);
         } else {
-            const text = await new Promise((resolve, reject) => {
+            const lab = await new Promise((resolve, reject) => {
                 const script = document.createElement("script");
                 script.src = `typea-lab.js?${Math.random()}`;
-                script.onload = () => resolve(window.typea_lab_module.default);
+                script.onload = () => resolve(window.typea_lab_module);
                 script.onerror = reject;
                 document.head.append(script);
             });
-            const bytes = new Uint8Array(text.length);
-            for (let i = 0; i < text.length; ++i) {
-                bytes[i] = text.charCodeAt(i) & 0xff;
-            }
-            await WebAssembly.compile(bytes);
+            await lab.open();
         }
         return (performance.now() - begin) / 1000;
     }, streaming);
@@ -133,6 +142,17 @@ try {
     const lab_wasm = path.join(this_page, "..", "typea-lab-small.wasm");
     const mine = await serve(this_page, lab_wasm);
     const other = await serve(other_page);
+    // The floor: this page's folder with a script that writes the prompt.
+    const floor_folder = fs.mkdtempSync(path.join(os.tmpdir(), "typea-floor-"));
+    for (const name of fs.readdirSync(this_page)) {
+        fs.copyFileSync(path.join(this_page, name), path.join(floor_folder, name));
+    }
+    fs.writeFileSync(path.join(floor_folder, "typea.js"),
+                     'document.getElementById("dialogue").prepend("请输入重复测量次数：");\n' +
+                     'document.body.dataset.state = "line";\nglobalThis.typea = {functions: async () => ({lab_result: ' +
+                     '(a) => ({expression: "x = "})})};\n');
+    const floor = await serve(floor_folder);
+    const floor_runs = [];
     const runs = {this: [], other: []};
     await start(mine.url); // (warm)
     await start(other.url);
@@ -141,7 +161,10 @@ try {
         for (const [name, served] of order) {
             runs[name].push(await start(served.url));
         }
+        floor_runs.push(await start(floor.url));
     }
+    floor.close();
+    fs.rmSync(floor_folder, {recursive: true});
     const compiles = {script: [], streaming: []};
     for (let i = 0; i < pairs; ++i) {
         for (const streaming of i % 2 === 0 ? [false, true] : [true, false]) {
@@ -158,6 +181,7 @@ try {
         other_bytes_before_prompt: gzipped(other_page, before_prompt),
         first_prompt: of(runs.this, "first_prompt"),
         other_first_prompt: of(runs.other, "first_prompt"),
+        floor_first_prompt: of(floor_runs, "first_prompt"),
         lab_answer: of(runs.this, "lab_answer"),
         other_lab_answer: of(runs.other, "lab_answer"),
         lab_from_script: median(compiles.script),
@@ -173,7 +197,8 @@ try {
         console.log(`  before the first prompt, gzipped: ${kb(result.bytes_before_prompt)} ` +
                     `(the other page ${kb(result.other_bytes_before_prompt)}; target 100 KB)`);
         console.log(`  the first prompt: ${result.first_prompt.toFixed(3)} s, the other page ` +
-                    `${result.other_first_prompt.toFixed(3)} s: ${result.ratio.toFixed(2)} of its time (target 0.6)`);
+                    `${result.other_first_prompt.toFixed(3)} s: ${result.ratio.toFixed(2)} of its time (target 0.6); ` +
+                    `the floor ${result.floor_first_prompt.toFixed(3)} s`);
         console.log(`  the lab's first answer after the first prompt: ${result.lab_answer.toFixed(3)} s ` +
                     `(the other page ${result.other_lab_answer.toFixed(3)} s)`);
         console.log(`  the lab's module from its script: ${result.lab_from_script.toFixed(3)} s; compiled as it ` +

@@ -3,22 +3,23 @@
 // (an IIFE; the page opens from file:// too, where it could not load
 // modules or fetch the program), minified, its Chinese as UTF-8, with the
 // bundle's global `typea` for what the entry exports. The dialogue's
-// module comes in as the module typea-module, made here: its bytes as the
-// characters U+0000 to U+00FF of one string (gzipped as hosts serve it, a
-// fifth smaller than base64), the few that the bundler would write as
-// escapes moved up by 0x100 (the page keeps the low byte of each); the
-// lab's contract as the module typea-contract (the build's contract.js).
+// module comes in as the module typea-module, made here: its bytes in
+// base64; the lab's contract as the module typea-contract (the build's
+// contract.js).
 // The bundler's metafile, beside the script, shows the rooms and their
-// imports. And the lab's script, typea-lab.js: the lab's module as such a
-// string, the global typea_lab_module's default, which the page takes once
-// the script has loaded.
-//   node bundle-page.mjs OUTPUT.js METAFILE.json MODULE.wasm ENTRY.js CONTRACT.js LAB.wasm LAB_OUTPUT.js
+// imports. And the lab's script, typea-lab.js, the same way from its entry
+// web/lab_page.js, with the lab's module as the module typea-lab-module:
+// what the entry exports is the global typea_lab_module, which the page
+// takes once the script has loaded; its metafile beside the first.
+//   node bundle-page.mjs OUTPUT.js METAFILE.json MODULE.wasm ENTRY.js CONTRACT.js
+//                        LAB.wasm LAB_OUTPUT.js LAB_ENTRY.js LAB_METAFILE.json
 import fs from "node:fs";
 import path from "node:path";
 import { createRequire } from "node:module";
 import { fileURLToPath } from "node:url";
 
-const [output, metafile, module_file, entry, contract_file, lab_file, lab_output] = process.argv.slice(2);
+const [output, metafile, module_file, entry, contract_file, lab_file, lab_output, lab_entry, lab_metafile] =
+    process.argv.slice(2);
 const web = path.join(path.dirname(fileURLToPath(import.meta.url)), "..", "web");
 let esbuild;
 try {
@@ -28,49 +29,46 @@ try {
     process.exit(1);
 }
 
-// Bytes that the bundler writes as escapes in a string (a zero, the
-// control characters it names, the backslash, the backquote and the dollar
-// of its template literals).
-const escaped = new Set([0x00, 0x07, 0x08, 0x0b, 0x0c, 0x0d, 0x1b, 0x24, 0x5c, 0x60]);
+// A module's bytes as the script carries them: base64, which the browser
+// decodes itself (Uint8Array.fromBase64): a string of a character per byte,
+// a fifth smaller gzipped, took the page longer to parse and to decode, a
+// character at a time, than the whole module took to compile.
 function module_source(file) {
-    const bytes = fs.readFileSync(file);
-    const parts = [];
-    for (let start = 0; start < bytes.length; start += 65536) {
-        const codes = Array.from(bytes.subarray(start, start + 65536), (byte) => (escaped.has(byte) ? 0x100 + byte : byte));
-        parts.push(String.fromCharCode(...codes));
-    }
-    return `export default ${JSON.stringify(parts.join(""))};\n`;
+    return `export default ${JSON.stringify(fs.readFileSync(file).toString("base64"))};\n`;
 }
 
 const common = {
     bundle: true,
     format: "iife",
-    charset: "utf8",
+    charset: "ascii",
     minify: true,
     legalComments: "none",
     logLevel: "warning",
 };
 
-const result = await esbuild.build({
-    ...common,
-    entryPoints: [entry],
-    outfile: output,
-    globalName: "typea",
-    metafile: true,
-    plugins: [{
-        name: "typea-module",
+// The plugin that gives the bundle a module's bytes (as `name`) and the
+// lab's contract.
+function plugin(name, file) {
+    return {
+        name,
         setup(build) {
-            build.onResolve({filter: /^typea-module$/}, () => ({path: path.basename(module_file), namespace: "typea-module"}));
-            build.onLoad({filter: /.*/, namespace: "typea-module"}, () => ({contents: module_source(module_file), loader: "js"}));
+            build.onResolve({filter: new RegExp(`^${name}$`)}, () => ({path: path.basename(file), namespace: name}));
+            build.onLoad({filter: /.*/, namespace: name}, () => ({contents: module_source(file), loader: "js"}));
             build.onResolve({filter: /^typea-contract$/}, () => ({path: path.resolve(contract_file)}));
         },
-    }],
-});
-fs.writeFileSync(metafile, JSON.stringify(result.metafile, null, 1));
+    };
+}
 
-await esbuild.build({
-    ...common,
-    stdin: {contents: module_source(lab_file), loader: "js", sourcefile: path.basename(lab_file)},
-    outfile: lab_output,
-    globalName: "typea_lab_module",
-});
+for (const [from, to, graph, global, name, file] of [[entry, output, metafile, "typea", "typea-module", module_file],
+                                                      [lab_entry, lab_output, lab_metafile, "typea_lab_module",
+                                                       "typea-lab-module", lab_file]]) {
+    const result = await esbuild.build({
+        ...common,
+        entryPoints: [from],
+        outfile: to,
+        globalName: global,
+        metafile: true,
+        plugins: [plugin(name, file)],
+    });
+    fs.writeFileSync(graph, JSON.stringify(result.metafile, null, 1));
+}

@@ -1,16 +1,19 @@
 # The WebAssembly build's page: the dialogue's module, typea.wasm, with its
 # blocking imports made asynchronous by binaryen's Asyncify
 # (wasi_snapshot_preview1.fd_read, the reads of standard input, and
-# typea.wait_key, the key wait); the lab's module, typea-lab.wasm, and the
+# typea.wait_key, the key wait), and without the zeros of its static memory
+# (the memory it imports is new, so zero-filled: half the module's bytes
+# were zeros); the lab's module, typea-lab.wasm, and the
 # page's module of its contract, contract.js (make-contract.mjs); and the
 # page in ${CMAKE_BINARY_DIR}/web: index.html with style.css; typea.js, the
 # page's ES modules (web/*.js) bundled by esbuild into one classic script
-# with the dialogue's module in it as a string of its bytes
+# with the dialogue's module in it in base64
 # (bundle-page.mjs: the page opens from file:// too, where it could not
 # fetch it; one script starts sooner than several); typea-lab.js, the lab's
-# module as such a string, which the page loads once the first prompt
-# shows; beside the page's folder the bundler's metafile, page-graph.json
-# (the rooms and their imports); and what makes it an installable app that
+# part of the page (web/lab_page.js: the panels under the results, with the
+# lab's module), which the page loads once the first prompt is drawn;
+# beside the page's folder the bundler's metafiles, page-graph.json and
+# lab-graph.json (the rooms and their imports); and what makes it an installable app that
 # runs offline: manifest.webmanifest, its icons and the service worker
 # sw.js.
 find_program(TYPEA_WASM_OPT wasm-opt REQUIRED)
@@ -20,7 +23,7 @@ set(async_wasm ${CMAKE_BINARY_DIR}/typea-async.wasm)
 add_custom_command(OUTPUT ${async_wasm}
     COMMAND ${TYPEA_WASM_OPT} $<TARGET_FILE:typea> --asyncify
         --pass-arg=asyncify-imports@wasi_snapshot_preview1.fd_read,typea.wait_key
-        -O2 --strip-debug --strip-producers -o ${async_wasm}
+        --zero-filled-memory -O2 --strip-debug --strip-producers -o ${async_wasm}
     DEPENDS typea
     COMMENT "Asyncify: typea-async.wasm")
 set(lab_wasm ${CMAKE_BINARY_DIR}/typea-lab-small.wasm)
@@ -38,10 +41,11 @@ add_custom_command(OUTPUT ${contract}
 # folder). The script's entry is page.js; the bundler follows its imports.
 file(GLOB page_modules CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/*.js)
 add_custom_command(OUTPUT ${web}/typea.js ${web}/typea-lab.js ${CMAKE_BINARY_DIR}/page-graph.json
+        ${CMAKE_BINARY_DIR}/lab-graph.json
     COMMAND ${CMAKE_COMMAND} -E make_directory ${web}
     COMMAND ${TYPEA_NODE} ${CMAKE_CURRENT_LIST_DIR}/bundle-page.mjs ${web}/typea.js
         ${CMAKE_BINARY_DIR}/page-graph.json ${async_wasm} ${PROJECT_SOURCE_DIR}/web/page.js ${contract}
-        ${lab_wasm} ${web}/typea-lab.js
+        ${lab_wasm} ${web}/typea-lab.js ${PROJECT_SOURCE_DIR}/web/lab_page.js ${CMAKE_BINARY_DIR}/lab-graph.json
     DEPENDS ${async_wasm} ${lab_wasm} ${contract} ${page_modules} ${CMAKE_CURRENT_LIST_DIR}/bundle-page.mjs
         ${PROJECT_SOURCE_DIR}/web/package-lock.json
     COMMENT "The page's script: typea.js"

@@ -9,7 +9,7 @@
 #       shows right (UTF-8 with a byte order mark, CR LF line ends)
 #   check_package.sh web BUILD_DIR   the page's zip: the page's files, the
 #       two modules in their scripts, the readme; at most 100 KB gzipped
-#       before the first prompt, 250 KB in all
+#       before the first prompt, 260 KB in all
 # Ends with 77 (skipped) when the build is not there.
 set -eu
 kind=$1
@@ -83,10 +83,9 @@ web)
     for file in $expected; do
         [ -s "$folder/$file" ] || fail "$file is empty"
     done
-    # (Each module's bytes, a character each: its zero byte moved up to
-    # U+0100, then "asm".)
+    # (Each module's bytes in base64: "\0asm" and its version 1 begin it.)
     for script in typea.js typea-lab.js; do
-        LC_ALL=C grep -aqF "$(printf '\304\200asm')" "$folder/$script" || fail "$script holds no WebAssembly module"
+        grep -qF '"AGFzbQEAAAA' "$folder/$script" || fail "$script holds no WebAssembly module"
     done
     ! grep -q "@PROJECT_VERSION@" "$folder/README.txt" "$folder/sw.js" || fail "README.txt or sw.js was not configured"
     gzipped_of() { for file in "$@"; do gzip -9c "$file" | wc -c; done | awk '{sum += $1} END {print sum}'; }
@@ -94,10 +93,11 @@ web)
     # script with the dialogue's module; the lab's script comes after.
     first=$(gzipped_of "$folder/index.html" "$folder/style.css" "$folder/typea.js")
     [ "$first" -le 102400 ] || fail "the page before its first prompt is $first bytes gzipped, more than 100 KB"
-    # (In all, 200 KB while the page was one module; the lab's module has
-    # a C library, a reader of numbers and an allocator of its own.)
+    # (In all, 200 KB while the page was one module: the lab's module has a
+    # C library, a reader of numbers and an allocator of its own, and both
+    # are in base64 now, which the browser decodes itself.)
     gzipped=$(gzipped_of "$folder"/*)
-    [ "$gzipped" -le 256000 ] || fail "the page is $gzipped bytes gzipped, more than 250 KB"
+    [ "$gzipped" -le 266240 ] || fail "the page is $gzipped bytes gzipped, more than 260 KB"
     echo "$(basename "$zip"): the page's files, the two modules, the readme; $first bytes gzipped before the" \
         "first prompt, $gzipped in all"
     ;;

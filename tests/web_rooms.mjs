@@ -1,7 +1,8 @@
 #!/usr/bin/env -S node --no-warnings
-// The page's rooms and their imports, as the bundler saw them (its metafile,
-// page-graph.json, beside the page's folder): every module of web/ is a
-// room of the page, reached from its entry, page.js; the imports run
+// The page's rooms and their imports, as the bundler saw them (its
+// metafiles, page-graph.json and lab-graph.json, beside the page's folder):
+// every module of web/ is a room of the page, reached from the entry of its
+// script, page.js, or of the lab's, lab_page.js; the imports run
 // without a circle; and no room reaches another through a global (each
 // imports what it uses; the lab's script, a program of its own, hands its
 // module over through the one global it sets, typea_lab_module, which
@@ -16,18 +17,24 @@ const graph_file = process.argv[2];
 if (!graph_file || !fs.existsSync(graph_file)) {
     skip(`the page has not been built (cmake --workflow --preset wasm): ${graph_file}`);
 }
+// The lab's script's graph beside the page's.
+const lab_graph_file = path.join(path.dirname(graph_file), "lab-graph.json");
 const web = path.join(here, "..", "web");
-const {inputs} = JSON.parse(fs.readFileSync(graph_file, "utf8"));
-const room = (input) => (input.startsWith("typea-module:")       ? "(the dialogue's module)"
+const room = (input) => (input.startsWith("typea-module:")         ? "(the dialogue's module)"
+                         : input.startsWith("typea-lab-module:")   ? "(the lab's module)"
                          : path.basename(input) === "contract.js" ? "(the lab's contract)"
                                                                    : path.basename(input));
-const imports = new Map(Object.entries(inputs).map(([name, input]) => [room(name),
-                                                                     input.imports.map((i) => room(i.path))]));
+const imports = new Map();
+for (const file of [graph_file, lab_graph_file]) {
+    for (const [name, input] of Object.entries(JSON.parse(fs.readFileSync(file, "utf8")).inputs)) {
+        imports.set(room(name), input.imports.map((i) => room(i.path)));
+    }
+}
 
 const modules = fs.readdirSync(web).filter((name) => name.endsWith(".js"));
 const missing = modules.filter((name) => !imports.has(name));
 if (missing.length > 0) {
-    fail(`modules of web/ that page.js does not reach: ${missing.join(", ")}`);
+    fail(`modules of web/ that neither page.js nor lab_page.js reaches: ${missing.join(", ")}`);
 }
 
 // A circle: a room that its own imports lead back to.
@@ -44,6 +51,7 @@ function visit(name, trail) {
     }
 }
 visit("page.js", []);
+visit("lab_page.js", []);
 
 // Globals: a room that names another's global object, or puts one on
 // globalThis, rather than importing.

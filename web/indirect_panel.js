@@ -9,7 +9,7 @@
 import { copy_line } from "./copy_line.js";
 import { coverage_lines, coverage_options } from "./coverage.js";
 import { map_field } from "./keyboard.js";
-import { lab_for } from "./lab_load.js";
+import { lab_for } from "./lab_said.js";
 
 const storage_key = "typea.formula";
 

@@ -22,7 +22,7 @@ import { copy_line } from "./copy_line.js";
 import { coverage_lines, coverage_options } from "./coverage.js";
 import { map_field } from "./keyboard.js";
 import { named } from "./lab.js";
-import { lab_for } from "./lab_load.js";
+import { lab_for } from "./lab_said.js";
 import { why_no_result } from "./results.js";
 
 // panel: the section, with its inputs and its list of lines;

@@ -1,36 +1,31 @@
 // typea in the browser: the page's wiring. The dialogue is typea's own
-// WebAssembly (its bytes as a string, the module typea-module that the
-// build makes), run by the page's WASI layer (wasi_run.js); its output goes
+// WebAssembly (dialogue_module.js), run by the page's WASI layer (wasi_run.js); its output goes
 // to the dialogue's log (log.js), its input comes from the line being
 // typed, and its key wait from the key rule (line.js); every line it reads
 // is kept in this browser until the run ends, and the runs of closed tabs
-// are offered (kept_runs.js); when a run has ended, the picture of its
-// series (picture.js) and the result as a lab report writes it
-// (lab_panel.js) show under the results, and the run may be named as a
-// quantity (quantities.js) for indirect measurement (indirect_panel.js).
-// Their numbers are the lab's module's (lab_load.js), a program of its own
-// that the page loads once the first prompt shows, through the functions
-// its contract lists (typea-contract, which the build writes from the C++).
+// are offered (kept_runs.js). When a run has ended, the picture of its
+// series and the result as a lab report writes it show under the results,
+// and the run may be named as a quantity for indirect measurement: the
+// lab's part of the page (lab_page.js), a script of its own with the lab's
+// module, which the page loads once the first prompt is drawn
+// (lab_load.js), so that nothing of it delays the dialogue.
 // The page's state is state.js's.
 // What this browser refuses (WebAssembly, storage) is said on the page, as
 // is anything that goes wrong in it.
 //
 // What the page offers beyond itself (the bundle's global, typea): the
 // lab's functions, as the page's panels call them.
+import { dialogue } from "./dialogue_module.js";
 import * as contract from "typea-contract";
-import module_text from "typea-module";
 import { save } from "./download.js";
-import { create as create_indirect } from "./indirect_panel.js";
 import { offers as offer_list, open as open_kept } from "./kept_runs.js";
 import { create as create_lab_loader } from "./lab_load.js";
-import { create as create_lab } from "./lab_panel.js";
+import { lab_failed, lab_slow } from "./lab_said.js";
 import { create as create_line } from "./line.js";
 import { create as create_log } from "./log.js";
-import { create as create_picture } from "./picture.js";
 import { create as create_prompts } from "./prompts.js";
-import { open as open_quantities } from "./quantities.js";
 import { create as create_state } from "./state.js";
-import { program as compile, run, run_on_bytes } from "./wasi_run.js";
+import { run, run_on_bytes } from "./wasi_run.js";
 
 const element = (id) => document.getElementById(id);
 const body = document.body;
@@ -66,7 +61,6 @@ const log = create_log(document, element("dialogue"), field);
 const line = create_line(document, window, {field, entry: element("entry"), on_mapped: mapped}, log, state);
 const prompts = create_prompts(contract.texts);
 const kept = open_kept(window);
-const picture = create_picture(document, element("picture"));
 
 function refused() {
     notice.textContent = "此浏览器不能运行本程序：它不支持或不允许 WebAssembly。请换用较新的 Chrome、Edge、" +
@@ -78,28 +72,50 @@ function refused() {
     state.set("refused");
 }
 
-// The program, compiled from its bytes (a character each, its low byte).
-let program = null;
-try {
-    const bytes = new Uint8Array(module_text.length);
-    for (let i = 0; i < module_text.length; ++i) {
-        bytes[i] = module_text.charCodeAt(i) & 0xff;
-    }
-    program = compile(bytes);
-} catch {
+// The program, compiling since the script began.
+const program = dialogue;
+if (program === null) {
     refused();
 }
 
-// The lab's functions (its module, loaded once the first prompt shows).
-const lab_loader = create_lab_loader(document, window, contract);
+// The lab's part and its functions (loaded once the first prompt is drawn).
+const lab_loader = create_lab_loader(document, window);
 export const functions = () => lab_loader.functions();
 functions.ready = () => lab_loader.ready();
 
-const quantities = open_quantities(window);
-const lab = create_lab(document, element("lab"), functions, quantities, (lines) => one_run({input: lines}), mapped,
-                       contract);
-const indirect = program === null ? null
-                 : create_indirect(document, window, element("indirect"), functions, quantities, mapped, contract);
+// What shows under a run's results, from the lab's part, made once it has
+// come: the picture, the lab panel, and indirect measurement; a promise of
+// them (made: once they are there).
+let parts = null;
+let made = null;
+function under_results() {
+    parts ??= lab_loader.parts().then((lab) => {
+        const quantities = lab.open_quantities(window);
+        made = {
+            picture: lab.create_picture(document, element("picture")),
+            lab: lab.create_lab(document, element("lab"), functions, quantities, (lines) => one_run({input: lines}),
+                                mapped, contract),
+            indirect: lab.create_indirect(document, window, element("indirect"), functions, quantities, mapped,
+                                          contract),
+        };
+        return made;
+    });
+    return parts;
+}
+
+// Where the picture and the lab panel would be, while the lab's part comes
+// or when it cannot: said.
+function say_under_results(text) {
+    const said = () => {
+        const line = document.createElement("p");
+        line.textContent = text;
+        return line;
+    };
+    element("picture").replaceChildren(said());
+    element("picture").hidden = false;
+    element("lab-lines").replaceChildren(said());
+    element("lab").hidden = false;
+}
 
 // Storage that keeps nothing: said under the dialogue, once it matters.
 function storage_refused(refusing) {
@@ -140,7 +156,13 @@ function waiting(for_line) {
         lab_asked = true;
         window.requestAnimationFrame(() => window.setTimeout(() => {
             lab_loader.functions().catch(() => {}); // (said where its results would be)
-            indirect?.update();
+            under_results().then((shown) => shown.indirect.update(), () => {});
+            // Served from a host (not opened from its folder), the page
+            // keeps its files in the browser, to run offline and to be
+            // installed (sw.js); where that is refused, nothing changes.
+            if (location.protocol !== "file:" && "serviceWorker" in navigator) {
+                navigator.serviceWorker.register("sw.js").catch(() => {});
+            }
         }, 0));
     }
     again_note.hidden = !(prompts.asked_again() && for_line);
@@ -176,8 +198,12 @@ async function one_run(record) {
     download.disabled = true;
     offers.hide();
     notice.hidden = true;
-    picture.hide();
-    lab.show(null, null);
+    made?.picture.hide();
+    made?.lab.show(null, null);
+    if (made === null) {
+        element("picture").hidden = true;
+        element("lab").hidden = true;
+    }
     kept.begin(record);
     log.begin_run();
     prompts.reset();
@@ -211,8 +237,18 @@ async function one_run(record) {
     kept.finish();
     const input = line.typed();
     line.end();
-    picture.show(this_run.results, functions, this_run.number);
-    await lab.show(this_run.results, `${Date.now().toString(36)}-${this_run.number}`);
+    if (made === null) {
+        say_under_results(lab_slow);
+    }
+    try {
+        const shown = await under_results();
+        if (current === this_run) {
+            shown.picture.show(this_run.results, functions, this_run.number);
+            await shown.lab.show(this_run.results, `${Date.now().toString(36)}-${this_run.number}`);
+        }
+    } catch {
+        say_under_results(lab_failed);
+    }
     download.onclick = async () => save(document, await transcript(input), "typea-transcript.txt");
     download.disabled = false;
     new_run.disabled = false;
@@ -223,6 +259,8 @@ new_run.onclick = () => one_run(null);
 
 if (program !== null) {
     (async () => {
+        // (The tab's own run looked for while the program compiles.)
+        const own_run = kept.own();
         try {
             await program.module;
         } catch {
@@ -231,7 +269,7 @@ if (program !== null) {
         }
         // A reload goes on with the tab's own run; otherwise the runs of
         // closed tabs are offered, if there are any.
-        const own = await kept.own();
+        const own = await own_run;
         if (own !== null) {
             await one_run(own);
             return;
@@ -245,11 +283,4 @@ if (program !== null) {
             await one_run(null);
         }
     })();
-}
-
-// Served from a host (not opened from its folder), the page keeps its files
-// in the browser, to run offline and to be installed (sw.js); where that is
-// refused, nothing changes.
-if (location.protocol !== "file:" && "serviceWorker" in navigator) {
-    navigator.serviceWorker.register("sw.js").catch(() => {});
 }

@@ -17,7 +17,7 @@
 // decimals, are the program's (decimals: its functions decimal_labels and
 // shortest_labels, wasi_run.js).
 import { save } from "./download.js";
-import { lab_for } from "./lab_load.js";
+import { lab_for } from "./lab_said.js";
 import { why_no_result } from "./results.js";
 
 const svg_ns = "http://www.w3.org/2000/svg";
