@@ -25,6 +25,7 @@ import path from "node:path";
 import zlib from "node:zlib";
 import { createRequire } from "node:module";
 import { fileURLToPath } from "node:url";
+import { chromium_launch_options } from "../tests/web_common.mjs";
 
 const root = path.join(path.dirname(fileURLToPath(import.meta.url)), "..");
 const [this_page, other_page] = process.argv.slice(2).filter((a) => !a.startsWith("--"));
@@ -59,12 +60,7 @@ async function serve(folder, lab_wasm) {
     return {url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close()};
 }
 
-const browser = await chromium.launch({
-    executablePath: "/usr/bin/chromium",
-    headless: true,
-    args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-           "--disable-component-update", "--disable-sync"],
-});
+const browser = await chromium.launch(chromium_launch_options);
 
 // A phone's page, the processor slowed 6×, with the first prompt's time kept.
 async function phone() {

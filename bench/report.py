@@ -147,16 +147,20 @@ def screen_table(screen):
     ] + [f"| {name} | {t:.3f} | {t / base:.2f} |" for name, t in screen.items() if name != "bytes"]
 
 
-def page_table(page, speed):
-    """The browser page: its size, as it is and gzipped, and its speed on a
-    pasted column (bench/web_bench.mjs)."""
+def page_table(page, speed, start=None, against=None):
+    """The browser page: its size, as it is and gzipped, its speed on a
+    pasted column (bench/web_bench.mjs), and its start against the page at
+    git revision `against` (bench/page_start.mjs)."""
     total, gzipped = sum(raw for raw, _ in page.values()), sum(g for _, g in page.values())
+    first = sum(page[name][1] for name in ("index.html", "style.css", "typea.js") if name in page)
     lines = [
         "",
         "## The page",
         "",
         "The page that runs typea in a browser (preset `wasm`, `build/wasm/web`): every file it loads, as it",
-        "is and gzipped (`gzip -9`, as a static host serves it; target: 200 KB gzipped in all):",
+        "is and gzipped (`gzip -9`, as a static host serves it). What loads before the first prompt",
+        "(`index.html`, `style.css`, `typea.js`, target 100 KB gzipped): "
+        f"{first:,} bytes ({first / 1024:.1f} KB); `typea-lab.js` comes once the first prompt is drawn.",
         "",
         "| file | bytes | gzipped |",
         "|---|---:|---:|",
@@ -183,6 +187,28 @@ def page_table(page, speed):
             f"| bound: 1.5 × floor + 3 × module | {speed['bound']:.3f} |",
             f"| the first prompt, from the navigation's start | {speed['first_prompt']:.3f} |",
             f"| the picture of the series, from the ending key | {speed['picture']:.3f} |",
+        ]
+    if start:
+        met = "met" if start["ratio"] <= 0.6 else "**not met**"
+        lines += [
+            "",
+            f"The first prompt as a phone (390×844, touch, the processor slowed 6×), in {start['browser']},",
+            f"served over loopback, against the page at `{against}` (`bench/page_start.mjs`; fresh pages, the",
+            f"two alternating, medians of {start['pairs']} pairs), and the floor: the same HTML and style with a",
+            "script that only writes the prompt (the browser's own start, with its Chinese font). Target: at",
+            f"most 0.6 of the earlier page's time: {met} ({start['ratio']:.2f}).",
+            "",
+            f"| measure | this page | at `{against}` |",
+            "|---|---:|---:|",
+            f"| before the first prompt, gzipped bytes | {start['bytes_before_prompt']:,} | "
+            f"{start['other_bytes_before_prompt']:,} |",
+            f"| the first prompt, from the navigation's start, s | {start['first_prompt']:.3f} | "
+            f"{start['other_first_prompt']:.3f} |",
+            f"| the floor's first prompt, s | {start['floor_first_prompt']:.3f} | |",
+            f"| the lab's first answer after the first prompt, s | {start['lab_answer']:.3f} | "
+            f"{start['other_lab_answer']:.3f} |",
+            f"| the lab's module from its script (compiled, instantiated), s | {start['lab_from_script']:.3f} | |",
+            f"| the lab's module compiled as it streams, instantiated, s | {start['lab_streaming']:.3f} | |",
         ]
     return lines
 

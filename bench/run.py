@@ -17,10 +17,14 @@ each: paths.py (the programs, the sizes), workloads.py (the data),
 runs.py (the tools compared and one timed run of a program), profiles.py
 (where typea's time goes), report.py (the page, one function per table).
 
-Usage: bench/run.py [--quick] [--against REV[=LABEL] ...] [--page]
+Usage: bench/run.py [--quick] [--against REV[=LABEL] ...] [--page [--page-against REV]]
   --quick    fewer runs, for a first look
   --page     only the page (its size and bench/web_bench.mjs in chromium):
              its section of docs/benchmarks.md made anew, the rest kept
+  --page-against
+             with --page, also the page's start against the page as it was
+             at the git revision REV (built in a temporary work tree):
+             bench/page_start.mjs, a phone slowed 6x, alternating pairs
   --against  also build typea as it was at the git revision REV (in a
              temporary work tree) and time it alternating with this tree's,
              through a pipe, with output at a pseudo-terminal and on one long
@@ -48,12 +52,14 @@ def main():
     parser.add_argument("--quick", action="store_true")
     parser.add_argument("--against", action="append", default=[], metavar="REV[=LABEL]")
     parser.add_argument("--page", action="store_true")
+    parser.add_argument("--page-against", metavar="REV")
     args = parser.parse_args()
     quick = args.quick
     if args.page:
         page = page_sizes()
         if page:
-            replace_page_section(page_table(page, page_speed(quick)))
+            start = page_start(args.page_against, quick) if args.page_against else None
+            replace_page_section(page_table(page, page_speed(quick), start, args.page_against))
         return
     subprocess.run(["cmake", "--preset", "release"], cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", "--preset", "release", "--target", "typea"], cwd=ROOT, check=True,
@@ -187,6 +193,35 @@ def page_speed(quick):
     speed = json.loads(run.stdout)
     print(f"the page: 10^5 pasted values in {speed['page']:.3f} s, its floor {speed['floor']:.3f} s", flush=True)
     return speed
+
+
+def page_start(rev, quick):
+    """The page's first prompt as a phone slowed 6x against the page as it
+    was at git revision rev (bench/page_start.mjs); None where it cannot be
+    built or run."""
+    folder = tempfile.mkdtemp(prefix="typea-page-")
+    try:
+        subprocess.run(["git", "worktree", "add", "--detach", folder, rev], cwd=ROOT, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.symlink(os.path.join(ROOT, "web", "node_modules"), os.path.join(folder, "web", "node_modules"))
+        if subprocess.run(["cmake", "--workflow", "--preset", "wasm"], cwd=folder, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL).returncode != 0:
+            print(f"the page at {rev} cannot be built here", flush=True)
+            return None
+        run = subprocess.run(["node", os.path.join(ROOT, "bench", "page_start.mjs"), WEB_PAGE,
+                              os.path.join(folder, "build", "wasm", "web"), "--json", "--pairs",
+                              "6" if quick else "16"], cwd=ROOT, capture_output=True, text=True)
+        if run.returncode != 0:
+            print(f"the page's start cannot be measured here: {run.stderr.strip()[-300:]}", flush=True)
+            return None
+        start = json.loads(run.stdout)
+        print(f"the page's first prompt: {start['first_prompt']:.3f} s, at {rev} {start['other_first_prompt']:.3f} s",
+              flush=True)
+        return start
+    finally:
+        subprocess.run(["git", "worktree", "remove", "--force", folder], cwd=ROOT, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 def replace_page_section(lines):

@@ -11,7 +11,8 @@
 // Target: the page within 1.5 times the floor plus 3 times the module. Also
 // the time from the navigation's start to the first prompt, from the key
 // that ends the run to the picture of the series drawn (10^5 values: well
-// under a second), and the page's size gzipped (target: at most 200 KB). The page and the floor run
+// under a second), and the page's size gzipped (bench/page_start.mjs holds
+// what loads before the first prompt to its target). The page and the floor run
 // alternating, in fresh pages; medians.
 //
 //   bench/web_bench.mjs [--values N] [--runs R] [--json]
@@ -21,6 +22,7 @@ import path from "node:path";
 import zlib from "node:zlib";
 import { createRequire } from "node:module";
 import { fileURLToPath } from "node:url";
+import { chromium_launch_options } from "../tests/web_common.mjs";
 import { program, run_on_bytes } from "../web/wasi_run.js";
 
 const root = path.join(path.dirname(fileURLToPath(import.meta.url)), "..");
@@ -67,12 +69,7 @@ async function module_seconds() {
 const gzipped = fs.readdirSync(page_folder)
     .reduce((sum, name) => sum + zlib.gzipSync(fs.readFileSync(path.join(page_folder, name)), {level: 9}).length, 0);
 
-const browser = await chromium.launch({
-    executablePath: "/usr/bin/chromium",
-    headless: true,
-    args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-           "--disable-component-update", "--disable-sync"],
-});
+const browser = await chromium.launch(chromium_launch_options);
 const url = `file://${path.join(page_folder, "index.html")}`;
 
 // One run of the page: the time to its first prompt, the paste's time to
@@ -189,7 +186,7 @@ try {
                     (result.page <= result.bound ? "met" : "NOT met"));
         console.log(`  first prompt after the navigation's start: ${result.first_prompt.toFixed(3)} s`);
         console.log(`  the ending key to the picture of the series drawn: ${result.picture.toFixed(3)} s`);
-        console.log(`  the page gzipped: ${gzipped} bytes (${(gzipped / 1024).toFixed(0)} KB; target 200 KB)`);
+        console.log(`  the page gzipped: ${gzipped} bytes (${(gzipped / 1024).toFixed(0)} KB)`);
     }
 } finally {
     await browser.close();
