@@ -72,8 +72,9 @@ TEST(Format, AgreesWithGlibcPrintf) {
 // magnitude, exact ties of the sixth decimal, the ends of the range.
 TEST(Format, AgreesWithToChars) {
     std::mt19937_64 random(1059);
-    std::vector<double> values = {0.0, 0x1p-1074, 0x1.fffffffffffffp+1023, 0x1p-1022, 5e-7, 1.5e-6, 2.5e-6,
-                                  999999.9999995, 0x1p52, 0x1p53 + 2, 4503599627370495.5};
+    std::vector<double> values = {
+        0.0,    0x1p-1074,  0x1.fffffffffffffp+1023, 0x1p-1022, 5e-7, 1.5e-6, 2.5e-6, 999999.9999995,
+        0x1p52, 0x1p53 + 2, 4503599627370495.5};
     for (int k = -1074; k <= 1023; ++k) {
         values.push_back(std::ldexp(1.0, k));
     }

@@ -33,7 +33,6 @@ const cases = [
     ["symbol_check", {symbol: "sin"}, {symbol: "d"}],
     ["decimal_labels", {m: 123456789012345678n, power: -30}, {m: 0, power: 0}],
     ["shortest_labels", {v: 1.2345678901234567e-300}, {v: 0.5}],
-    ["as_printed", {v: -1.7976931348623157e308}, {v: -NaN}],
 ];
 const plain = (record) => JSON.stringify(record, (key, value) => (typeof value === "bigint" ? `${value}n` : value));
 for (const [name, first, second] of cases) {

@@ -1,8 +1,9 @@
 // typea in the browser: the page's wiring. The dialogue is typea's own
-// WebAssembly (dialogue_module.js), run by the page's WASI layer (wasi_run.js); its output goes
-// to the dialogue's log (log.js), its input comes from the line being
-// typed, and its key wait from the key rule (line.js); every line it reads
-// is kept in this browser until the run ends, and the runs of closed tabs
+// WebAssembly (dialogue_module.js), run by the page's WASI layer
+// (wasi_run.js); its output goes to the dialogue's log (log.js), its input
+// comes from the line being typed, and its key wait from the key rule
+// (line.js); every line it reads is kept in this browser until the run
+// ends, and the runs of closed tabs
 // are offered (kept_runs.js). When a run has ended, the picture of its
 // series and the result as a lab report writes it show under the results,
 // and the run may be named as a quantity for indirect measurement: the

@@ -11,8 +11,7 @@
 enum class function : unsigned char { sqrt, sin, cos, tan, asin, acos, atan, ln, lg, exp, abs };
 
 inline constexpr std::string_view function_names[] = {"sqrt", "sin", "cos", "tan", "asin", "acos",
-                                               "atan", "ln",  "lg",  "exp", "abs"};
-
+                                                      "atan", "ln",  "lg",  "exp", "abs"};
 
 // The program a formula is parsed into: its steps in postfix order.
 enum class op : unsigned char {

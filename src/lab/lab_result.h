@@ -41,4 +41,3 @@ struct lab_result {
 // infinite): the expression is then x = (x̄ ± U) with U rounded as u_C is.
 lab_result lab_result_of(double mean, double u_a, const double* limit, bool round_up, coverage k = coverage::standard,
                          int count = 0);
-

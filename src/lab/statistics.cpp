@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <limits>
 
-
 // The module the page runs has no threads, and its C++ library no mutex:
 // there, Boost's lightweight mutex (which Boost.Math's caches take) is one
 // that does nothing.

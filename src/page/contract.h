@@ -42,11 +42,11 @@ using page_quantity_records = page_records;
 // The result as a lab report writes it, from a run's mean, Type A
 // uncertainty and count, the limit of error as typed, whether the
 // uncertainty is rounded up, and the coverage factor.
-#define TYPEA_LAB_RESULT_ARGUMENTS(field)                                                                    \
+#define TYPEA_LAB_RESULT_ARGUMENTS(field)                                                                \
     field(mean, number) field(u_a, number) field(count, number) field(limit, text) field(round_up, flag) \
         field(k, coverage)
 // How the limit was read, then lab_result's texts and flags, and u_C itself.
-#define TYPEA_LAB_RESULT_ANSWER(field)                                                                      \
+#define TYPEA_LAB_RESULT_ANSWER(field)                                                                       \
     field(reading, limit_reading) field(limit, text) field(u_b, text) field(u_c, text) field(relative, text) \
         field(expression, text) field(u_c_zero, flag) field(u_c_overflows, flag) field(measured_once, flag)  \
             field(u_c_value, number) TYPEA_COVERAGE(field)
@@ -54,9 +54,8 @@ using page_quantity_records = page_records;
 // Grubbs' test on a run's values with their mean (GB/T 4883-2008, one
 // outlier at 0.05).
 #define TYPEA_GRUBBS_ARGUMENTS(field) field(values, doubles) field(mean, number)
-#define TYPEA_GRUBBS_ANSWER(field)                                                                         \
-    field(applies, flag) field(outlier, flag) field(index, number) field(g, text) field(g_crit, text) \
-        field(value, text)
+#define TYPEA_GRUBBS_ANSWER(field) \
+    field(applies, flag) field(outlier, flag) field(index, number) field(g, text) field(g_crit, text) field(value, text)
 
 // Whether a text can be a quantity's symbol: why not (empty: it can).
 #define TYPEA_SYMBOL_CHECK_ARGUMENTS(field) field(symbol, text)
@@ -82,19 +81,16 @@ using page_quantity_records = page_records;
 #define TYPEA_SHORTEST_LABELS_ARGUMENTS(field) field(v, number)
 #define TYPEA_LABELS_ANSWER(field) field(plain, text) field(exponent, text)
 
-// v as the program prints it (six decimals, nan, -nan, inf, -inf).
-#define TYPEA_AS_PRINTED_ARGUMENTS(field) field(v, number)
-#define TYPEA_AS_PRINTED_ANSWER(field) field(text, text)
-
 // The functions, function(name, arguments, answer) each.
-#define TYPEA_LAB_FUNCTIONS(function)                                                    \
-    function(lab_result, TYPEA_LAB_RESULT_ARGUMENTS, TYPEA_LAB_RESULT_ANSWER)            \
-    function(grubbs, TYPEA_GRUBBS_ARGUMENTS, TYPEA_GRUBBS_ANSWER)                        \
-    function(symbol_check, TYPEA_SYMBOL_CHECK_ARGUMENTS, TYPEA_SYMBOL_CHECK_ANSWER)      \
-    function(indirect, TYPEA_INDIRECT_ARGUMENTS, TYPEA_INDIRECT_ANSWER)                  \
-    function(decimal_labels, TYPEA_DECIMAL_LABELS_ARGUMENTS, TYPEA_LABELS_ANSWER)        \
-    function(shortest_labels, TYPEA_SHORTEST_LABELS_ARGUMENTS, TYPEA_LABELS_ANSWER)      \
-    function(as_printed, TYPEA_AS_PRINTED_ARGUMENTS, TYPEA_AS_PRINTED_ANSWER)
+// clang-format off
+#define TYPEA_LAB_FUNCTIONS(function)                                                   \
+    function(lab_result, TYPEA_LAB_RESULT_ARGUMENTS, TYPEA_LAB_RESULT_ANSWER)           \
+    function(grubbs, TYPEA_GRUBBS_ARGUMENTS, TYPEA_GRUBBS_ANSWER)                       \
+    function(symbol_check, TYPEA_SYMBOL_CHECK_ARGUMENTS, TYPEA_SYMBOL_CHECK_ANSWER)     \
+    function(indirect, TYPEA_INDIRECT_ARGUMENTS, TYPEA_INDIRECT_ANSWER)                 \
+    function(decimal_labels, TYPEA_DECIMAL_LABELS_ARGUMENTS, TYPEA_LABELS_ANSWER)       \
+    function(shortest_labels, TYPEA_SHORTEST_LABELS_ARGUMENTS, TYPEA_LABELS_ANSWER)
+// clang-format on
 
 // The records of each function's arguments and answer.
 #define TYPEA_FUNCTION_RECORDS(name, arguments, answer) \

@@ -45,7 +45,8 @@ const lab_result_answer* lab_result_call(const lab_result_arguments& a) {
     static lab_result kept;
     static lab_result_answer answer;
     double limit = 0.0;
-    const limit_reading reading = a.limit.data == nullptr ? limit_reading::not_a_number : read_limit(view(a.limit), limit);
+    const limit_reading reading =
+        a.limit.data == nullptr ? limit_reading::not_a_number : read_limit(view(a.limit), limit);
     kept = lab_result_of(a.mean, a.u_a, reading == limit_reading::number ? &limit : nullptr, a.round_up.set != 0,
                          chosen(a.k, coverage_values), static_cast<int>(a.count));
     answer = {};
@@ -108,8 +109,9 @@ const indirect_answer* indirect_call(const indirect_arguments& a) {
         const quantity_record& q = given[k];
         quantities[k] = {view(q.symbol), q.mean, q.u, freedom_of_measured(q.u, q.u_a, static_cast<int>(q.count))};
     }
-    *kept = a.formula.data == nullptr ? indirect_result{} : indirect_of(view(a.formula), quantities, count,
-                                                                         a.round_up.set != 0, chosen(a.k, coverage_values));
+    *kept = a.formula.data == nullptr
+                ? indirect_result{}
+                : indirect_of(view(a.formula), quantities, count, a.round_up.set != 0, chosen(a.k, coverage_values));
     if (a.formula.data == nullptr) {
         kept->fault.add("公式太长。");
     }
@@ -167,23 +169,13 @@ const shortest_labels_answer* shortest_labels_call(const shortest_labels_argumen
     return &answer;
 }
 
-const as_printed_answer* as_printed_call(const as_printed_arguments& a) {
-    static lab_text kept;
-    static as_printed_answer answer;
-    kept = {};
-    add_as_printed(kept, a.v);
-    answer = {};
-    answer.text = kept.view();
-    return &answer;
-}
-
 }  // namespace
 
 // Each function of the contract: its arguments' record in, its answer's
 // out; null when the record is not the one it takes.
-#define TYPEA_FUNCTION_EXPORT(name, arguments, answer)                                           \
+#define TYPEA_FUNCTION_EXPORT(name, arguments, answer)                                            \
     TYPEA_EXPORT(typea_##name) const name##_answer* typea_##name(const name##_arguments* given) { \
-        return taken(given) ? name##_call(*given) : nullptr;                                     \
+        return taken(given) ? name##_call(*given) : nullptr;                                      \
     }
 TYPEA_LAB_FUNCTIONS(TYPEA_FUNCTION_EXPORT)
 
@@ -221,8 +213,9 @@ const named_list_record choice_entries[] = {TYPEA_CHOICES(TYPEA_CHOICE_ENTRY)};
     named_list_record{.name = std::string_view(#type), .list = type##_record{}.fields},
 const named_list_record argument_record_entries[] = {TYPEA_ARGUMENT_RECORDS(TYPEA_ARGUMENT_RECORD_ENTRY)};
 
-#define TYPEA_FUNCTION_ENTRY_OF(function, arguments_of, answer_of)                              \
-    function_record{.name = std::string_view(#function), .arguments = function##_arguments{}.fields, \
+#define TYPEA_FUNCTION_ENTRY_OF(function, arguments_of, answer_of) \
+    function_record{.name = std::string_view(#function),           \
+                    .arguments = function##_arguments{}.fields,    \
                     .answer = function##_answer{}.fields},
 const function_record function_entries[] = {TYPEA_LAB_FUNCTIONS(TYPEA_FUNCTION_ENTRY_OF)};
 

@@ -86,7 +86,7 @@ static_assert(sizeof(page_text) == 8 && sizeof(page_flag) == 8 && sizeof(page_do
 #define TYPEA_CHOICE_NAME(type, name) " " #name
 #define TYPEA_CHOICE(type, list)                                                                          \
     using page_##type = page_choice;                                                                      \
-    inline constexpr type type##_values[] = {list(TYPEA_CHOICE_VALUE, type)};                            \
+    inline constexpr type type##_values[] = {list(TYPEA_CHOICE_VALUE, type)};                             \
     inline constexpr std::string_view type##_names = std::string_view(&list(TYPEA_CHOICE_NAME, type)[1]); \
     static_assert(true, "")
 
