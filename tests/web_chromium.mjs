@@ -393,13 +393,14 @@ const scenarios = {
         // The lab's module slow to come, or not there at all: the dialogue
         // goes on, and the page says so where the lab's results would be,
         // then shows them once it has come.
-        for (const [name, options, said] of [["slow", {slow: {"typea-lab.js": 5000}}, "计算模块正在载入……"],
+        for (const [name, options, said] of [["slow", {hold: ["typea-lab.js"]}, "计算模块正在载入……"],
                                              ["missing", {refuse: ["typea-lab.js"]}, "计算模块（typea-lab.js）未能载入"]]) {
             const served = await serve(page_folder, options);
             const {context, page} = await new_page();
             // (The browser notes the missing script on the console; the page goes on.)
             const lab_driver = {...driver_of(page), faults: () => faults.get(page).filter((f) => !f.includes(" 404 "))};
-            await page.goto(served.url);
+            // (The held script would hold the load event too.)
+            await page.goto(served.url, {waitUntil: "domcontentloaded"});
             await wait_for_state(lab_driver, "line");
             await page.keyboard.type("2");
             await page.keyboard.press("Enter");
@@ -415,6 +416,7 @@ const scenarios = {
                 fail(`the lab's module ${name}: the panel says "${panel}", the picture "${picture}"`);
             }
             if (name === "slow") {
+                served.release("typea-lab.js");
                 await page.waitForFunction(() => document.getElementById("lab-lines").textContent.includes("u_C") &&
                                                   document.querySelector("#picture svg") !== null,
                                            null, {timeout: 30000});
@@ -536,6 +538,10 @@ const scenarios = {
         await page.evaluate(() => navigator.serviceWorker.ready);
         await page.reload();
         await wait_for(driver, "navigator.serviceWorker.controller !== null", "the service worker serves the page");
+        // (The lab's part, which comes once the first prompt is drawn, in
+        // and nothing more asked of the host before it goes away.)
+        await page.evaluate(() => typea.functions());
+        await server.settled();
         await context.setOffline(true);
         const asked_before = server.requests.length;
         await page.reload();

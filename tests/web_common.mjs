@@ -104,9 +104,17 @@ export function chromium_or_skip() {
 }
 
 // The page's files over HTTP on a loopback port (but those in refuse: not
-// found; those in slow, {name: ms}, after that long); every path asked for
-// is kept in requests.
-export async function serve(page_folder, {refuse = [], slow = {}} = {}) {
+// found; those in hold: only once release(name) is called); every path
+// asked for is kept in requests, and settled() waits until none has come
+// for a second.
+export async function serve(page_folder, {refuse = [], hold = []} = {}) {
+    const held = new Map(hold.map((name) => {
+        let release;
+        const released = new Promise((resolve) => {
+            release = resolve;
+        });
+        return [name, {released, release}];
+    }));
     const types = {".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css",
                    ".webmanifest": "application/manifest+json", ".svg": "image/svg+xml", ".png": "image/png"};
     const requests = [];
@@ -118,17 +126,29 @@ export async function serve(page_folder, {refuse = [], slow = {}} = {}) {
             response.writeHead(404).end();
             return;
         }
-        setTimeout(() => {
+        (held.get(name)?.released ?? Promise.resolve()).then(() => {
             response.writeHead(200, {"Content-Type": types[path.extname(name)] ?? "application/octet-stream"});
             response.end(fs.readFileSync(file));
-        }, slow[name] ?? 0);
+        });
     });
     await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
     return {
         url: `http://127.0.0.1:${server.address().port}/index.html`,
         origin: `http://127.0.0.1:${server.address().port}`,
         requests,
-        close: () => server.close(),
+        release: (name) => held.get(name)?.release(),
+        async settled() {
+            for (let seen = -1; seen !== requests.length;) {
+                seen = requests.length;
+                await sleep(1000);
+            }
+        },
+        close: () => {
+            for (const {release} of held.values()) {
+                release();
+            }
+            server.close();
+        },
     };
 }
 

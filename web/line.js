@@ -232,7 +232,9 @@ export function create(document, window, page, log, state) {
             field.value = "";
             field.hidden = false;
             state.set("busy");
-            field.focus();
+            // (Without scrolling, which would lay the page out before the
+            // first prompt is there: in_view brings it into view then.)
+            field.focus({preventScroll: true});
         },
 
         read,
