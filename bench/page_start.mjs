@@ -2,8 +2,8 @@
 // How soon the page asks its first question, in Debian's chromium
 // (playwright-core) as a phone (390×844, touch, the processor slowed 6×),
 // the page served over HTTP from loopback: this build's page against
-// another (the page as it was at an earlier revision, built by
-// bench/page_start.sh), in pairs, alternating which goes first; medians.
+// another (the page as it was at an earlier revision: bench/run.py --page
+// --page-against REV builds it), in pairs, alternating which goes first; medians.
 //   - the bytes before the first prompt, gzipped (index.html, style.css and
 //     the script with the dialogue's module; target: at most 100 KB);
 //   - the time from the navigation's start to the first prompt (target: at

@@ -80,7 +80,7 @@ TEST(Format, AgreesWithToChars) {
     }
     for (int i = 0; i < 100000; ++i) {
         values.push_back(std::bit_cast<double>(random() & ~(std::uint64_t{1} << 63)));
-        // k + 1/2 millionths, ties where they are exact doubles.
+        // Quotients of 2^20, exact doubles of many binary digits.
         values.push_back((static_cast<double>(random() % 2000000000) + 0.5) / 1048576.0);
         values.push_back(std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 140) - 100));
     }

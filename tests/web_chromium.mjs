@@ -4,7 +4,8 @@
 // renderer, a page error, an error on the console or a page that hangs fails
 // it. The scenarios (the table below; CTest runs each as
 // web.Chromium.<name>):
-// - FromItsFolder: opened from its folder (file://), the dialogue begins;
+// - FromItsFolder: opened from its folder (file://), the dialogue begins,
+//   and a run's result and picture come from the lab's script there too;
 // - Desktop: from a loopback server, the session every engine runs
 //   (web_common.mjs: the dialogue, a reload in the middle of a run, the key
 //   rule), with axe-core finding no WCAG 2.1 A or AA violation at its start,
@@ -108,8 +109,22 @@ const scenarios = {
         await page.goto(`file://${path.join(page_folder, "index.html")}`);
         await wait_for_state(driver_of(page), "line");
         await wait_for_log(driver_of(page), "请输入重复测量次数：");
+        // The lab's part from the folder too: a run's result and its picture.
+        await page.keyboard.type("2");
+        await page.keyboard.press("Enter");
+        await page.keyboard.type("3 4");
+        await page.keyboard.press("Enter");
+        await wait_for_state(driver_of(page), "key");
+        await page.keyboard.press("x");
+        await wait_for_state(driver_of(page), "ended");
+        const shown = await page.evaluate(() => [document.getElementById("lab-lines").textContent,
+                                                 document.querySelector("#picture svg") !== null]);
+        if (!shown[0].includes("测量结果 x = (3.5 ± 0.5)") || !shown[1]) {
+            fail(`file://: the lab's part shows "${shown[0]}", ${shown[1] ? "a" : "no"} picture`);
+        }
+        await no_faults(driver_of(page));
         await context.close();
-        console.log("file://: the dialogue begins");
+        console.log("file://: the dialogue begins, and the lab's part comes from the folder");
     },
 
     // A desktop: the shared session, accessibility, the transcript, a
@@ -408,18 +423,24 @@ const scenarios = {
             await page.keyboard.press("Enter");
             await wait_for_state(lab_driver, "key");
             await page.keyboard.press("x");
-            await wait_for_state(lab_driver, "ended");
-            const lines = () => page.evaluate(() => [document.getElementById("lab-lines").textContent,
-                                                     document.getElementById("picture").textContent]);
-            const [panel, picture] = await lines();
-            if (!panel.includes(said) || !picture.includes(said)) {
-                fail(`the lab's module ${name}: the panel says "${panel}", the picture "${picture}"`);
-            }
+            const picture = () => page.evaluate(() => document.getElementById("picture").textContent);
+            await page.waitForFunction((said) => document.getElementById("picture").textContent.includes(said), said,
+                                       {timeout: 30000});
             if (name === "slow") {
+                // The panel shows with its fields only once the lab's part is in.
+                if (!(await page.evaluate(() => document.getElementById("lab").hidden))) {
+                    fail("the lab's module slow: the lab panel shows before its part is in");
+                }
                 served.release("typea-lab.js");
+                await wait_for_state(lab_driver, "ended");
                 await page.waitForFunction(() => document.getElementById("lab-lines").textContent.includes("u_C") &&
                                                   document.querySelector("#picture svg") !== null,
                                            null, {timeout: 30000});
+            } else {
+                await wait_for_state(lab_driver, "ended");
+                if (!(await picture()).includes(said)) {
+                    fail(`the lab's module missing: the picture says "${await picture()}"`);
+                }
             }
             await no_faults(lab_driver);
             faults.delete(page);
@@ -546,8 +567,13 @@ const scenarios = {
         const asked_before = server.requests.length;
         await page.reload();
         await wait_for_state(driver, "line");
-        if (server.requests.length !== asked_before || !(await page.evaluate("navigator.serviceWorker.controller"))) {
-            fail("offline, the page did not come from the service worker's copies");
+        await page.evaluate(() => typea.functions());
+        // (Offline is the page's: the browser's own check of the service
+        // worker's script for an update may still reach the host.)
+        const asked = server.requests.slice(asked_before).filter((name) => name !== "sw.js");
+        if (asked.length > 0 || !(await page.evaluate("navigator.serviceWorker.controller"))) {
+            fail(`offline, the page did not come from the service worker's copies: it asked the host for ` +
+                 `${asked.join(" ") || "nothing"}, its controller ${await page.evaluate("navigator.serviceWorker.controller !== null")}`);
         }
         await page.keyboard.type("2");
         await page.keyboard.press("Enter");

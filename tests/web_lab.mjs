@@ -6,9 +6,11 @@
 //     does, with nothing of the first call in it;
 //   - a misspelt name fails at once: a field an answer does not have, an
 //     argument the function does not take or lacks, a choice's value that
-//     is not one of its names.
+//     is not one of its names, a function the contract does not list;
+//   - the dialogue's module exports what a run needs, nothing of the lab.
 //
 //   web_lab.mjs MODULE.wasm   (the dialogue's module; the lab's is beside it)
+import fs from "node:fs";
 import { fail, lab_or_skip } from "./web_common.mjs";
 
 const {contract, lab} = await lab_or_skip(process.argv[2]);
@@ -64,7 +66,14 @@ throws("a quantity's field misspelt",
        () => lab.indirect({formula: "2*d", quantities: [{...d, U: 1}], round_up: false, k: "standard"}));
 throws("a choice's value that is not one of its names",
        () => lab.lab_result({mean: 1, u_a: 0.1, count: 3, limit: "", round_up: false, k: "t"}));
-throws("a function that is not in the contract", () => lab.line_fit({}));
+throws("a function that is not in the contract", () => lab.line_fit);
+// The dialogue's module exports what a run needs and nothing of the lab.
+const dialogue = await WebAssembly.compile(fs.readFileSync(process.argv[2]));
+const exported = WebAssembly.Module.exports(dialogue).map((e) => e.name).filter((name) => !name.startsWith("asyncify_"))
+    .sort().join(" ");
+if (exported !== "_start memory typea_async_stack typea_async_stack_size typea_results") {
+    fail(`the dialogue's module exports ${exported}`);
+}
 if (answer.reading !== "none" || !contract.choices.limit_reading.includes(answer.reading)) {
     fail(`a choice read back by its name: ${answer.reading}`);
 }

@@ -9,6 +9,7 @@
 import { copy_line } from "./copy_line.js";
 import { coverage_lines, coverage_options } from "./coverage.js";
 import { map_field } from "./keyboard.js";
+import { named } from "./lab.js";
 import { lab_for } from "./lab_said.js";
 
 const storage_key = "typea.formula";
@@ -28,7 +29,8 @@ export function create(document, window, section, functions, quantities, on_mapp
     const k = section.querySelector("#formula-k");
     coverage_options(document, k, contract);
     // (An earlier version kept the coverage factor as 1, 2 or t.)
-    const earlier_k = {1: "standard", 2: "two", t: "student"};
+    const [standard, two, student] = named(contract, "coverage", "standard", "two", "student");
+    const earlier_k = {1: standard, 2: two, t: student};
     const value_line = section.querySelector("#indirect-value");
     const budget = section.querySelector("#budget");
     const lines = section.querySelector("#indirect-lines");
@@ -42,7 +44,7 @@ export function create(document, window, section, functions, quantities, on_mapp
         unit.value = typeof kept.unit === "string" ? kept.unit : "";
         round_up.checked = kept.round_up === true;
         const kept_k = earlier_k[kept.k] ?? kept.k;
-        k.value = contract.choices.coverage.includes(kept_k) ? kept_k : "standard";
+        k.value = contract.choices.coverage.includes(kept_k) ? kept_k : standard;
     } catch {
         // nothing kept
     }

@@ -47,7 +47,15 @@ export async function open_lab(module, contract) {
             return read_record(memory, answer, contract.choices);
         };
     }
-    return Object.freeze(functions);
+    // (A function the contract does not list is refused, not undefined.)
+    return new Proxy(Object.freeze(functions), {
+        get(target, name, receiver) {
+            if (typeof name === "string" && !(name in target) && name !== "then" && name !== "toJSON") {
+                throw new Error(`the lab has no function ${name}`);
+            }
+            return Reflect.get(target, name, receiver);
+        },
+    });
 }
 
 // The names of a choice's values, from the contract; throws on a name that

@@ -104,18 +104,14 @@ function under_results() {
     return parts;
 }
 
-// Where the picture and the lab panel would be, while the lab's part comes
-// or when it cannot: said.
+// Where the picture would be, first under the results, while the lab's
+// part comes or when it cannot: said. (The lab panel, with its fields,
+// shows only once its part is there.)
 function say_under_results(text) {
-    const said = () => {
-        const line = document.createElement("p");
-        line.textContent = text;
-        return line;
-    };
-    element("picture").replaceChildren(said());
+    const said = document.createElement("p");
+    said.textContent = text;
+    element("picture").replaceChildren(said);
     element("picture").hidden = false;
-    element("lab-lines").replaceChildren(said());
-    element("lab").hidden = false;
 }
 
 // Storage that keeps nothing: said under the dialogue, once it matters.
@@ -234,22 +230,24 @@ async function one_run(record) {
         },
     });
     log.end_line();
-    state.set("ended");
     kept.finish();
     const input = line.typed();
     line.end();
+    // The run has ended once what shows under its results is there (or
+    // said not to be).
     if (made === null) {
         say_under_results(lab_slow);
     }
     try {
         const shown = await under_results();
         if (current === this_run) {
-            shown.picture.show(this_run.results, functions, this_run.number);
-            await shown.lab.show(this_run.results, `${Date.now().toString(36)}-${this_run.number}`);
+            await Promise.all([shown.picture.show(this_run.results, functions, this_run.number),
+                               shown.lab.show(this_run.results, `${Date.now().toString(36)}-${this_run.number}`)]);
         }
     } catch {
         say_under_results(lab_failed);
     }
+    state.set("ended");
     download.onclick = async () => save(document, await transcript(input), "typea-transcript.txt");
     download.disabled = false;
     new_run.disabled = false;

@@ -94,6 +94,7 @@ const indirect_answer* indirect_call(const indirect_arguments& a) {
     static indirect_answer answer;
     static budget_record budget[most_quantities];
     static quantity quantities[most_quantities];
+    static lab_text symbols[most_quantities];  // (the answer's own: the arguments' room is any call's)
     answer = {};
     if (kept == nullptr) {
         void* room = sys.malloc(sizeof(indirect_result));
@@ -123,7 +124,9 @@ const indirect_answer* indirect_call(const indirect_arguments& a) {
     for (int k = 0; k < r.rows; ++k) {
         const budget_row& row = r.row[k];
         budget[k] = {};
-        budget[k].symbol = quantities[row.quantity].symbol;
+        symbols[k] = {};
+        symbols[k].add(quantities[row.quantity].symbol);
+        budget[k].symbol = symbols[k].view();
         budget[k].c = row.c;
         budget[k].c_text = row.c_text.view();
         budget[k].u = row.u_text.view();
