@@ -4,19 +4,11 @@
 // choice alike:
 //   node make-contract.mjs LAB.wasm OUTPUT.js
 import fs from "node:fs";
+import { lab_instance } from "../web/lab.js";
 import { read_record } from "../web/record.js";
 
 const [module_file, output] = process.argv.slice(2);
-const compiled = await WebAssembly.compile(fs.readFileSync(module_file));
-const imports = {};
-for (const {module, name, kind} of WebAssembly.Module.imports(compiled)) {
-    if (kind === "function") {
-        imports[module] ??= {};
-        imports[module][name] = () => 8;
-    }
-}
-const {exports} = await WebAssembly.instantiate(compiled, imports);
-exports._initialize?.();
+const exports = await lab_instance(await WebAssembly.compile(fs.readFileSync(module_file)));
 const c = read_record(exports.memory, exports.typea_contract());
 const by_name = (rows, value) => Object.fromEntries(rows.map((row) => [row.name, value(row)]));
 const contract = {

@@ -35,6 +35,7 @@ set(contract ${CMAKE_BINARY_DIR}/contract.js)
 add_custom_command(OUTPUT ${contract}
     COMMAND ${TYPEA_NODE} ${CMAKE_CURRENT_LIST_DIR}/make-contract.mjs ${lab_wasm} ${contract}
     DEPENDS ${lab_wasm} ${CMAKE_CURRENT_LIST_DIR}/make-contract.mjs ${PROJECT_SOURCE_DIR}/web/record.js
+        ${PROJECT_SOURCE_DIR}/web/lab.js
     COMMENT "The lab's contract for the page: contract.js")
 # The page's files, named here once; the service worker keeps them all, the
 # package check looks for them all (page-files.txt, beside the page's

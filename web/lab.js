@@ -6,13 +6,10 @@
 
 import { read_record, write_record } from "./record.js";
 
-// The lab's functions from its compiled module (a promise of a
-// WebAssembly.Module) and its contract: a promise of {name(arguments)} for
-// each function of the contract.
-export async function open_lab(module, contract) {
-    const compiled = await module;
-    // The module's calls to the system are refused: it makes none that
-    // matter (no files, no input or output).
+// An instance of the lab's module (a WebAssembly.Module), started: its
+// exports. Its calls to the system are refused: it makes none that matter
+// (no files, no input or output).
+export async function lab_instance(compiled) {
     const imports = {};
     for (const {module: name, name: field, kind} of WebAssembly.Module.imports(compiled)) {
         if (kind === "function") {
@@ -24,9 +21,16 @@ export async function open_lab(module, contract) {
                                        : () => 8; // EBADF
         }
     }
-    const instance = await WebAssembly.instantiate(compiled, imports);
-    const e = instance.exports;
-    e._initialize?.();
+    const {exports} = await WebAssembly.instantiate(compiled, imports);
+    exports._initialize?.();
+    return exports;
+}
+
+// The lab's functions from its compiled module (a promise of a
+// WebAssembly.Module) and its contract: a promise of {name(arguments)} for
+// each function of the contract.
+export async function open_lab(module, contract) {
+    const e = await lab_instance(await module);
     const memory = e.memory;
     const room = (size) => e.typea_argument_room(size);
     const functions = {};
