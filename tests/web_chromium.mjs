@@ -94,6 +94,16 @@ function watch(page) {
     page.on("console", (message) => message.type() === "error" && seen.push(`on the console: ${message.text()}`));
     return page;
 }
+// A run of two values typed, as a student types them, up to the exit
+// prompt.
+async function two_values(page, driver, values) {
+    await page.keyboard.type("2");
+    await page.keyboard.press("Enter");
+    await page.keyboard.type(values);
+    await page.keyboard.press("Enter");
+    await wait_for_state(driver, "key");
+}
+
 async function new_page(options = {}) {
     const context = await browser.newContext(options);
     const page = watch(await context.newPage());
@@ -110,11 +120,7 @@ const scenarios = {
         await wait_for_state(driver_of(page), "line");
         await wait_for_log(driver_of(page), "请输入重复测量次数：");
         // The lab's part from the folder too: a run's result and its picture.
-        await page.keyboard.type("2");
-        await page.keyboard.press("Enter");
-        await page.keyboard.type("3 4");
-        await page.keyboard.press("Enter");
-        await wait_for_state(driver_of(page), "key");
+        await two_values(page, driver_of(page), "3 4");
         await page.keyboard.press("x");
         await wait_for_state(driver_of(page), "ended");
         const shown = await page.evaluate(() => [document.getElementById("lab-lines").textContent,
@@ -362,11 +368,7 @@ const scenarios = {
                 if (!said || !said.includes("重新载入页面后")) {
                     fail(`${name}: the page does not say that typed values will not survive a reload`);
                 }
-                await page.keyboard.type("2");
-                await page.keyboard.press("Enter");
-                await page.keyboard.type("1 2");
-                await page.keyboard.press("Enter");
-                await wait_for_state(driver, "key");
+                await two_values(page, driver, "1 2");
                 if (!(await page.evaluate(log_text)).includes("该数据的平均值为：1.500000")) {
                     fail(`${name}: the run does not go on`);
                 }
@@ -394,11 +396,7 @@ const scenarios = {
         const driver = {...driver_of(page), faults: () => faults.get(page).filter((f) => !refused_worker(f))};
         await page.goto(without_worker.url);
         await wait_for_state(driver, "line");
-        await page.keyboard.type("2");
-        await page.keyboard.press("Enter");
-        await page.keyboard.type("3 4");
-        await page.keyboard.press("Enter");
-        await wait_for_state(driver, "key");
+        await two_values(page, driver, "3 4");
         await page.keyboard.press("x");
         await wait_for_state(driver, "ended");
         await no_faults(driver);
@@ -417,11 +415,7 @@ const scenarios = {
             // (The held script would hold the load event too.)
             await page.goto(served.url, {waitUntil: "domcontentloaded"});
             await wait_for_state(lab_driver, "line");
-            await page.keyboard.type("2");
-            await page.keyboard.press("Enter");
-            await page.keyboard.type("3 4");
-            await page.keyboard.press("Enter");
-            await wait_for_state(lab_driver, "key");
+            await two_values(page, lab_driver, "3 4");
             await page.keyboard.press("x");
             const picture = () => page.evaluate(() => document.getElementById("picture").textContent);
             await page.waitForFunction((said) => document.getElementById("picture").textContent.includes(said), said,
@@ -575,11 +569,7 @@ const scenarios = {
             fail(`offline, the page did not come from the service worker's copies: it asked the host for ` +
                  `${asked.join(" ") || "nothing"}, its controller ${await page.evaluate("navigator.serviceWorker.controller !== null")}`);
         }
-        await page.keyboard.type("2");
-        await page.keyboard.press("Enter");
-        await page.keyboard.type("1 2");
-        await page.keyboard.press("Enter");
-        await wait_for_state(driver, "key");
+        await two_values(page, driver, "1 2");
         if (!(await page.evaluate(log_text)).includes("该数据的平均值为：1.500000")) {
             fail(`offline: ${await page.evaluate(log_text)}`);
         }
