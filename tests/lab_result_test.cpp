@@ -110,6 +110,62 @@ TEST(LabResult, CombinedUncertaintyAndItsEdges) {
     EXPECT_EQ(once_with_limit.expression.view(), "x = (123.450 ± 0.006)");
 }
 
+// Every text a number at any magnitude the doubles reach: E where the
+// fraction or its percentage leaves the double range, or falls among the
+// subnormals (from the two shortest decimals, exactly: a tie to even, a hair
+// above one up), u_A beside the others, the limit of error with a power of
+// ten. "*" is not checked; a limit of "-" is none.
+TEST(LabResult, TextsAtTheEdgesOfTheDoubleRange) {
+    const struct {
+        const char* what;
+        double mean;
+        double u_a;
+        const char* limit;
+        const char* limit_text;
+        const char* u_a_text;
+        const char* u_b_text;
+        const char* u_c_text;
+        const char* relative;
+        const char* expression;
+    } cases[] = {
+        {"a limit of 1e308: E in percent beyond the double range", 9.81, 0.01, "1e308", "1 × 10³⁰⁸", "0.01",
+         "5.774 × 10³⁰⁷", "5.774 × 10³⁰⁷", "5.9 × 10³⁰⁸", "x = (0 ± 6) × 10³⁰⁷"},
+        {"wavelengths in metres", 5.893e-07, 2.3094010767586767e-10, "2e-10", "2 × 10⁻¹⁰", "2.309 × 10⁻¹⁰",
+         "1.155 × 10⁻¹⁰", "2.582 × 10⁻¹⁰", "0.044", "x = (5.8930 ± 0.0026) × 10⁻⁷"},
+        {"the fraction itself beyond the double range", 1e-300, 1e10, "-", "", "1 × 10¹⁰", "", "1 × 10¹⁰", "1 × 10³¹²",
+         "x = (0.0 ± 1.0) × 10¹⁰"},
+        {"a subnormal mean", 5e-324, 1, "-", "", "1", "", "1", "2 × 10³²⁵", "*"},
+        {"a fraction below the subnormals", 3, 5e-324, "-", "", "5 × 10⁻³²⁴", "", "5 × 10⁻³²⁴", "1.7 × 10⁻³²²", "*"},
+        {"a tie beyond the range, to even", 1e-100, 1.25e300, "-", "", "1.25 × 10³⁰⁰", "", "1.25 × 10³⁰⁰",
+         "1.2 × 10⁴⁰²", "*"},
+        {"a tie beyond the range, up to even", -1e-100, 1.35e300, "-", "", "1.35 × 10³⁰⁰", "", "1.35 × 10³⁰⁰",
+         "1.4 × 10⁴⁰²", "*"},
+        {"a hair above a tie beyond the range", 3e-100, 3.7500000000000006e300, "-", "", "3.750 × 10³⁰⁰", "",
+         "3.750 × 10³⁰⁰", "1.3 × 10⁴⁰²", "*"},
+        {"a single value: no u_A", 2.5, std::nan(""), "0.5", "0.5", "", "0.2887", "0.2887", "12", "x = (2.50 ± 0.29)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const double limit = std::strtod(c.limit, nullptr);
+        const lab_result r = lab_result_of(c.mean, c.u_a, c.limit[0] == '-' ? nullptr : &limit, false);
+        EXPECT_EQ(r.limit_text.view(), c.limit_text);
+        EXPECT_EQ(r.u_a_text.view(), c.u_a_text);
+        EXPECT_EQ(r.u_b_text.view(), c.u_b_text);
+        EXPECT_EQ(r.u_c_text.view(), c.u_c_text);
+        EXPECT_EQ(r.relative_text.view(), c.relative);
+        if (std::string_view(c.expression) != "*") {
+            EXPECT_EQ(r.expression.view(), c.expression);
+        }
+    }
+    // The longest expression, the mean of the widest range to the place of
+    // the smallest uncertainty, whole: "-1." and 632 digits, "0." and 632.
+    const lab_result widest = lab_result_of(-1.7976931348623157e308, 1.5e-323, nullptr, false);
+    EXPECT_EQ(widest.relative_text.view(), "8.3 × 10⁻⁶³⁰");
+    EXPECT_EQ(widest.expression.size, 1293u);
+    EXPECT_EQ(widest.expression.view().substr(0, 22), "x = (-1.79769313486231");
+    EXPECT_TRUE(widest.expression.view().ends_with("00015) × 10³⁰⁸"));
+}
+
 TEST(LabResult, TheLimitOfErrorByTheProgramsNumberRules) {
     const struct {
         const char* text;

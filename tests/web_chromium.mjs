@@ -33,7 +33,8 @@
 // - NarrowScreens: at 320 and 390 px wide, no horizontal scrolling, header
 //   and buttons in view, the picture laid out for the width, both colour
 //   schemes, printed;
-// - NarrowScreenLab: indirect measurement and Grubbs' test at 320 px.
+// - NarrowScreenLab: indirect measurement and Grubbs' test at 320 px, the
+//   budget a block to a quantity, every cell labelled and on the screen.
 //
 //   web_chromium.mjs PAGE_FOLDER NATIVE_TYPEA SCENARIO
 //   web_chromium.mjs --list         (the scenarios' names, one a line)
@@ -43,8 +44,9 @@ import {
     arguments_or_skip, chinese_keyboard, chromium_launch_options, chromium_or_skip, dialogue_reload_and_keys,
     equal_readings, fail, gbk, grubbs_flow, guarded, indirect_flow, indirect_table, kept_runs, lab_panel, lab_table,
     last_results, log_text, native_output, no_faults, require_web, result_lines, serve, skip, state,
-    three_values_input, wait_for, wait_for_log, wait_for_state,
+    three_values_input, typed_run, wait_for, wait_for_log, wait_for_state,
 } from "./web_common.mjs";
+import { student_flows } from "./web_flows.mjs";
 
 // Set by run() below, for the one scenario it runs.
 let page_folder, native, axe_source, server, browser;
@@ -113,6 +115,37 @@ async function new_page(options = {}) {
 // The scenarios, by name, each from a fresh browser: every page it opens is
 // watched (watch), and what any of them reported fails it at its end.
 const scenarios = {
+    // The student's flows (web_flows.mjs), a phone's width, and the report
+    // downloaded and printed.
+    StudentFlows: async () => {
+        const {context, page} = await new_page({viewport: {width: 360, height: 740}, isMobile: true, hasTouch: true});
+        const driver = driver_of(page);
+        await page.goto(server.url);
+        await wait_for_state(driver, "line");
+        const checked = await student_flows(driver);
+        await typed_run(driver, ["20.02", "20.04", "20.00"]);
+        await page.fill("#lab-limit", "0.02");
+        await page.fill("#lab-symbol", "d");
+        await wait_for(driver, "document.getElementById('lab-symbol-note').textContent.includes('已保存为量 d')", "d kept");
+        for (const [button, type] of [["#report-text", "txt"], ["#report-csv", "csv"]]) {
+            const [download] = await Promise.all([page.waitForEvent("download"), page.click(button)]);
+            const bytes = fs.readFileSync(await download.path());
+            const text = new TextDecoder("utf-8", {fatal: true}).decode(bytes);
+            if (!download.suggestedFilename().endsWith(`.${type}`) || !text.includes("20.02")) {
+                fail(`${button} downloads ${download.suggestedFilename()}:\n${text}`);
+            }
+        }
+        // On paper: the inputs as well as the results.
+        await page.emulateMedia({media: "print"});
+        const printed = await page.evaluate(() => [...document.querySelectorAll("#lab .lab-inputs input")]
+            .filter((input) => input.getBoundingClientRect().width > 0).length);
+        if (printed < 3) {
+            fail(`printed, the lab panel shows ${printed} of its inputs`);
+        }
+        await context.close();
+        console.log(`${checked} at a phone's width; the report downloaded as UTF-8 text and CSV; printed with its inputs`);
+    },
+
     // From the folder itself.
     FromItsFolder: async () => {
         const {context, page} = await new_page();
@@ -170,9 +203,9 @@ const scenarios = {
         await page.keyboard.press("Enter");
         await wait_for_state(driver, "key");
         // Each line goes to the program in turn, behind the prompt that
-        // reads it; the second prompt finds its value read already.
-        const results = gbk(native_output(native, "4\n1.5\t2.5\n3.5\n4.5\n"));
-        const expected = "4\n\n请输入第1次测量数据： 1.5\t2.5\n请输入第2次测量数据： 请输入第3次测量数据： 3.5\n" +
+        // reads it; a line of two values as two lines.
+        const results = gbk(native_output(native, "4\n1.5\n2.5\n3.5\n4.5\n"));
+        const expected = "4\n\n请输入第1次测量数据： 1.5\n请输入第2次测量数据： 2.5\n请输入第3次测量数据： 3.5\n" +
                          "请输入第4次测量数据： 4.5\n" + results.slice(results.indexOf("\n\n该数据的平均值为："));
         const shown = (await page.evaluate(log_text)).split("请输入重复测量次数：").pop();
         if (shown !== expected) {
@@ -731,7 +764,8 @@ const scenarios = {
 
     // Indirect measurement and Grubbs' test on a phone's screen: a
     // student's three quantities and the formulas over them, an outlier and
-    // the run without it, nothing wider than the screen.
+    // the run without it, nothing wider than the screen; then a budget of
+    // two rows, each of its cells on the screen with its column's heading.
     NarrowScreenLab: async () => {
         const {context, page} = await new_page(
             {viewport: {width: 320, height: 700}, deviceScaleFactor: 2, isMobile: true, hasTouch: true});
@@ -739,14 +773,44 @@ const scenarios = {
         await page.goto(server.url);
         await indirect_flow(driver);
         await grubbs_flow(driver);
+        await page.fill("#formula-unit", "g/mm³");
+        await page.fill("#formula", "ρ = 4*m/(pi*d^2*50.12)");
+        await wait_for(driver, "document.querySelectorAll('#budget tbody tr').length === 2", "the budget's two rows",
+                       10000);
+        const budget_faults = await page.evaluate(() => {
+            const found = [];
+            const table = document.getElementById("budget");
+            const box = table.getBoundingClientRect();
+            if (box.left < 0 || box.right > window.innerWidth || table.scrollWidth > table.clientWidth) {
+                found.push(`the table reaches ${box.left}..${box.right}, ${table.scrollWidth} px wide inside`);
+            }
+            const heads = [...table.querySelectorAll("thead th")].map((th) => th.textContent);
+            for (const row of table.querySelectorAll("tbody tr")) {
+                [...row.cells].forEach((cell, k) => {
+                    const r = cell.getBoundingClientRect();
+                    const label = getComputedStyle(cell, "::before").content;
+                    if (r.width === 0 || r.height === 0 || r.left < 0 || r.right > window.innerWidth) {
+                        found.push(`"${cell.textContent}" at ${r.left}..${r.right}, ${r.height} px high`);
+                    }
+                    if (cell.dataset.label !== heads[k] || label === "none" || label === "normal") {
+                        found.push(`"${cell.textContent}" is labelled "${cell.dataset.label}" (${label}), ` +
+                                   `its column "${heads[k]}"`);
+                    }
+                });
+            }
+            return found;
+        });
+        if (budget_faults.length > 0) {
+            fail(`the budget at 320 px: ${budget_faults.join("; ")}`);
+        }
         const wide = await page.evaluate(() => document.documentElement.scrollWidth);
         if (wide > 320) {
             fail(`indirect measurement and Grubbs' test at 320 px: the page is ${wide} px wide`);
         }
         await no_accessibility_violations(page, "with indirect measurement and Grubbs' test at 320 px");
         await context.close();
-        console.log("indirect measurement and Grubbs' test at 320 px: nothing wider than the screen, no " +
-                    "accessibility violation");
+        console.log("indirect measurement and Grubbs' test at 320 px: nothing wider than the screen, the budget's " +
+                    "cells on the screen, each with its heading, no accessibility violation");
     },
 };
 

@@ -401,7 +401,7 @@ export const lab_lines = (driver) => driver.value(
 function five_values_lines(unit, limit, result) {
     const b = limit !== "" && Number.isFinite(Number(limit));
     return [
-        `A类不确定度 u_A = 0.029257${unit}（程序所印）`,
+        `A类不确定度 u_A = 0.02926${unit}（程序所印：0.029257）`,
         ...(b ? [`仪器允差 Δ仪 = ${limit}${unit}`, `B类不确定度 u_B = Δ仪/√3 = 0.01155${unit}`]
               : limit === "" ? [] : [`仪器允差“${limit}”不是一个数：下面只计入A类分量。`]),
         b ? `合成不确定度 u_C = √(u_A² + u_B²) = 0.03145${unit}`
@@ -483,7 +483,10 @@ export async function indirect_table(driver) {
 // Δ仪 is given) and named; the density's formula typed with its unit, the
 // result read line by line; the volume from two quantities; a missing
 // operator said where; a quantity removed, and the formula that used it
-// said to name an unknown symbol. (From the end of a run.)
+// said to name an unknown symbol. The density's formula is typed as a
+// Chinese keyboard types it (（ ）＝ and a full-width digit), its result
+// the ASCII formula's; a full-width comma is read as the ASCII one, which
+// the fault names. (From the end of a run.)
 const panel_lines = (selector) => `[...document.querySelectorAll('${selector} li span')].map((s) => s.textContent)`;
 
 export async function indirect_flow(driver) {
@@ -510,7 +513,7 @@ export async function indirect_flow(driver) {
     }
 
     await driver.reload();
-    await wait_for_state(driver, "line");
+    await wait_for_state(driver, "ended"); // (the tab's last run, back)
     await wait_for(driver, "!document.getElementById('indirect').hidden", "the quantities are listed after a reload");
     if ((await listed()) !== before) {
         fail(`after a reload the quantities are:\n${await listed()}`);
@@ -522,7 +525,7 @@ export async function indirect_flow(driver) {
         "只测量了一次：A类不确定度没有定义，不确定度只有B类分量 u_B = Δ仪/√3。\n" +
         "填写仪器允差 Δ仪，才有这次测量的不确定度和测量结果。")}`, "the lab panel under a run of one value");
     await lab_fields("0.01", "g", "m");
-    await wait_for(driver, `${panel_lines("#lab-lines")}.at(-1) === '测量结果 x = (123.450 ± 0.006) g'`,
+    await wait_for(driver, `${panel_lines("#lab-lines")}.at(-1) === '测量结果 m = (123.450 ± 0.006) g'`,
                    "the result of a value measured once");
 
     // The section's lines, the budget's rows (cells apart by |) among them.
@@ -545,8 +548,12 @@ export async function indirect_flow(driver) {
             return true;
         })()`);
     };
+    const k_t = await driver.value(`document.querySelector('#formula-k option[value="student"]').textContent`);
+    if (k_t !== "k = t_0.975(ν_eff)（按 t 分布，P = 95%）") {
+        fail(`the coverage factor's option k = t reads "${k_t}"`);
+    }
     await driver.click("#formula");
-    await driver.type("ρ = ４*m/(pi*d^2*h)");
+    await driver.type("ρ＝４*m/（pi*d^2*h）");
     await driver.click("#formula-unit");
     await driver.type("g/mm³");
     await expect_result("the density from three quantities", [
@@ -559,7 +566,7 @@ export async function indirect_flow(driver) {
         "相对不确定度 E = u_C/|ρ| = 0.14%",
         "测量结果 ρ = (0.007823 ± 0.000011) g/mm³",
     ]);
-    if ((await driver.value("document.getElementById('formula').value")) !== "ρ = 4*m/(pi*d^2*h)") {
+    if ((await driver.value("document.getElementById('formula').value")) !== "ρ=4*m/(pi*d^2*h)") {
         fail(`the formula's field holds "${await driver.value("document.getElementById('formula').value")}"`);
     }
     await set_formula("V = pi*d^2*h/4", "mm³");
@@ -574,6 +581,10 @@ export async function indirect_flow(driver) {
     ]);
     await set_formula("2d", "mm");
     await expect_result("a missing operator", ["公式第 2 个字符“d”前缺少运算符：乘号要写出来，例如 2*m。"]);
+    await set_formula("", "mm");
+    await driver.click("#formula");
+    await driver.type("d，2");
+    await expect_result("a full-width comma", ["公式第 2 个字符“,”不能用在公式里。"]);
     await driver.click("#quantities li:nth-child(2) button");
     await wait_for(driver, "document.querySelectorAll('#quantities li').length === 2", "the height is removed");
     await set_formula("V = pi*d^2*h/4", "mm³");
@@ -589,7 +600,7 @@ export async function indirect_flow(driver) {
 // result with ν_eff, k and U. (From the end of a run.)
 export async function grubbs_flow(driver) {
     await typed_run(driver, ["0.82", "0.78", "0.80", "0.91", "0.79", "0.76"]);
-    const grubbs_line = "document.querySelector('#grubbs p')?.firstChild?.textContent ?? ''";
+    const grubbs_line = "document.querySelector('#grubbs p:last-of-type')?.firstChild?.textContent ?? ''";
     const said = "格拉布斯检验（GB/T 4883，显著性水平 0.05）：";
     await wait_for(driver, `${grubbs_line} === ${JSON.stringify(
         `${said}G = 1.890 > G_crit(6) = 1.822：第 4 个值 0.910000 是异常值。 `)}`, "the outlier is named", 10000)
@@ -598,13 +609,14 @@ export async function grubbs_flow(driver) {
         fail(`the button: ${await driver.value("document.querySelector('#grubbs button').textContent")}`);
     }
     await driver.click("#grubbs button");
-    await wait_for_state(driver, "key");
+    // (The rerun fed the values as typed, to its results by itself.)
     const run = "请输入重复测量次数：5\n\n请输入第1次测量数据： 0.82\n请输入第2次测量数据： 0.78\n" +
-                "请输入第3次测量数据： 0.8\n请输入第4次测量数据： 0.79\n请输入第5次测量数据： 0.76\n\n\n" +
+                "请输入第3次测量数据： 0.80\n请输入第4次测量数据： 0.79\n请输入第5次测量数据： 0.76\n\n\n" +
                 "该数据的平均值为：0.790000\n该数据的A类（贝塞尔）不确定度为：0.010000";
     await wait_for_log(driver, run);
-    await driver.press("x");
     await wait_for_state(driver, "ended");
+    await wait_for(driver, "document.querySelector('#grubbs p').textContent.startsWith('已剔除第 4 个值 0.91（')",
+                   "the rerun says which value went", 10000);
     await wait_for(driver, `${grubbs_line} === ${JSON.stringify(
         `${said}G = 1.342 ≤ G_crit(5) = 1.671：没有发现异常值。`)}`, "the test on the rerun finds none", 10000)
         .catch(async (error) => fail(`${error.message}\nthe line: ${await driver.value(grubbs_line)}`));
@@ -636,10 +648,10 @@ export async function grubbs_flow(driver) {
 // types one word as the engine's driver can: composed by an input method
 // in Chromium, key by key elsewhere): the count and the values in
 // full-width digits and with 。, read as ASCII (echoed so, the line under
-// the dialogue saying so); a line that is no number (abc), then 9,81, each
-// making the program ask again, which the page explains until a line is
-// taken. The results are the Linux program's for the same ASCII. (From the
-// end of a run.)
+// the dialogue saying so); a line that is no number (abc), making the
+// program ask again, which the page explains until a line is taken; 9,81,
+// held back by the page with the reason. The results are the Linux
+// program's for the same ASCII. (From the end of a run.)
 export async function chinese_keyboard(driver, native, type_word) {
     await driver.click("#new-run");
     await wait_for_state(driver, "line");
@@ -661,16 +673,18 @@ export async function chinese_keyboard(driver, native, type_word) {
     if (!(await note("again-note"))) {
         fail("after abc the page does not say why the program asks again");
     }
+    // (A comma between whole numbers may be a decimal comma: the line
+    // stays in the field, with the reason, and is typed again.)
     await line("9,81", "line");
-    await wait_for_log(driver, "请输入第2次测量数据： 9,81\n请输入第3次测量数据： 请输入第3次测量数据： ");
-    if (!(await note("again-note"))) {
-        fail("after 9,81 the page does not say why the program asks again");
-    }
-    await line("９．８３", "key");
+    await wait_for(driver, "document.getElementById('line-note').textContent.includes('小数点') && " +
+                           "document.getElementById('line').value === '9,81'", "9,81 held back, with the reason");
+    await driver.value("(document.getElementById('line').value = '', true)");
+    await line("９．８３", "line");
     if (await note("again-note")) {
         fail("the line under the dialogue stays after a value was taken");
     }
-    const expected = result_lines(gbk(native_output(native, "3\n9.81\nabc\n9,81\n9.83\n")));
+    await line("9.79", "key");
+    const expected = result_lines(gbk(native_output(native, "3\n9.81\nabc\n9.83\n9.79\n")));
     if (last_results(await driver.value(log_text)) !== expected) {
         fail(`typed on a Chinese keyboard:\n${await driver.value(log_text)}\nthe Linux program:\n${expected}`);
     }

@@ -11,6 +11,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { arguments_or_skip, engine_sequence, guarded, require_web, serve, skip } from "./web_common.mjs";
+import { student_flows } from "./web_flows.mjs";
 
 const {page_folder, native} = arguments_or_skip();
 const firefox_path = "/usr/bin/firefox-esr";
@@ -50,7 +51,8 @@ try {
         faults: () => faults,
     });
     const checked = await engine_sequence(driver, {page_folder, url: server.url, native});
-    console.log(`Firefox ${await browser.version()}: ${checked}`);
+    const flows = await student_flows(driver);
+    console.log(`Firefox ${await browser.version()}: ${checked}; ${flows}`);
 } finally {
     await browser.close();
     server.close();

@@ -7,7 +7,9 @@
 // would ask for more. The result lines the page shows and the transcript it
 // downloads must be the Linux program's output for the same input as the
 // page reads it (what a Chinese keyboard types, a full-width digit among the
-// values, mapped to ASCII: web/keyboard.js), byte for byte; the run must end
+// values, mapped to ASCII: web/keyboard.js; a line whose comma may be a
+// decimal comma held back, web/line_split.js: typed, it stays in the field
+// and is cleared, as the student would), byte for byte; the run must end
 // with the picture or the line that says why there is none, and nothing may
 // go wrong in the page.
 //
@@ -15,6 +17,7 @@
 // (40 sessions from seed 1 unless told; a longer run: fuzz/web_sessions)
 import fs from "node:fs";
 import { to_half_width } from "../web/keyboard.js";
+import { split_line } from "../web/line_split.js";
 import {
     arguments_or_skip, chromium_launch_options, chromium_or_skip, fail, gbk, guarded, log_text, native_output,
     no_faults, result_lines, serve, state, wait_for, wait_for_state,
@@ -91,7 +94,10 @@ function session(seed) {
     if (g.int(0, 5) === 0) {
         lines.push("");
     }
-    return {lines, pasted: g.int(0, 1) === 1};
+    // (A paste that holds a line the page holds back is refused whole: such
+    // a session is typed.)
+    const held = lines.map((text) => split_line(to_half_width(text), null).held !== undefined);
+    return {lines, held, pasted: g.int(0, 1) === 1 && !held.includes(true)};
 }
 
 // The Linux program's standard output for this input.
@@ -120,8 +126,8 @@ try {
     };
     for (let k = 0; k < sessions; ++k) {
         const seed = first_seed + k;
-        const {lines, pasted} = session(seed);
-        const input = lines.map((text) => text + "\n").join("");
+        const {lines, held, pasted} = session(seed);
+        const input = lines.filter((_, i) => !held[i]).map((text) => text + "\n").join("");
         // Where the page's program would wait for more: the Linux program
         // reads more than this input when more is there.
         const output = run_native(to_half_width(input));
@@ -145,12 +151,17 @@ try {
                     .dispatchEvent(new ClipboardEvent("paste", {clipboardData: data, bubbles: true, cancelable: true}));
             }, input.replaceAll("\n", "\r\n"));
         } else {
-            for (const text of lines) {
+            for (const [i, text] of lines.entries()) {
                 if ((await page.evaluate(state)) !== "line" && (await page.evaluate(state)) !== "busy") {
                     break; // the program has all it asks for
                 }
                 await page.locator("#line").pressSequentially(text);
                 await page.keyboard.press("Enter");
+                if (held[i]) {
+                    await wait_for(driver, `document.getElementById("line-note").textContent.includes("小数点") &&
+                                           document.getElementById("line").value !== ""`, `${what}: "${text}" held back`);
+                    await page.locator("#line").fill("");
+                }
             }
         }
         if (needs_end) {

@@ -5,12 +5,13 @@
 import { named } from "./lab.js";
 
 // The select's options, their values the lab's names of the coverage
-// factors (its contract): k = 1, the default; k = 2; k = t.
+// factors (its contract): k = 1, the default; k = 2; k = t_0.975(ν_eff),
+// Student's t at the effective degrees of freedom.
 export function coverage_options(document, select, contract) {
     select.replaceChildren(...[
         [named(contract, "coverage", "standard"), "k = 1（标准不确定度 u_C）"],
         [named(contract, "coverage", "two"), "k = 2（扩展不确定度 U，P ≈ 95%）"],
-        [named(contract, "coverage", "student"), "k = t（P = 95%，按有效自由度）"],
+        [named(contract, "coverage", "student"), "k = t_0.975(ν_eff)（按 t 分布，P = 95%）"],
     ].map(([value, text]) => {
         const option = document.createElement("option");
         option.value = value;

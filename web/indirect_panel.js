@@ -14,16 +14,22 @@ import { lab_for } from "./lab_said.js";
 
 const storage_key = "typea.formula";
 
+// What a Chinese keyboard types for the formula's parentheses, equals sign
+// and comma, mapped in the formula alone (keyboard.js maps its digits and
+// signs in every field for numbers).
+const formula_marks = new Map([["（", "("], ["）", ")"], ["＝", "="], ["，", ","]]);
+
 // section: the section, with its list of quantities, its inputs, its lines
 // and its budget table; functions(): a promise of the program's functions
 // (wasi_run.js); quantities: the named quantities (quantities.js);
 // on_mapped(): a character typed into the formula was read as the ASCII it
-// stands for (keyboard.js: × · ÷ ² ³ are the formula's own, and stay);
+// stands for (keyboard.js and formula_marks: × · ÷ ² ³ are the formula's
+// own, and stay);
 // contract: the lab's (its choices' names).
 export function create(document, window, section, functions, quantities, on_mapped, contract) {
     const list = section.querySelector("#quantities");
     const formula = section.querySelector("#formula");
-    map_field(formula, on_mapped);
+    map_field(formula, on_mapped, formula_marks);
     const unit = section.querySelector("#formula-unit");
     const round_up = section.querySelector("#formula-up");
     const k = section.querySelector("#formula-k");
@@ -74,26 +80,39 @@ export function create(document, window, section, functions, quantities, on_mapp
         section.hidden = all.length === 0;
     }
 
-    // The budget (不确定度分量表): a row for each quantity the formula uses;
-    // copied as tab-separated rows, as a spreadsheet takes them.
+    // The budget (不确定度分量表): a row for each quantity the formula uses,
+    // headed by its symbol; each cell labelled with its column's heading
+    // (data-label), which a narrow screen shows beside it, a row to a block
+    // (style.css); copied as tab-separated rows, as a spreadsheet takes them.
     function show_budget(a, name, u) {
         const head = ["量", `灵敏系数 c = ∂${name}/∂x`, "u(x)", `|c|·u(x)${u}`, "占 u_C² 的比例"];
         const rows = a.rows.map((r) => [r.symbol, r.c_text, r.u, r.contribution, r.share === "" ? "—" : `${r.share}%`]);
-        const cell = (tag, text) => {
+        const cell = (tag, text, scope) => {
             const made = document.createElement(tag);
             made.textContent = text;
+            if (scope !== undefined) {
+                made.scope = scope;
+            }
             return made;
         };
         const caption = document.createElement("caption");
         caption.append(copy_line(document, "不确定度分量表", [head, ...rows].map((r) => r.join("\t")).join("\n"),
                                  "span"));
         const header = document.createElement("tr");
-        header.append(...head.map((text) => cell("th", text)));
-        budget.replaceChildren(caption, header, ...rows.map((r) => {
+        header.append(...head.map((text) => cell("th", text, "col")));
+        const top = document.createElement("thead");
+        top.append(header);
+        const body = document.createElement("tbody");
+        body.append(...rows.map((r) => {
             const row = document.createElement("tr");
-            row.append(...r.map((text) => cell("td", text)));
+            row.append(...r.map((text, k) => {
+                const made = k === 0 ? cell("th", text, "row") : cell("td", text);
+                made.dataset.label = head[k];
+                return made;
+            }));
             return row;
         }));
+        budget.replaceChildren(caption, top, body);
         budget.hidden = false;
     }
 

@@ -7,10 +7,14 @@
 // runs of closed tabs are offered, newest first. While a tab works on a run
 // it holds a lock of that run's name (Web Locks), so another tab, a
 // duplicated one too, neither offers nor takes a run that lives elsewhere.
+// A tab keeps its last finished run too, for its own session (key
+// typea.done: {input, settings, removed}), so that a reload shows it again
+// with its lab panel as it was left.
 // Storage may be refused (a private window, a full quota, a locked-down
 // browser): then nothing is kept, and the page says so.
 const prefix = "typea.run.";
 const tab_key = "typea.run";
+const done_key = "typea.done";
 const old_key = "typea.input"; // where an earlier version kept its one run
 
 export function open(window) {
@@ -128,6 +132,34 @@ export function open(window) {
         // Takes another tab's run to go on with; false when a tab has
         // taken it meanwhile.
         take,
+
+        // The run this tab keeps now: {id, started}.
+        running: () => ({id, started}),
+
+        // The tab's last finished run (record: {input, settings,
+        // removed}), kept for a reload; its settings as the lab panel
+        // leaves them (those of another run change nothing).
+        finished(record) {
+            try {
+                session?.setItem(done_key, JSON.stringify(record));
+            } catch {
+                session?.removeItem(done_key);  // (too large: a reload starts afresh)
+            }
+        },
+        finished_settings(settings) {
+            const record = this.last_finished();
+            if (record !== null && record.settings?.key === settings.key) {
+                this.finished({...record, settings});
+            }
+        },
+        last_finished() {
+            try {
+                const record = JSON.parse(session?.getItem(done_key) ?? "null");
+                return Array.isArray(record?.input) && typeof record.settings?.key === "string" ? record : null;
+            } catch {
+                return null;
+            }
+        },
 
         // A run begins in this tab, a new one or `record` gone on with (a
         // kept run, or lines to give it that no run has kept, without an

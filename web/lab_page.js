@@ -4,7 +4,8 @@
 // with its functions (lab.js, by the contract the build writes), and what
 // shows under a run's results: the picture of the series (picture.js), the
 // lab report's panel (lab_panel.js), the named quantities (quantities.js)
-// and indirect measurement (indirect_panel.js). The script hands them to
+// and indirect measurement (indirect_panel.js), and the report out of the
+// page (report.js). The script hands them to
 // the page through its one global, typea_lab_module (lab_load.js takes it).
 import * as contract from "typea-contract";
 import module_text from "typea-lab-module";
@@ -14,10 +15,11 @@ import { create as create_lab } from "./lab_panel.js";
 import { module_bytes } from "./module_bytes.js";
 import { create as create_picture } from "./picture.js";
 import { open as open_quantities } from "./quantities.js";
+import { create as create_report } from "./report.js";
 
 // A promise of the lab's functions, from its module.
 export function open() {
     return open_lab(WebAssembly.compile(module_bytes(module_text)), contract);
 }
 
-export { create_indirect, create_lab, create_picture, open_quantities };
+export { create_indirect, create_lab, create_picture, create_report, open_quantities };

@@ -9,18 +9,24 @@
 // console's key rule (key_rule.js), or a tap or any key of a touch screen's
 // keyboard; the key is neither echoed nor used. What a Chinese keyboard
 // types for digits, signs, the full stop and the space is read as the ASCII
-// it stands for (keyboard.js), typed or pasted. The page's state is
-// state.js's: the line sets busy, line and key.
+// it stands for (keyboard.js), typed or pasted. A line of several numbers is
+// given as that many lines, one held back when its comma may be a decimal
+// comma, and the page says what the program takes of a line when that is
+// not all of it (line_split.js). The page's state is state.js's: the line
+// sets busy, line and key.
 import { key_ends_wait } from "./key_rule.js";
 import { map_field, to_half_width } from "./keyboard.js";
+import { split_line } from "./line_split.js";
 
 const encoder = new TextEncoder();
 
-// page: {field, entry, on_mapped}, on_mapped() when a character typed was
-// mapped; log: the dialogue's log (log.js); state: the page's state
-// (state.js).
+// page: {field, entry, on_mapped, asked, say}: on_mapped() when a character
+// typed was mapped; asked(), the prompt the program wrote last ({kind, k},
+// or null: prompts.js); say(text), what the page says of the line entered
+// last ("" for nothing); log: the dialogue's log (log.js); state: the
+// page's state (state.js).
 export function create(document, window, page, log, state) {
-    const {field, entry, on_mapped} = page;
+    const {field, entry, on_mapped, asked, say} = page;
     map_field(field, on_mapped);
     // The run's input: the lines entered and not yet read (null: Ctrl+D),
     // the line being read and how far, whether the input has ended,
@@ -55,6 +61,7 @@ export function create(document, window, page, log, state) {
             }
             const text = run.lines[run.next++];
             run.typed.push(text);
+            run.asked.push(asked());
             if (text === null) {
                 run.ended = true;
                 return new Uint8Array(0);
@@ -93,14 +100,31 @@ export function create(document, window, page, log, state) {
         wake_input();
     }
 
+    // Lines entered (each without its line end; the first answers the
+    // prompt showing, the others values): given to the program, as many
+    // as they hold numbers; false, and the reason said, when one is held.
+    function enter_lines(lines) {
+        const now = asked();
+        const split = lines.map((text, i) => split_line(text, i === 0 ? now?.kind ?? null : "value"));
+        const held = split.find((result) => result.held !== undefined);
+        if (held !== undefined) {
+            say(held.held);
+            return false;
+        }
+        say(split.map((result) => result.note).filter((note) => note !== "").join(" "));
+        for (const result of split) {
+            run.lines.push(...result.lines.map((text) => text + "\n"));
+        }
+        wake_input();
+        return true;
+    }
+
     const {takes_lines} = state;
     const waits_for_key = () => state.now() === "key";
 
     function enter_line() {
-        if (takes_lines()) {
-            const text = field.value;
+        if (takes_lines() && enter_lines([field.value])) {
             field.value = "";
-            enter(text + "\n");
         }
     }
 
@@ -165,12 +189,11 @@ export function create(document, window, page, log, state) {
             on_mapped();
         }
         const lines = (value.slice(0, from) + half + value.slice(to)).split(/\r\n|\r|\n/);
-        field.value = lines.pop();
+        const rest = lines.pop();
         field.focus({preventScroll: true});
-        for (const line of lines) {
-            run.lines.push(line + "\n");
+        if (enter_lines(lines)) {
+            field.value = rest;
         }
-        wake_input();
     });
 
     // A click or a tap on the dialogue or on the page's blank space puts
@@ -201,8 +224,9 @@ export function create(document, window, page, log, state) {
     // The key wait on a touch screen: a tap (a touch that scrolls the
     // page ends in pointercancel instead), or any key of the soft
     // keyboard (which may send no key events, only the text it makes).
+    // (A tap on a control of the page, 撤销上一个值, is that control's.)
     document.addEventListener("pointerup", (event) => {
-        if (waits_for_key() && event.pointerType !== "mouse") {
+        if (waits_for_key() && event.pointerType !== "mouse" && !control(event.target)) {
             end_wait();
         }
     });
@@ -227,7 +251,7 @@ export function create(document, window, page, log, state) {
         // A run's input begins: replay, the lines a run before a reload
         // had read, come first.
         begin(replay) {
-            run = {lines: [...replay], next: 0, given: null, given_at: 0, ended: false, typed: [],
+            run = {lines: [...replay], next: 0, given: null, given_at: 0, ended: false, typed: [], asked: [],
                    input_waiter: null, key_waiter: null};
             field.value = "";
             field.hidden = false;
@@ -247,10 +271,14 @@ export function create(document, window, page, log, state) {
             });
         },
 
-        // Settles on the key that ends the wait.
-        key() {
+        // Settles on the key that ends the wait; by_itself, at once (a
+        // run fed again to show its results).
+        key(by_itself = false) {
             state.set("key");
             field.value = "";
+            if (by_itself) {
+                return Promise.resolve();
+            }
             return new Promise((resolve) => {
                 run.key_waiter = resolve;
             });
@@ -258,6 +286,18 @@ export function create(document, window, page, log, state) {
 
         // Everything the program has read, in order.
         typed: () => run.typed,
+
+        // The prompt each of those lines answered (asked()).
+        answered: () => run.asked,
+
+        // The run is given up: nothing more reaches it (another takes
+        // its place).
+        drop() {
+            if (run !== null) {
+                run.input_waiter = null;
+                run.key_waiter = null;
+            }
+        },
 
         // The run has ended: nothing more is typed into it.
         end() {

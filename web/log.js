@@ -16,6 +16,7 @@ export function create(document, log, field) {
     let output = new Uint8Array(1 << 16); // UTF-8 since the log last got it
     let output_length = 0;
     let decoder = new TextDecoder();
+    let mark = {block: null, length: 0, lines: 0, unfinished: ""}; // where the run begun last began
 
     function add_lines(text) {
         let from = 0;
@@ -75,10 +76,27 @@ export function create(document, log, field) {
         // when there is a run before it; when the run has ended, the
         // line behind the exit prompt is ended.
         begin_run() {
+            mark = {block: last_block, length: last_block?.firstChild.length ?? 0, lines: last_block_lines,
+                    unfinished: unfinished.data};
             if (last_block !== null || unfinished.data !== "") {
                 this.end_line();
             }
             decoder = new TextDecoder();
+        },
+
+        // The run begun last goes from the log (it is run again).
+        drop_run() {
+            while (unfinished.previousSibling !== null && unfinished.previousSibling !== mark.block) {
+                unfinished.previousSibling.remove();
+            }
+            mark.block?.firstChild.deleteData(mark.length, mark.block.firstChild.length - mark.length);
+            last_block = mark.block;
+            last_block_lines = mark.lines;
+            if (last_block !== null) {
+                last_block.style.containIntrinsicBlockSize = `auto ${1.5 * last_block_lines}em`;
+            }
+            unfinished.data = mark.unfinished;
+            output_length = 0;
         },
 
         end_line() {

@@ -10,12 +10,16 @@
 // lab's part of the page (lab_page.js), a script of its own with the lab's
 // module, which the page loads once the first prompt is drawn
 // (lab_load.js), so that nothing of it delays the dialogue.
+// A run's values go on with it as they were typed: a run fed again (a value
+// taken back, the outlier left out, the tab reloaded) gets those texts, and
+// the lab panel's settings (Δ仪, unit, k, symbol) are the run's own; the
+// tab's last finished run comes back with them after a reload.
 // The page's state is state.js's.
 // What this browser refuses (WebAssembly, storage) is said on the page, as
 // is anything that goes wrong in it.
 //
 // What the page offers beyond itself (the bundle's global, typea): the
-// lab's functions, as the page's panels call them.
+// lab's functions, as the page's panels call them, and the report.
 import { dialogue } from "./dialogue_module.js";
 import * as contract from "typea-contract";
 import { save } from "./download.js";
@@ -25,6 +29,7 @@ import { lab_failed, lab_slow } from "./lab_said.js";
 import { create as create_line } from "./line.js";
 import { create as create_log } from "./log.js";
 import { create as create_prompts } from "./prompts.js";
+import { number_at } from "./line_split.js";
 import { create as create_state } from "./state.js";
 import { run, run_on_bytes } from "./wasi_run.js";
 
@@ -37,6 +42,8 @@ const notice = element("notice");
 const storage_note = element("storage-note");
 const keyboard_note = element("keyboard-note");
 const again_note = element("again-note");
+const line_note = element("line-note");
+const undo = element("undo");
 const problem = element("problem");
 
 // Anything that goes wrong in the page, said on it (and marked for the
@@ -57,10 +64,19 @@ const mapped = () => {
     keyboard_note.hidden = false;
 };
 
+// What the page says of the line entered last (line_split.js).
+let line_said = false;
+function say_of_line(text) {
+    line_note.textContent = text;
+    line_note.hidden = text === "";
+    line_said = text !== "";
+}
+
 const state = create_state(body);
 const log = create_log(document, element("dialogue"), field);
-const line = create_line(document, window, {field, entry: element("entry"), on_mapped: mapped}, log, state);
 const prompts = create_prompts(contract.texts);
+const line = create_line(document, window, {field, entry: element("entry"), on_mapped: mapped, asked: prompts.now,
+                                            say: say_of_line}, log, state);
 const kept = open_kept(window);
 
 function refused() {
@@ -83,6 +99,8 @@ if (program === null) {
 const lab_loader = create_lab_loader(document, window);
 export const functions = () => lab_loader.functions();
 functions.ready = () => lab_loader.ready();
+// The report as 导出报告 writes it ({text, csv}), once the lab's part is in.
+export const report = () => made?.report.texts() ?? null;
 
 // What shows under a run's results, from the lab's part, made once it has
 // come: the picture, the lab panel, and indirect measurement; a promise of
@@ -94,11 +112,15 @@ function under_results() {
         const quantities = lab.open_quantities(window);
         made = {
             picture: lab.create_picture(document, element("picture")),
-            lab: lab.create_lab(document, element("lab"), functions, quantities, (lines) => one_run({input: lines}),
-                                mapped, contract),
+            lab: lab.create_lab(document, element("lab"), functions, quantities, {
+                run_again: (lines, carried) => one_run({input: lines}, carried),
+                settled: (settings) => kept.finished_settings(settings),
+            }, mapped, contract),
             indirect: lab.create_indirect(document, window, element("indirect"), functions, quantities, mapped,
                                           contract),
         };
+        made.report = lab.create_report(document, element("report"), quantities, () => made.lab.report());
+        quantities.listen(() => made.report.update());
         return made;
     });
     return parts;
@@ -162,7 +184,10 @@ function waiting(for_line) {
             }
         }, 0));
     }
-    again_note.hidden = !(prompts.asked_again() && for_line);
+    // (What the page said of the line says more.)
+    again_note.hidden = !(prompts.asked_again() && for_line) || line_said;
+    line_said = false;
+    undo.disabled = !line.typed().some((text) => text !== null && text.trim() !== "");
     keep();
     line.in_view();
 }
@@ -186,12 +211,51 @@ const offers = offer_list(document, element("offers"), kept, {
     },
 });
 
+// Each value of a run as it was typed: the number that begins the last line
+// read at its prompt, when it reads as that value (undefined when the value
+// came from a line read at another prompt, 1 2 3 on one line).
+function values_as_typed(typed, answered, values) {
+    const texts = new Array(values.length);
+    typed.forEach((text, i) => {
+        const k = answered[i]?.kind === "value" ? answered[i].k : 0;
+        const number = text === null || k < 1 || k > values.length ? "" : number_at(text);
+        if (number !== "" && Object.is(Number(number), values[k - 1])) {
+            texts[k - 1] = number;
+        }
+    });
+    return texts;
+}
+
+// The last value entered taken back: the run fed again with the lines
+// before the last that gave the program a number (and without the lines
+// after it that gave none), its record kept as that.
+undo.onclick = () => {
+    const typed = line.typed();
+    const answered = line.answered();
+    let last = typed.length - 1;
+    const gave = (i) => typed[i] !== null && number_at(typed[i], answered[i]?.kind === "count" ? "count" : "value") !== "";
+    while (last >= 0 && !gave(last)) {
+        --last;
+    }
+    if (last < 0 || !(state.now() === "line" || state.now() === "key")) {
+        return;
+    }
+    const input = typed.slice(0, last);
+    line.drop();
+    one_run({...kept.running(), input}, {undone: true});
+};
+
 // One run; record: a kept run to go on with (its lines given to the
-// program first, so the screen is as it was), or null.
-async function one_run(record) {
+// program first, so the screen is as it was), or null; carried: how it goes
+// on from another ({undone}: a value taken back; {settings, removed}: the
+// run fed again without its outlier, or the tab's last run come back after
+// a reload: it goes to its results by itself).
+async function one_run(record, carried = {}) {
     current = {number: (current?.number ?? 0) + 1, results: null, kept: record?.input.length ?? 0};
     const this_run = current;
+    const by_itself = carried.settings !== undefined;
     new_run.disabled = true;
+    undo.disabled = true;
     download.disabled = true;
     offers.hide();
     notice.hidden = true;
@@ -202,9 +266,16 @@ async function one_run(record) {
         element("lab").hidden = true;
     }
     kept.begin(record);
+    if (carried.undone) {
+        kept.save(record.input);  // (the record as the run now is)
+        log.drop_run();
+    }
     log.begin_run();
     prompts.reset();
     again_note.hidden = true;
+    if (!carried.undone) {
+        say_of_line("");
+    }
     line.begin(record?.input ?? []);
     await run(program, {
         screen: () => true,
@@ -218,13 +289,14 @@ async function one_run(record) {
         // writes whole characters to each.)
         write(fd, bytes) {
             log.put(bytes);
+            prompts.wrote(bytes);
             return bytes.length;
         },
         results(results) {
             this_run.results = results;
         },
         key() {
-            const pressed = line.key();
+            const pressed = line.key(by_itself);
             waiting(false);
             return pressed;
         },
@@ -232,7 +304,11 @@ async function one_run(record) {
     log.end_line();
     kept.finish();
     const input = line.typed();
+    const texts = this_run.results === null ? [] : values_as_typed(input, line.answered(), this_run.results.values);
     line.end();
+    undo.disabled = true;
+    const settings = carried.settings ?? {key: `${Date.now().toString(36)}-${this_run.number}`};
+    kept.finished({input, settings, removed: carried.removed ?? null});
     // The run has ended once what shows under its results is there (or
     // said not to be).
     if (made === null) {
@@ -242,7 +318,8 @@ async function one_run(record) {
         const shown = await under_results();
         if (current === this_run) {
             await Promise.all([shown.picture.show(this_run.results, functions, this_run.number),
-                               shown.lab.show(this_run.results, `${Date.now().toString(36)}-${this_run.number}`)]);
+                               shown.lab.show(this_run.results, {texts, settings, removed: carried.removed ?? null})]);
+            shown.report.update();
         }
     } catch {
         say_under_results(lab_failed);
@@ -266,11 +343,17 @@ if (program !== null) {
             refused();
             return;
         }
-        // A reload goes on with the tab's own run; otherwise the runs of
-        // closed tabs are offered, if there are any.
+        // A reload goes on with the tab's own run, or shows its last
+        // finished one again; otherwise the runs of closed tabs are
+        // offered, if there are any.
         const own = await own_run;
         if (own !== null) {
             await one_run(own);
+            return;
+        }
+        const finished = kept.last_finished();
+        if (finished !== null) {
+            await one_run({input: finished.input}, {settings: finished.settings, removed: finished.removed});
             return;
         }
         const others = await kept.others();

@@ -4,7 +4,8 @@
 //   offer    the runs of closed tabs are offered to go on with (kept_runs.js)
 //   busy     the program runs
 //   line     it waits for a line (line.js)
-//   key      it waits for one key after its exit prompt (line.js)
+//   key      it waits for one key after its exit prompt (line.js); a value
+//            taken back runs the program again (busy)
 //   ended    the run has ended: its results are shown, 新的测量 starts another
 //   refused  this browser cannot run the program
 // A change that the page never makes is a fault of the page's own.
@@ -13,7 +14,7 @@ const next_states = {
     offer: ["busy"],
     busy: ["line", "key", "ended"],
     line: ["busy", "key", "ended"],
-    key: ["ended"],
+    key: ["ended", "busy"],
     ended: ["busy"],
     refused: [],
 };

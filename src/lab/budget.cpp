@@ -82,7 +82,7 @@ indirect_result indirect_of(std::string_view formula, const quantity* quantities
     }
     add_significant(r.u_c_text, r.u_c, 4);
     if (y.v != 0.0) {
-        add_significant(r.relative_text, r.u_c / std::fabs(y.v) * 100.0, 2);
+        add_percent(r.relative_text, r.u_c, std::fabs(y.v), 2);
     }
     r.expression.add(r.name.view());
     r.expression.add(" = ");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 #include "text_out.h"
@@ -175,8 +176,10 @@ void add_exponent_form(lab_text& text, const decimal& d) {
     text.add({digits, static_cast<std::size_t>(end - digits)});
 }
 
-void add_significant(lab_text& text, double v, int significant) {
-    const decimal d = shortest(v);
+namespace {
+
+// d to at most `significant` digits, as add_significant writes v's.
+void add_significant_decimal(lab_text& text, const decimal& d, int significant) {
     if (is_zero(d)) {
         text.add("0");
         return;
@@ -189,6 +192,67 @@ void add_significant(lab_text& text, double v, int significant) {
         add_plain(text, r, lead);
         add_times_ten_to(text, lead);
     }
+}
+
+// The digits of d as a whole number (d has at most 19 of them).
+std::uint64_t whole_of(const decimal& d) {
+    std::uint64_t m = 0;
+    std::from_chars(d.digits, d.digits + d.count, m);
+    return m;
+}
+
+// a / b (neither zero, each of at most 17 digits, as shortest gives them),
+// by long division: its digits exact to at least `significant` + 1 of them,
+// then a 1 when the remainder is not zero, so that rounding to
+// `significant` digits rounds the exact quotient; trailing zeros dropped.
+decimal quotient_of(const decimal& a, const decimal& b, int significant) {
+    const std::uint64_t divisor = whole_of(b);  // (below 10^17: ten remainders fit)
+    std::uint64_t remainder = whole_of(a);
+    decimal q;
+    q.negative = a.negative != b.negative;
+    q.exponent = a.exponent - b.exponent;
+    const std::uint64_t whole = remainder / divisor;
+    remainder %= divisor;
+    if (whole != 0) {
+        q.count = static_cast<int>(std::to_chars(q.digits, q.digits + sizeof q.digits, whole).ptr - q.digits);
+    }
+    while (q.count <= significant && q.count < static_cast<int>(sizeof q.digits) - 1) {
+        remainder *= 10;
+        const auto digit = static_cast<char>(remainder / divisor);
+        remainder %= divisor;
+        --q.exponent;
+        if (q.count > 0 || digit != 0) {
+            q.digits[q.count++] = static_cast<char>('0' + digit);
+        }
+    }
+    if (remainder != 0) {
+        q.digits[q.count++] = '1';
+        --q.exponent;
+    }
+    while (q.count > 1 && q.digits[q.count - 1] == '0') {
+        --q.count;
+        ++q.exponent;
+    }
+    return q;
+}
+
+}  // namespace
+
+void add_significant(lab_text& text, double v, int significant) {
+    add_significant_decimal(text, shortest(v), significant);
+}
+
+void add_percent(lab_text& text, double part, double whole, int significant) {
+    const double fraction = part / std::fabs(whole);
+    const double percent = fraction * 100.0;
+    if (part == 0.0 ||
+        (std::isnormal(part) && std::isnormal(whole) && std::isnormal(fraction) && std::isfinite(percent))) {
+        add_significant(text, percent, significant);
+        return;
+    }
+    decimal q = quotient_of(shortest(part), shortest(std::fabs(whole)), significant);
+    q.exponent += 2;
+    add_significant_decimal(text, q, significant);
 }
 
 void add_as_printed(lab_text& text, double v) {

@@ -25,8 +25,9 @@ struct fixed_text {
 };
 
 // (A mean of the widest range kept to an uncertainty's place far below it
-// has some 650 digits.)
-using lab_text = fixed_text<1024>;
+// has some 635 characters, and so has that uncertainty written to the
+// mean's power of ten: their expression takes up to 1293 bytes.)
+using lab_text = fixed_text<1536>;
 
 // A decimal: its digits × 10^exponent, negative or not; the digits have no
 // leading zeros but for the zero itself, "0". (Room for a mean kept to an
@@ -77,3 +78,11 @@ void add_as_printed(lab_text& text, double v);
 // decimal as it is when that has no more): in plain decimals when its
 // leading digit's place is from 10^-6 to 10^5, else as d.ddd × 10ⁿ.
 void add_significant(lab_text& text, double v, int significant);
+
+// part / |whole| in percent (both finite, whole not zero), written as
+// add_significant writes: the double (part / |whole|) · 100 where that and
+// its steps are normal doubles; else, where the percentage or the fraction
+// would leave the double range or lose digits among the subnormals (or an
+// operand is subnormal), the exact quotient of the two shortest decimals,
+// as a calculator divides what it shows, whatever its power of ten.
+void add_percent(lab_text& text, double part, double whole, int significant);

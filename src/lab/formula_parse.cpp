@@ -136,6 +136,15 @@ bool binary_of(char32_t c, op& code) {
     }
 }
 
+// Whether a character has no place in a formula after an operand: not an
+// operator, a parenthesis, a superscript, the degree sign or what begins
+// an operand (a missing operator).
+bool foreign(char32_t c) {
+    op code = op::add;
+    return !binary_of(c, code) && c != U'²' && c != U'³' && c != U'°' && c != ')' && c != '(' && c != '.' &&
+           !is_letter(c) && !is_digit(c);
+}
+
 // The parse of one formula: its characters one at a time (at counts them
 // from 1), into a program, by the operators' precedence with a stack of
 // its own (no recursion); the first fault found ends it.
@@ -312,7 +321,8 @@ struct parse {
             op code = op::add;
             if (operand) {
                 if (is_letter(c.code)) {
-                    operand = name_operand(read_name(), where);
+                    const std::string_view name = read_name();
+                    operand = !foreign_next() && name_operand(name, where);
                 } else if (is_digit(c.code) || c.code == '.') {
                     number_operand(where);
                     operand = false;
@@ -344,7 +354,7 @@ struct parse {
                 emit({op::degrees, function::sqrt, where});
             } else if (c.code == ')') {
                 close_parenthesis(where);
-            } else if (is_letter(c.code) || is_digit(c.code) || c.code == '.' || c.code == '(') {
+            } else if (!foreign(c.code)) {
                 add_place(*fault, where);
                 fault->add("“");
                 fault->add(shown);
@@ -380,6 +390,21 @@ struct parse {
         if (opened.kind == waiting::call) {
             unwind(opened);
         }
+    }
+
+    // Whether the character after a name (past spaces) is one no formula
+    // uses: the fault names it rather than the name (ρ＝…, x@2).
+    bool foreign_next() {
+        skip_spaces();
+        if (i >= text.size()) {
+            return false;
+        }
+        const character c = character_at(text, i);
+        if (!foreign(c.code)) {
+            return false;
+        }
+        unexpected(at + 1, {text.data() + i, c.bytes});
+        return true;
     }
 
     void unexpected(int where, std::string_view shown) {

@@ -9,8 +9,11 @@ lab_result lab_result_of(double mean, double u_a, const double* limit, bool roun
     r.type_a_only = limit == nullptr;
     r.measured_once = std::isnan(u_a);
     r.u_b = limit == nullptr ? 0.0 : *limit / std::sqrt(3.0);
+    if (!r.measured_once) {
+        add_significant(r.u_a_text, u_a, 4);
+    }
     if (limit != nullptr) {
-        add_plain(r.limit_text, shortest(*limit), 0);
+        add_significant(r.limit_text, *limit, 17);  // (all of its shortest decimal's digits)
         add_significant(r.u_b_text, r.u_b, 4);
     }
     if (r.measured_once && limit == nullptr) {
@@ -26,7 +29,7 @@ lab_result lab_result_of(double mean, double u_a, const double* limit, bool roun
     add_significant(r.u_c_text, r.u_c, 4);
     if (mean != 0.0) {
         r.relative = r.u_c / std::fabs(mean);
-        add_significant(r.relative_text, r.relative * 100.0, 2);
+        add_percent(r.relative_text, r.u_c, mean, 2);
     }
     r.expression.add("x = ");
     if (r.u_c == 0.0) {

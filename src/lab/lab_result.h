@@ -22,8 +22,9 @@ struct lab_result {
     bool measured_once = false;  // a single value: u_C is u_B, and there is none without a limit of error
     double u_b = 0.0;
     double u_c = 0.0;
-    double relative = 0.0;       // E, as a fraction
-    lab_text limit_text;         // Δ as read: its shortest decimal
+    double relative = 0.0;       // E, as a fraction (its text holds where this leaves the double range)
+    lab_text limit_text;         // Δ as read: its shortest decimal, written as u_b_text is
+    lab_text u_a_text;           // at most four significant digits; empty for a single value
     lab_text u_b_text;           // at most four significant digits
     lab_text u_c_text;           // at most four significant digits
     lab_text relative_text;      // E in percent, two significant digits; empty when the mean is zero

@@ -45,11 +45,13 @@ using page_quantity_records = page_records;
 #define TYPEA_LAB_RESULT_ARGUMENTS(field)                                                                \
     field(mean, number) field(u_a, number) field(count, number) field(limit, text) field(round_up, flag) \
         field(k, coverage)
-// How the limit was read, then lab_result's texts and flags, and u_C itself.
-#define TYPEA_LAB_RESULT_ANSWER(field)                                                                       \
-    field(reading, limit_reading) field(limit, text) field(u_b, text) field(u_c, text) field(relative, text) \
-        field(expression, text) field(u_c_zero, flag) field(u_c_overflows, flag) field(measured_once, flag)  \
-            field(u_c_value, number) TYPEA_COVERAGE(field)
+// How the limit was read, then lab_result's texts (u_a: u_A to four significant
+// digits, as u_b and u_c are, empty for a single value) and flags, and u_C
+// itself.
+#define TYPEA_LAB_RESULT_ANSWER(field)                                                                  \
+    field(reading, limit_reading) field(limit, text) field(u_a, text) field(u_b, text) field(u_c, text) \
+        field(relative, text) field(expression, text) field(u_c_zero, flag) field(u_c_overflows, flag)  \
+            field(measured_once, flag) field(u_c_value, number) TYPEA_COVERAGE(field)
 
 // Grubbs' test on a run's values with their mean (GB/T 4883-2008, one
 // outlier at 0.05).

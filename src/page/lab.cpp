@@ -52,6 +52,7 @@ const lab_result_answer* lab_result_call(const lab_result_arguments& a) {
     answer = {};
     answer.reading = choice_of(reading, limit_reading_values);
     answer.limit = kept.limit_text.view();
+    answer.u_a = kept.u_a_text.view();
     answer.u_b = kept.u_b_text.view();
     answer.u_c = kept.u_c_text.view();
     answer.relative = kept.relative_text.view();

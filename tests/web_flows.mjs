@@ -1,0 +1,231 @@
+// The student's flows: one table of the places where a lab report went wrong
+// in the page, or the student was stuck, each run as a student runs it, from
+// a page with nothing kept (student_flows). Chromium runs the table as a
+// scenario of its own, the engines driven over WebDriver in their sequence.
+import {
+    fail, log_text, no_faults, state, typed_run, wait_for, wait_for_log, wait_for_state,
+} from "./web_common.mjs";
+
+const text_of = (id) => `document.getElementById('${id}').textContent`;
+const shown = (id) => `!document.getElementById('${id}').hidden`;
+const lab_lines = "[...document.querySelectorAll('#lab-lines li span')].map((s) => s.textContent)";
+const field_value = (id) => `document.getElementById('${id}').value`;
+
+// The page afresh, with nothing kept: what the page keeps as it goes is
+// cleared after it has kept it.
+async function fresh(driver) {
+    await driver.value(`(window.addEventListener("pagehide", () => {
+        localStorage.clear();
+        sessionStorage.clear();
+    }), true)`);
+    await driver.reload();
+    await wait_for_state(driver, "line");
+    await wait_for_log(driver, "请输入重复测量次数：");
+}
+
+async function enter(driver, text) {
+    await driver.type(text);
+    await driver.press("Enter");
+}
+
+// The lab panel's fields typed (each cleared first).
+async function lab_fields(driver, fields) {
+    for (const [id, text] of fields) {
+        await driver.value(`(document.getElementById('${id}').value = '', true)`);
+        await driver.click(`#${id}`);
+        await driver.type(text);
+    }
+}
+
+// The lab panel's lines once one of them is as wanted.
+async function lab_line(driver, test, what) {
+    await wait_for(driver, `${lab_lines}.some((line) => ${test})`, what, 10000).catch(async (error) => {
+        fail(`${error.message}\nthe lab panel's lines:\n${(await driver.value(lab_lines)).join("\n")}`);
+    });
+}
+
+// The end of a run at its exit prompt: a key.
+async function end_run(driver) {
+    await wait_for_state(driver, "key");
+    await driver.press("x");
+    await wait_for_state(driver, "ended");
+}
+
+const flows = [
+    ["the settings of one quantity carry over into the next", async (driver) => {
+        await typed_run(driver, ["20.02", "20.04", "20.00"]);
+        await wait_for(driver, text_of("lab-fresh") + ".includes('从空白开始')", "a new run says its settings start empty");
+        await lab_fields(driver, [["lab-limit", "0.02"], ["lab-unit", "mm"], ["lab-symbol", "d"]]);
+        await lab_line(driver, "line === '测量结果 d = (20.020 ± 0.016) mm'", "the result line named by its symbol");
+        await typed_run(driver, ["106.82", "106.80"]);
+        const fields = await driver.value(`['lab-limit', 'lab-unit', 'lab-symbol'].map((id) => document.getElementById(id).value)
+            .concat([document.getElementById('lab-up').checked, document.getElementById('lab-k').selectedIndex])`);
+        if (JSON.stringify(fields) !== JSON.stringify(["", "", "", false, 0]) || !(await driver.value(shown("lab-fresh")))) {
+            fail(`the next quantity's settings: ${JSON.stringify(fields)}`);
+        }
+        await lab_line(driver, "line === '测量结果 x = (106.81 ± 0.01)'", "the next quantity's result, with no unit");
+    }],
+
+    ["several values typed on one line, apart by commas", async (driver) => {
+        await enter(driver, "5");
+        await wait_for_log(driver, "请输入第1次测量数据： ");
+        await enter(driver, "19.98, 20.02，20.00、19.96\t20.04");
+        await wait_for_state(driver, "key");
+        if (!(await driver.value(log_text)).includes("该数据的平均值为：20.000000") ||
+            !(await driver.value(text_of("line-note"))).includes("5 个数")) {
+            fail(`five values on one line:\n${await driver.value(log_text)}\nthe note: ${await driver.value(text_of("line-note"))}`);
+        }
+        await end_run(driver);
+    }],
+
+    ["a decimal comma read as two values", async (driver) => {
+        await enter(driver, "2");
+        await wait_for_log(driver, "请输入第1次测量数据： ");
+        await enter(driver, "9,81");
+        await wait_for(driver, text_of("line-note") + ".includes('小数点')", "a decimal comma is asked again, with the reason");
+        if ((await driver.value(field_value("line"))) !== "9,81" || (await driver.value(log_text)).includes("9,81") ||
+            (await driver.value(state)) !== "line") {
+            fail(`a decimal comma: the field ${await driver.value(field_value("line"))}, the log\n${await driver.value(log_text)}`);
+        }
+        await driver.value(`(document.getElementById('line').value = '', true)`);
+        await enter(driver, "9.81m");
+        await wait_for(driver, text_of("line-note") + ".includes('只读取了“9.81”')", "what the program took of a line is said");
+        await enter(driver, "9.79");
+        await end_run(driver);
+        if (!(await driver.value(log_text)).includes("该数据的平均值为：9.800000")) {
+            fail(`after a line the program took part of:\n${await driver.value(log_text)}`);
+        }
+    }],
+
+    ["a typo in the middle of a run has no way back", async (driver) => {
+        if (!(await driver.value(text_of("keys-note"))).includes("Ctrl+D")) {
+            fail("the page does not say what Ctrl+D does");
+        }
+        await enter(driver, "3");
+        await wait_for_log(driver, "请输入第1次测量数据： ");
+        await enter(driver, "1");
+        await wait_for_log(driver, "请输入第2次测量数据： ");
+        await enter(driver, "55");
+        await wait_for_log(driver, "请输入第3次测量数据： ");
+        await driver.click("#undo");
+        const back = "请输入重复测量次数：3\n\n请输入第1次测量数据： 1\n请输入第2次测量数据： ";
+        await wait_for(driver, `${log_text} === ${JSON.stringify(back)} && ${state} === 'line'`, "the last value taken back");
+        // (The run as it now is, kept: a reload goes on with it.)
+        await driver.reload();
+        await wait_for(driver, `${log_text} === ${JSON.stringify(back)} && ${state} === 'line'`,
+                       "a reload goes on with the run as it was after the undo");
+        await enter(driver, "2");
+        await enter(driver, "7");
+        await wait_for_state(driver, "key");
+        await driver.click("#undo");  // (at the exit prompt too)
+        await wait_for_log(driver, "请输入第3次测量数据： ");
+        await wait_for_state(driver, "line");
+        await enter(driver, "3");
+        await end_run(driver);
+        const log = await driver.value(log_text);
+        if (!log.includes("该数据的平均值为：2.000000") || log.includes("55") || log.includes("7\n")) {
+            fail(`after two values taken back:\n${log}`);
+        }
+    }],
+
+    ["the outlier's rerun rewrites the raw data", async (driver) => {
+        await typed_run(driver, ["60.40", "60.38", "60.42", "60.41", "60.39", "60.40", "61.90"]);
+        await lab_fields(driver, [["lab-limit", "0.01"], ["lab-unit", "s"]]);
+        await wait_for(driver, `document.querySelector('#grubbs button') !== null`, "the outlier named", 10000);
+        await driver.click("#grubbs button");
+        await wait_for(driver, `${state} === 'ended' && ${text_of("grubbs")}.includes('已剔除第 7 个值 61.90')`,
+                       "the rerun goes to its results by itself and says which value went", 20000);
+        const log = await driver.value(log_text);
+        const rerun = log.slice(log.lastIndexOf("请输入重复测量次数："));
+        if (!rerun.startsWith("请输入重复测量次数：6\n\n请输入第1次测量数据： 60.40\n") || rerun.includes("61.9")) {
+            fail(`the rerun is not fed the values as typed:\n${rerun}`);
+        }
+        const fields = await driver.value(`[${field_value("lab-limit")}, ${field_value("lab-unit")}]`);
+        if (fields.join("|") !== "0.01|s") {
+            fail(`the rerun's settings: ${fields}`);
+        }
+    }],
+
+    ["figures of the lab panel that cannot be read", async (driver) => {
+        await typed_run(driver, ["9.81", "9.79", "9.83"]);
+        await lab_fields(driver, [["lab-limit", "1e308"]]);
+        await lab_line(driver, "line === '仪器允差 Δ仪 = 1e308'", "Δ echoed as typed");
+        const lines = await driver.value(lab_lines);
+        const unreadable = lines.filter((line) => /inf|nan|io|\d{40}/i.test(line));
+        if (unreadable.length > 0) {
+            fail(`lines that cannot be read:\n${unreadable.join("\n")}`);
+        }
+        await lab_fields(driver, [["lab-limit", "   "]]);
+        await lab_line(driver, "line.startsWith('合成不确定度 u_C = u_A')", "white space alone is no limit");
+        if ((await driver.value(lab_lines)).some((line) => line.includes("不是一个数"))) {
+            fail(`an empty limit: ${(await driver.value(lab_lines)).join("\n")}`);
+        }
+        await typed_run(driver, ["5.890e-7", "5.893e-7", "5.896e-7"]);
+        await lab_line(driver, "line.startsWith('A类不确定度 u_A = 1.732 × 10⁻¹⁰（程序所印：0.000000）')",
+                       "u_A with its significant digits beside the program's");
+    }],
+
+    ["labels: the result's name, k = t, a symbol taken twice, a quantity deleted", async (driver) => {
+        await typed_run(driver, ["20.02", "20.04"]);
+        if (!(await driver.value("[...document.querySelectorAll('#lab-k option')].some((o) => o.textContent.includes('t 分布'))"))) {
+            fail(`k = t reads: ${await driver.value("[...document.querySelectorAll('#lab-k option')].map((o) => o.textContent).join(' | ')")}`);
+        }
+        await lab_fields(driver, [["lab-limit", "0.02"], ["lab-symbol", "d"]]);
+        await wait_for(driver, text_of("lab-symbol-note") + ".includes('已保存为量 d')", "the first d kept", 10000);
+        await typed_run(driver, ["20.10", "20.12"]);
+        await lab_fields(driver, [["lab-limit", "0.02"], ["lab-symbol", "d"]]);
+        await wait_for(driver, text_of("lab-symbol-note") + ".includes('已是另一个量的符号')", "a symbol taken twice refused", 10000);
+        await driver.click("#lab-symbol-note button");
+        await wait_for(driver, text_of("lab-symbol-note") + ".includes('已保存为量 d')", "the other d replaced", 10000);
+        const listed = "[...document.querySelectorAll('#quantities li span')].map((s) => s.textContent)";
+        await wait_for(driver, `${listed}.length === 1 && ${listed}[0].startsWith('d = 20.110000')`, "one d, the new one");
+        await driver.click("#quantities button");
+        await wait_for(driver, `${shown("lab-symbol-note")} === false && ${field_value("lab-symbol")} === ''`,
+                       "a deleted quantity's note and symbol cleared");
+    }],
+
+    ["the report does not leave the page whole", async (driver) => {
+        if (!(await driver.value(text_of("intro"))).includes("间接测量") ||
+            (await driver.value("document.getElementById('lab-symbol').placeholder")) === "" ||
+            !(await driver.value(text_of("download"))).includes("GBK")) {
+            fail("the start screen does not say what follows the dialogue, or the symbol has no placeholder");
+        }
+        await typed_run(driver, ["20.020", "20.04", "20.00"]);
+        await lab_fields(driver, [["lab-limit", "0.02"], ["lab-unit", "mm"], ["lab-symbol", "d"]]);
+        await wait_for(driver, text_of("lab-symbol-note") + ".includes('已保存为量 d')", "d kept", 10000);
+        await driver.click("#formula");
+        await driver.type("A = pi*d^2/4");
+        await wait_for(driver, "document.querySelectorAll('#budget tr').length === 2", "the budget", 10000);
+        const report = await driver.value("typea.report()");
+        for (const wanted of ["测量值（3 个，按输入）：20.020  20.04  20.00", "仪器允差 Δ仪：0.02 mm",
+                              "测量结果 d = (20.020 ± 0.016) mm", "公式：A = pi*d^2/4", "不确定度分量表："]) {
+            if (!report.text.includes(wanted)) {
+                fail(`the report's text has no "${wanted}":\n${report.text}`);
+            }
+        }
+        if (!report.csv.startsWith("\ufeff量,单位,仪器允差,序号,测量值（按输入）\r\nd,mm,0.02,1,20.020\r\n") ||
+            !report.csv.includes("\r\n公式,单位\r\nA = pi*d^2/4,\r\n")) {
+            fail(`the report's CSV:\n${report.csv}`);
+        }
+        // The last finished run and its panel come back after a reload.
+        await driver.reload();
+        await wait_for(driver, `${state} === 'ended' && ${field_value("lab-limit")} === '0.02' && ${field_value("lab-symbol")} === 'd'`,
+                       "the last run and its settings back after a reload");
+        await lab_line(driver, "line === '测量结果 d = (20.020 ± 0.016) mm'", "its panel back after a reload");
+    }],
+];
+
+// The flows, each from a page with nothing kept; returns what was checked.
+export async function student_flows(driver) {
+    for (const [trap, flow] of flows) {
+        await fresh(driver);
+        try {
+            await flow(driver);
+        } catch (error) {
+            fail(`${trap}: ${error.message}`);
+        }
+        await no_faults(driver);
+    }
+    await fresh(driver);
+    return `${flows.length} student flows`;
+}

@@ -1,0 +1,131 @@
+#!/usr/bin/env -S node --no-warnings
+// The lab panel's figures through the page's own module under Node, with
+// fast-check: for any finite mean (zero, subnormals, ±1e308 among them), any
+// Type A uncertainty (finite, or not-a-number for a single value) and
+// count, any limit of error as typed, either rounding and every coverage
+// factor, each text of lab_result's answer is empty or a number as the
+// panel writes one (a decimal, or d.ddd × 10ⁿ; the expression
+// x = (x̄ ± u) with its power of ten, or the mean as printed), whole, and
+// never "inf", "nan" or the like; E is there whenever the mean is not zero
+// and u_C is, at the right power of ten however far beyond the double
+// range; u_C beyond that range means no expression. And a few answers
+// exactly: E beside a limit of 1e308, wavelengths in metres.
+//
+//   web_lab_writers.mjs MODULE.wasm [RUNS [SEED]]   (3000 runs unless told;
+//                                                    seed 1059)
+import { fail, fast_check_or_skip, lab_or_skip } from "./web_common.mjs";
+import { named } from "../web/lab.js";
+
+const fc = fast_check_or_skip();
+const {contract, lab} = await lab_or_skip(process.argv[2]);
+const runs = Number(process.argv[3] ?? 3000);
+const seed = Number(process.argv[4] ?? 1059);
+const factors = named(contract, "coverage", "standard", "two", "student");
+
+// A number as the panel writes one: at most 40 digits in a row but in the
+// expression, whose mean is kept to its uncertainty's place.
+const power = "(?: × 10⁻?[⁰¹²³⁴⁵⁶⁷⁸⁹]+)?";
+const number = new RegExp(`^\\d+(?:\\.\\d+)?${power}$`);
+const expression = new RegExp(`^x = (?:\\(-?\\d+(?:\\.\\d+)? ± \\d+(?:\\.\\d+)?\\)${power}|-?\\d+\\.\\d{6})$`);
+const longest_run = (text) => Math.max(0, ...(text.match(/\d+/g) ?? []).map((run) => run.length));
+
+// log10 of a text that `number` matches.
+const superscript = "⁰¹²³⁴⁵⁶⁷⁸⁹";
+function log10_of(text) {
+    const [mantissa, ten] = text.split(" × 10");
+    const n = ten === undefined ? 0 : Number([...ten].map((c) => (c === "⁻" ? "-" : superscript.indexOf(c))).join(""));
+    return Math.log10(Number(mantissa)) + n;
+}
+
+// What is wrong with an answer to these arguments (empty: nothing).
+function faults(args, a) {
+    const wrong = [];
+    for (const name of ["limit", "u_a", "u_b", "u_c", "relative", "k", "expanded"]) {
+        if (a[name] !== "" && (!number.test(a[name]) || longest_run(a[name]) > 40)) {
+            wrong.push(`${name} "${a[name]}"`);
+        }
+    }
+    if (a.freedom !== "" && a.freedom !== "∞" && (!number.test(a.freedom) || longest_run(a.freedom) > 40)) {
+        wrong.push(`freedom "${a.freedom}"`);
+    }
+    if (a.expression !== "" && !expression.test(a.expression)) {
+        wrong.push(`expression "${a.expression}"`);
+    }
+    if (a.clause !== "" && a.clause !== `，k = ${a.k}`) {
+        wrong.push(`clause "${a.clause}"`);
+    }
+    for (const [name, text] of Object.entries(a)) {
+        if (typeof text === "string" && /inf|nan|io/i.test(text)) {
+            wrong.push(`${name} "${text}"`);
+        }
+    }
+    if ((a.u_a === "") !== Number.isNaN(args.u_a)) {
+        wrong.push(`u_a "${a.u_a}" for ${args.u_a}`);
+    }
+    if (a.u_c_overflows && (a.expression !== "" || a.u_c !== "" || a.relative !== "")) {
+        wrong.push("u_C beyond the double range, yet an expression or its figures");
+    }
+    // E (in percent, two significant digits) wherever u_C is and the mean
+    // is not zero, at its magnitude: from the shortest decimals where a
+    // double has fewer digits than they show, so looser among the
+    // subnormals.
+    const u_c = a.u_c_value;
+    if (a.u_c !== "" && (a.relative === "") !== (args.mean === 0)) {
+        wrong.push(`relative "${a.relative}" for a mean of ${args.mean}`);
+    }
+    if (a.relative !== "" && u_c > 0 && number.test(a.relative)) {
+        const want = Math.log10(u_c) - Math.log10(Math.abs(args.mean)) + 2;
+        const room = Math.min(u_c, Math.abs(args.mean)) < 2.2250738585072014e-308 ? 0.3 : 0.03;
+        if (!(Math.abs(log10_of(a.relative) - want) <= room)) {
+            wrong.push(`relative "${a.relative}", not about 10^${want}`);
+        }
+    }
+    return wrong;
+}
+
+const edges = [0, -0, 5e-324, -5e-324, 1.5e-323, 2.2250738585072014e-308, 2.225073858507201e-308, 1e-300, 1,
+               9.81, 1e300, 1e308, -1e308, 1.7976931348623157e308, -1.7976931348623157e308];
+const finite = fc.oneof(fc.double({noNaN: true, noDefaultInfinity: true}), fc.constantFrom(...edges));
+const magnitude = finite.map(Math.abs);
+// The Type A part and count: finite from two values up (or an odd count),
+// or not-a-number for a single value.
+const type_a = fc.oneof(
+    fc.record({u_a: magnitude, count: fc.integer({min: 0, max: 2 ** 31 - 1})}),
+    fc.constant({u_a: NaN, count: 1}));
+const limit = fc.oneof(finite.map(String), magnitude.map((v) => v.toExponential()),
+                       fc.constantFrom("", "0", "-0", "1e308", "1.7976931348623157e308", "1e400", "1e-400", "abc"),
+                       fc.string({maxLength: 12}));
+const outcome = fc.check(fc.property(finite, type_a, limit, fc.boolean(), fc.constantFrom(...factors),
+                                     (mean, {u_a, count}, limit_text, round_up, k) => {
+    const args = {mean, u_a, count, limit: limit_text, round_up, k};
+    const wrong = faults(args, lab.lab_result(args));
+    if (wrong.length > 0) {
+        throw new Error(wrong.join("; "));
+    }
+    return true;
+}), {numRuns: runs, seed});
+if (outcome.failed) {
+    fail(`lab_result's texts: ${fc.defaultReportMessage(outcome)}`);
+}
+
+// Exactly: a limit of 1e308 with a mean of 9.81 (E in percent beyond the
+// double range); wavelengths in metres, 589.3 nm ± 0.23 nm (the program
+// printed u_A as 0.000000).
+const exact = [
+    [{mean: 9.81, u_a: 0.01, count: 3, limit: "1e308", round_up: false, k: "standard"},
+     {limit: "1 × 10³⁰⁸", u_a: "0.01", u_b: "5.774 × 10³⁰⁷", u_c: "5.774 × 10³⁰⁷", relative: "5.9 × 10³⁰⁸",
+      expression: "x = (0 ± 6) × 10³⁰⁷"}],
+    [{mean: 5.893e-7, u_a: 2.3094010767586767e-10, count: 3, limit: "", round_up: false, k: "standard"},
+     {limit: "", u_a: "2.309 × 10⁻¹⁰", u_b: "", u_c: "2.309 × 10⁻¹⁰", relative: "0.039",
+      expression: "x = (5.8930 ± 0.0023) × 10⁻⁷"}],
+];
+for (const [args, want] of exact) {
+    const a = lab.lab_result(args);
+    for (const [name, text] of Object.entries(want)) {
+        if (a[name] !== text) {
+            fail(`a mean of ${args.mean}, u_A ${args.u_a}, limit "${args.limit}": ${name} "${a[name]}", not "${text}"`);
+        }
+    }
+}
+console.log(`lab_result's texts: ${outcome.numRuns} arbitrary answers each a number as the panel writes one, ` +
+            `${exact.length} exactly`);

@@ -1,0 +1,92 @@
+#!/usr/bin/env -S node --no-warnings
+// A line as the page gives it to the program (web/line_split.js): a table of
+// lines a student types, with what the page makes of them; and, over
+// arbitrary lines, the numbers the page says the program takes are the
+// values the program itself reads from the lines the page gives it, each
+// the same double, none lost (the dialogue's own module, run on them).
+import { split_line } from "../web/line_split.js";
+import { program as compile, run } from "../web/wasi_run.js";
+import { fail, fast_check_or_skip, module_or_skip } from "./web_common.mjs";
+import fs from "node:fs";
+
+const cases = [
+    // [line, prompt, lines given (or "held"), what is said (a part of it)]
+    ["19.98, 20.02, 20.00, 19.96, 20.04", "value", ["19.98", "20.02", "20.00", "19.96", "20.04"], "5 个数"],
+    ["19.98，20.02、20.00\t19.96  20.04", "value", ["19.98", "20.02", "20.00", "19.96", "20.04"], "5 个数"],
+    ["19.98,20.02", "value", ["19.98", "20.02"], "2 个数"],
+    ["5 19.98 20.02", "count", ["5", "19.98", "20.02"], "3 个数"],
+    ["1e5,3", "value", ["1e5", "3"], "2 个数"],
+    ["9,81", "value", "held", "小数点"],
+    ["-3,5", "value", "held", "小数点"],
+    ["1,234,567", "value", "held", "小数点"],
+    ["9.81m", "value", ["9.81m"], "只读取了“9.81”；其后的“m”"],
+    ["5.5", "count", ["5.5"], "依次读取了“5”（测量次数）、“.5”"],
+    ["3 1 2 x", "count", ["3 1 2 x"], "“3”（测量次数）、“1”、“2”；其后的“x”"],
+    ["5 次", "count", ["5 次"], "只读取了“5”（测量次数）"],
+    ["9.81", "value", ["9.81"], ""],
+    [" 9.81 ", "value", [" 9.81 "], ""],
+    ["abc", "value", ["abc"], ""],
+    ["", "value", [""], ""],
+];
+const wrong = [];
+for (const [line, kind, lines, said] of cases) {
+    const got = split_line(line, kind);
+    const given = got.held !== undefined ? "held" : got.lines;
+    const words = got.held ?? got.note;
+    if (JSON.stringify(given) !== JSON.stringify(lines) || !words.includes(said) || (said === "") !== (words === "")) {
+        wrong.push(`"${line}" at the ${kind} prompt: ${JSON.stringify(given)}, said "${words}"`);
+    }
+}
+if (wrong.length > 0) {
+    fail(`lines as the page gives them:\n${wrong.join("\n")}`);
+}
+
+// The values the program reads from these lines, after the count.
+const program = compile(fs.readFileSync(module_or_skip(process.argv[2])));
+async function values_read(count, lines) {
+    const input = new TextEncoder().encode([String(count), ...lines].map((line) => `${line}\n`).join(""));
+    let at = 0;
+    let values = null;
+    await run(program, {
+        screen: () => false,
+        read(max) {
+            const part = input.subarray(at, at + max);
+            at += part.length;
+            return part;
+        },
+        input: () => Promise.resolve(),
+        write: (fd, part) => part.length,
+        key: () => Promise.resolve(),
+        results: (results) => {
+            values = results === null ? null : Array.from(results.values);
+        },
+    });
+    return values;
+}
+
+const fc = fast_check_or_skip();
+const line = fc.array(fc.constantFrom(..."0123456789", "+", "-", ".", "e", "E", " ", "\t", ",", "，", "、", "x"),
+                      {maxLength: 24}).map((chars) => chars.join(""));
+// Lines of numbers as students type them: doubles and whole numbers apart
+// by the separators (a comma without a space among them).
+const numbers = fc.tuple(fc.array(fc.oneof(fc.double({noNaN: true, noDefaultInfinity: true}).map(String),
+                                           fc.integer().map(String), fc.constantFrom("9.81", "0.0", ".5", "7.")),
+                                  {minLength: 1, maxLength: 6}),
+                         fc.constantFrom(" ", ", ", "，", "、", "\t", ",", " , "))
+    .map(([parts, separator]) => parts.join(separator));
+let split = 0;
+await fc.assert(fc.asyncProperty(fc.oneof(line, numbers), async (typed) => {
+    const got = split_line(typed, "value");
+    if (got.held !== undefined || got.taken.length === 0) {
+        return true;
+    }
+    split += got.lines.length > 1 ? 1 : 0;
+    const read = await values_read(got.taken.length, got.lines);
+    const expected = got.taken.map(Number);
+    if (read === null || read.length !== expected.length || !read.every((v, i) => Object.is(v, expected[i]))) {
+        throw new Error(`"${typed}": the page says ${JSON.stringify(got.taken)}, the program read ${JSON.stringify(read)}`);
+    }
+    return true;
+}), {numRuns: 400, seed: 20261215});
+console.log(`${cases.length} lines as the page gives them; 400 arbitrary lines (${split} of them split): ` +
+            "the numbers the page says are taken are the program's own values");

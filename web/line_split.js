@@ -1,0 +1,63 @@
+// A line as the page gives it to the program. The program reads one number
+// at a time by its grammar (its own white space skipped, the rest of a line
+// left for the next read), and a line it cannot read from goes as a whole;
+// so a line of several numbers apart by commas would lose all but the
+// first. Here, before the program sees it:
+//   - a line of several numbers, apart by commas (, ， 、), spaces or tabs,
+//     is that many lines, one number each, as a pasted column is;
+//   - a comma between two whole numbers (9,81) may be a decimal comma: the
+//     line is not given at all, and the page says why;
+//   - a line of which the program takes only its beginning (9.81m, 5.5 as
+//     the count) goes as typed, and the page says what it took.
+// The grammar here is the program's (its scan: [+-] digits [. digits]
+// [(e|E) [+-] digits], at least one digit before the exponent; a count is
+// [+-] digits), held to the program's own reader by a test.
+const value_at = /^[ \t\n\v\f\r]*([+-]?(?:[0-9]+(?:\.[0-9]*)?|\.[0-9]+)(?:[eE][+-]?[0-9]+)?)/;
+const count_at = /^[ \t\n\v\f\r]*([+-]?[0-9]+)/;
+
+// The number text begins with, by the program's grammar (white space before
+// it skipped): its text, or "" when there is none. kind: "value" or "count".
+export function number_at(text, kind = "value") {
+    return (kind === "count" ? count_at : value_at).exec(text)?.[1] ?? "";
+}
+
+const separators = /[ \t,，、]+/;
+// A comma between two whole numbers, with nothing around it.
+const decimal_comma = /(?:^|[^0-9.eE+-])[+-]?[0-9]+,[0-9]+(?![0-9.eE])/;
+
+// What becomes of line (without its line end), asked with a prompt of kind
+// ("count", "value", or null when no prompt is known): {lines, note, taken},
+// the lines for the program (each without its line end), what the page says
+// of them ("" when nothing) and the numbers the program will take from them
+// as they are written, or {held} with the reason the line is not given.
+export function split_line(line, kind) {
+    const trimmed = line.trim();
+    if (decimal_comma.test(trimmed)) {
+        return {held: `“${trimmed}”中的逗号可能是小数点：小数点请用“.”（例如 9.81），几个值之间请用空格或“，”隔开。` +
+                      "这一行没有读入，请改好后再按回车。"};
+    }
+    const parts = trimmed.split(separators).filter((part) => part !== "");
+    const whole = (part, i) => number_at(part, i === 0 && kind === "count" ? "count" : "value") === part;
+    if (parts.length > 1 && parts.every(whole)) {
+        return {lines: parts, taken: parts, note: `这一行有 ${parts.length} 个数，已依次作为 ${parts.length} 个输入读入（每个数一行）。`};
+    }
+    // What the program will take from the line, one number after another,
+    // until the rest begins with none (and goes).
+    const taken = [];
+    let rest = line;
+    for (let k = kind ?? "value"; ; k = "value") {
+        const number = number_at(rest, k);
+        if (number === "") {
+            break;
+        }
+        taken.push(number);
+        rest = rest.slice(rest.indexOf(number) + number.length);
+    }
+    const left = rest.trim();
+    if (kind !== null && taken.length > 0 && (taken.length > 1 || left !== "")) {
+        const named = taken.map((number, i) => `“${number}”` + (i === 0 && kind === "count" ? "（测量次数）" : ""));
+        return {lines: [line], taken, note: `程序从这一行${taken.length > 1 ? "依次" : "只"}读取了${named.join("、")}` +
+                                     (left === "" ? "。" : `；其后的“${left}”不是数，不会读入。`)};
+    }
+    return {lines: [line], taken, note: ""};
+}

@@ -1,0 +1,111 @@
+// The report out of the page (导出报告): every named quantity with its
+// values as typed, Δ仪, unit and the lab panel's lines; the run under the
+// dialogue when it is not one of them; the formula, its result's lines and
+// the budget of indirect measurement. As a UTF-8 text file, to read and to
+// paste into a report, and as a CSV, for a spreadsheet (with a byte order
+// mark, by which spreadsheets know it is UTF-8). Every figure is one the
+// page shows: the report writes no number of its own.
+import { save } from "./download.js";
+
+const spans = (root, selector) => Array.from(root.querySelectorAll(`${selector} li > span`), (s) => s.textContent);
+
+// What the report holds, from the page as it stands: {quantities: [{symbol,
+// unit, limit, texts, lines}], indirect: {formula, unit, lines, budget} or
+// null}. run(): the run under the dialogue as the lab panel has it ({key,
+// symbol, unit, limit, texts, lines}), or null.
+export function report_of(document, quantities, run) {
+    const all = quantities.all().map((q) => ({
+        symbol: q.symbol, unit: q.unit ?? "", limit: q.limit ?? "",
+        texts: Array.isArray(q.texts) ? q.texts : q.values.map(String), lines: Array.isArray(q.lines) ? q.lines : [],
+    }));
+    const now = run();
+    if (now !== null && !quantities.all().some((q) => q.key === now.key)) {
+        all.push({...now, symbol: ""});
+    }
+    const section = document.getElementById("indirect");
+    const formula = document.getElementById("formula").value.trim();
+    let indirect = null;
+    if (!section.hidden && formula !== "") {
+        const table = document.getElementById("budget");
+        indirect = {
+            formula, unit: document.getElementById("formula-unit").value.trim(),
+            lines: [...spans(section, "#indirect-value"), ...spans(section, "#indirect-lines")],
+            budget: table.hidden ? [] : Array.from(table.querySelectorAll("tr"),
+                                                   (row) => Array.from(row.cells, (cell) => cell.textContent)),
+        };
+    }
+    return {quantities: all, indirect};
+}
+
+const name_of = (q) => (q.symbol === "" ? "这次测量（未命名）" : `量 ${q.symbol}`);
+
+export function as_text(report, when) {
+    const out = [`typea 实验数据与结果（${when}导出）`, ""];
+    if (report.quantities.length > 0) {
+        out.push("一、直接测量", "");
+        for (const q of report.quantities) {
+            out.push(`${name_of(q)}${q.unit === "" ? "" : `（单位 ${q.unit}）`}`,
+                     `测量值（${q.texts.length} 个，按输入）：${q.texts.join("  ")}`,
+                     `仪器允差 Δ仪：${q.limit === "" ? "未填写" : `${q.limit}${q.unit === "" ? "" : ` ${q.unit}`}`}`,
+                     ...q.lines, "");
+        }
+    }
+    if (report.indirect !== null) {
+        const i = report.indirect;
+        out.push(`${report.quantities.length > 0 ? "二" : "一"}、间接测量`, "",
+                 `公式：${i.formula}${i.unit === "" ? "" : `（单位 ${i.unit}）`}`, ...i.lines.slice(0, 1));
+        if (i.budget.length > 0) {
+            out.push("不确定度分量表：", ...i.budget.map((row) => row.join("\t")));
+        }
+        out.push(...i.lines.slice(1), "");
+    }
+    if (out.length === 2) {
+        out.push("（还没有结果：完成一次测量后再导出。）", "");
+    }
+    return out.join("\n");
+}
+
+// A CSV field: quoted when it holds a comma, a quote or a line end.
+const field = (text) => (/[",\r\n]/.test(text) ? `"${text.replaceAll('"', '""')}"` : text);
+
+export function as_csv(report) {
+    const rows = [["量", "单位", "仪器允差", "序号", "测量值（按输入）"]];
+    for (const q of report.quantities) {
+        q.texts.forEach((text, i) => rows.push([q.symbol, q.unit, q.limit, String(i + 1), text]));
+    }
+    rows.push([], ["量", "结果"]);
+    for (const q of report.quantities) {
+        for (const line of q.lines) {
+            rows.push([q.symbol, line]);
+        }
+    }
+    if (report.indirect !== null) {
+        const i = report.indirect;
+        rows.push([], ["公式", "单位"], [i.formula, i.unit], [], ...i.budget, [], ["间接测量结果"],
+                  ...i.lines.map((line) => [line]));
+    }
+    return "\ufeff" + rows.map((row) => row.map(field).join(",")).join("\r\n") + "\r\n";
+}
+
+// The section's two buttons; run(): as report_of's.
+export function create(document, section, quantities, run) {
+    const when = () => new Date().toLocaleString("zh-CN", {year: "numeric", month: "2-digit", day: "2-digit",
+                                                          hour: "2-digit", minute: "2-digit"});
+    const stamp = () => new Date().toISOString().slice(0, 16).replace(/[-:T]/g, "");
+    section.querySelector("#report-text").onclick = () => save(
+        document, new Blob([as_text(report_of(document, quantities, run), when())], {type: "text/plain;charset=utf-8"}),
+        `typea-report-${stamp()}.txt`);
+    section.querySelector("#report-csv").onclick = () => save(
+        document, new Blob([as_csv(report_of(document, quantities, run))], {type: "text/csv;charset=utf-8"}),
+        `typea-report-${stamp()}.csv`);
+    return {
+        // The report as the two files hold it (the text's date left out).
+        texts: () => ({text: as_text(report_of(document, quantities, run), ""),
+                       csv: as_csv(report_of(document, quantities, run))}),
+
+        // Shown while there is anything to report.
+        update() {
+            section.hidden = quantities.all().length === 0 && run() === null;
+        },
+    };
+}
