@@ -593,7 +593,8 @@ const scenarios = {
         await context.setOffline(true);
         const asked_before = server.requests.length;
         await page.reload();
-        await wait_for_state(driver, "line");
+        // (The tab's last run back, with its picture, from the copies.)
+        await wait_for_state(driver, "ended");
         await page.evaluate(() => typea.functions());
         // (Offline is the page's: the browser's own check of the service
         // worker's script for an update may still reach the host.)
@@ -602,6 +603,8 @@ const scenarios = {
             fail(`offline, the page did not come from the service worker's copies: it asked the host for ` +
                  `${asked.join(" ") || "nothing"}, its controller ${await page.evaluate("navigator.serviceWorker.controller !== null")}`);
         }
+        await page.click("#new-run");
+        await wait_for_state(driver, "line");
         await two_values(page, driver, "1 2");
         if (!(await page.evaluate(log_text)).includes("该数据的平均值为：1.500000")) {
             fail(`offline: ${await page.evaluate(log_text)}`);

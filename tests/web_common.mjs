@@ -549,7 +549,7 @@ export async function indirect_flow(driver) {
         })()`);
     };
     const k_t = await driver.value(`document.querySelector('#formula-k option[value="student"]').textContent`);
-    if (k_t !== "k = t_0.975(ν_eff)（按 t 分布，P = 95%）") {
+    if (k_t !== "k = t（按 t 分布，P = 95%，有效自由度）") {
         fail(`the coverage factor's option k = t reads "${k_t}"`);
     }
     await driver.click("#formula");

@@ -184,6 +184,33 @@ const flows = [
                        "a deleted quantity's note and symbol cleared");
     }],
 
+    ["a Chinese keyboard in the formula, and a budget wider than a phone", async (driver) => {
+        await typed_run(driver, ["20.02", "20.04", "20.00"]);
+        await lab_fields(driver, [["lab-limit", "0.02"], ["lab-unit", "mm"], ["lab-symbol", "d"]]);
+        await wait_for(driver, text_of("lab-symbol-note") + ".includes('已保存为量 d')", "d kept", 10000);
+        await typed_run(driver, ["50.12", "50.10", "50.14"]);
+        await lab_fields(driver, [["lab-limit", "0.02"], ["lab-unit", "mm"], ["lab-symbol", "h"]]);
+        await wait_for(driver, text_of("lab-symbol-note") + ".includes('已保存为量 h')", "h kept", 10000);
+        await driver.click("#formula");
+        await driver.type("V＝pi*d^2*h/（4） @");
+        const fault = "[...document.querySelectorAll('#indirect-value li span')].map((s) => s.textContent).join('')";
+        await wait_for(driver, `${fault}.includes('“@”')`, "the fault names the wrong character", 10000)
+            .catch(async (error) => fail(`${error.message}
+${await driver.value(fault)}`));
+        await driver.press("Backspace");
+        await driver.press("Backspace");
+        await wait_for(driver, `${field_value("formula")} === 'V=pi*d^2*h/(4)'`, "（ ）＝ read as ASCII", 10000);
+        await wait_for(driver, `${fault}.includes('V = ')`, "the formula's value", 10000)
+            .catch(async (error) => fail(`${error.message}
+${await driver.value(fault)}`));
+        // Every cell of the budget on the screen, however narrow.
+        const off = await driver.value(`[...document.querySelectorAll('#budget td, #budget tbody th')]
+            .filter((cell) => cell.getBoundingClientRect().right > document.documentElement.clientWidth + 0.5).length`);
+        if (off > 0 || (await driver.value("document.querySelectorAll('#budget tbody tr').length")) !== 2) {
+            fail(`${off} cells of the budget off the screen`);
+        }
+    }],
+
     ["the report does not leave the page whole", async (driver) => {
         if (!(await driver.value(text_of("intro"))).includes("间接测量") ||
             (await driver.value("document.getElementById('lab-symbol').placeholder")) === "" ||

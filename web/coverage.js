@@ -11,7 +11,7 @@ export function coverage_options(document, select, contract) {
     select.replaceChildren(...[
         [named(contract, "coverage", "standard"), "k = 1（标准不确定度 u_C）"],
         [named(contract, "coverage", "two"), "k = 2（扩展不确定度 U，P ≈ 95%）"],
-        [named(contract, "coverage", "student"), "k = t_0.975(ν_eff)（按 t 分布，P = 95%）"],
+        [named(contract, "coverage", "student"), "k = t（按 t 分布，P = 95%，有效自由度）"],
     ].map(([value, text]) => {
         const option = document.createElement("option");
         option.value = value;

@@ -226,7 +226,7 @@ export function create(document, window, page, log, state) {
     // keyboard (which may send no key events, only the text it makes).
     // (A tap on a control of the page, 撤销上一个值, is that control's.)
     document.addEventListener("pointerup", (event) => {
-        if (waits_for_key() && event.pointerType !== "mouse" && !control(event.target)) {
+        if (waits_for_key() && event.pointerType !== "mouse" && (event.target === field || !control(event.target))) {
             end_wait();
         }
     });

@@ -273,9 +273,7 @@ async function one_run(record, carried = {}) {
     log.begin_run();
     prompts.reset();
     again_note.hidden = true;
-    if (!carried.undone) {
-        say_of_line("");
-    }
+    say_of_line("");
     line.begin(record?.input ?? []);
     await run(program, {
         screen: () => true,
@@ -351,7 +349,10 @@ if (program !== null) {
             await one_run(own);
             return;
         }
-        const finished = kept.last_finished();
+        // (A reload, or the tab brought back: not the page opened anew
+        // in it.)
+        const navigation = performance.getEntriesByType?.("navigation")[0]?.type;
+        const finished = navigation === "reload" || navigation === "back_forward" ? kept.last_finished() : null;
         if (finished !== null) {
             await one_run({input: finished.input}, {settings: finished.settings, removed: finished.removed});
             return;
