@@ -27,9 +27,9 @@ import { offers as offer_list, open as open_kept } from "./kept_runs.js";
 import { create as create_lab_loader } from "./lab_load.js";
 import { lab_failed, lab_slow } from "./lab_said.js";
 import { create as create_line } from "./line.js";
+import { number_at } from "./line_split.js";
 import { create as create_log } from "./log.js";
 import { create as create_prompts } from "./prompts.js";
-import { number_at } from "./line_split.js";
 import { create as create_state } from "./state.js";
 import { run, run_on_bytes } from "./wasi_run.js";
 
