@@ -12,6 +12,7 @@
 
 #include "formula.h"
 #include "indirect_cases.h"
+#include "line_fit.h"
 
 namespace {
 
@@ -123,19 +124,20 @@ TEST(IndirectMeasurement, LengthAndNestingAreBounded) {
 }
 
 // The coverage factor over the inputs: each quantity's own ν_eff (its Type
-// A part's n − 1, its Type B part infinite), then Welch–Satterthwaite over
-// the contributions (worked with mpmath: ν_d = 65, ν_h = 8, ν_eff = 70.7,
-// truncated).
+// A part's n − 1, its Type B part infinite), not truncated, then
+// Welch–Satterthwaite over the contributions, truncated once (worked with
+// mpmath: ν_d = 65.048, ν_h = 8.0001, ν_eff = 71.008; truncating each
+// quantity's first would give 70).
 TEST(IndirectMeasurement, CoverageOverItsInputs) {
     static indirect_result r;
     const quantity q[] = {{"d", 20.022, 0.01332, freedom_of_measured(0.01332, 0.006633, 5)},
                           {"h", 50.12, 0.01633, freedom_of_measured(0.01633, 0.011547, 3)}};
-    EXPECT_EQ(q[0].freedom, 65.0);
-    EXPECT_EQ(q[1].freedom, 8.0);
+    EXPECT_NEAR(q[0].freedom, 65.0484, 1e-4);
+    EXPECT_NEAR(q[1].freedom, 8.00015, 1e-5);
     r = indirect_of("V = pi*d^2*h/4", q, 2, false, coverage::student);
-    EXPECT_EQ(r.coverage.freedom_text.view(), "70");
+    EXPECT_EQ(r.coverage.freedom_text.view(), "71");
     EXPECT_EQ(r.coverage.k_text.view(), "1.994");
-    EXPECT_EQ(r.coverage.expanded_text.view(), "43.11");
+    EXPECT_EQ(r.coverage.expanded_text.view(), "43.10");
     EXPECT_EQ(r.expression.view(), "V = (1.578 ± 0.004) × 10⁴");
     EXPECT_EQ(r.coverage.clause.view(), "，k = 1.994");
     r = indirect_of("V = pi*d^2*h/4", q, 2, false, coverage::two);
@@ -176,3 +178,37 @@ TEST(IndirectMeasurement, Symbols) {
 }
 
 }  // namespace
+
+// A fitted line's intercept and slope in one formula: their covariance
+// enters u_C (GUM 5.2.2), as a row of its own. GUM H.3's thermometer: the
+// correction at 30 °C from the line through its eleven readings has u =
+// 0.0041 °C with the covariance, several times that without it; ν_eff is
+// undefined for correlated inputs.
+TEST(IndirectMeasurement, CorrelatedInputs) {
+    static line_fit fit;
+    fit_line(
+        "21.521 -0.171\n22.012 -0.169\n22.512 -0.166\n23.003 -0.159\n23.507 -0.164\n23.999 -0.165\n"
+        "24.513 -0.156\n25.002 -0.157\n25.503 -0.159\n26.010 -0.161\n26.511 -0.160\n",
+        "", false, coverage::standard, fit);
+    ASSERT_EQ(fit.fault.view(), "");
+    quantity q[] = {{"a", fit.a, fit.u_a, fit.freedom, 1, fit.cov_ab},
+                    {"b", fit.b, fit.u_b, fit.freedom, 0, fit.cov_ab}};
+    static indirect_result r;
+    r = indirect_of("a + b*30", q, 2, false, coverage::standard);
+    EXPECT_EQ(r.value_text.view(), "-0.149377");
+    EXPECT_EQ(r.u_c_text.view(), "0.004139");
+    ASSERT_EQ(r.covariance_rows, 1);
+    EXPECT_EQ(r.covariance[0].first, 0);
+    EXPECT_EQ(r.covariance[0].second, 1);
+    EXPECT_TRUE(r.covariance[0].term < 0.0);
+    EXPECT_EQ(r.expression.view(), "y = (-0.149 ± 0.004)");
+    r = indirect_of("a + b*30", q, 2, false, coverage::student);
+    EXPECT_TRUE(r.freedom_undefined);
+    EXPECT_EQ(r.expression.view(), "");
+    // Without the covariance: several times larger.
+    q[0].partner = q[1].partner = -1;
+    r = indirect_of("a + b*30", q, 2, false, coverage::standard);
+    EXPECT_EQ(r.covariance_rows, 0);
+    EXPECT_GT(r.u_c, 5 * 0.004139);
+    EXPECT_FALSE(r.freedom_undefined);
+}

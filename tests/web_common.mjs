@@ -447,13 +447,13 @@ export async function indirect_table(driver) {
     const quantities = (text) => text.split(" ").map((item) => {
         const [symbol, rest] = item.split("=");
         const [mean, u] = rest.split("±");
-        return {symbol, mean: Number(mean), u: Number(u), u_a: NaN, count: 1};
+        return {symbol, mean: Number(mean), u: Number(u), u_a: NaN, count: 1, freedom: NaN, partner: "", covariance: 0};
     });
     const answers = await driver.value(`(async () => {
         const {indirect} = await typea.functions();
         // (NaN does not cross as JSON: u_a is set here.)
         return JSON.parse(JSON.stringify(${JSON.stringify(cases.map((c) => [c[1], quantities(c[2]), c[3] === "1"]))}
-            .map(([formula, given, up]) => indirect({formula, quantities: given.map((q) => ({...q, u_a: NaN})),
+            .map(([formula, given, up]) => indirect({formula, quantities: given.map((q) => ({...q, u_a: NaN, freedom: NaN})),
                                                       round_up: up, k: "standard"}))));
     })()`);
     const wrong = [];

@@ -16,8 +16,8 @@ import { fail, lab_or_skip } from "./web_common.mjs";
 const {contract, lab} = await lab_or_skip(process.argv[2]);
 const fresh = async () => (await lab_or_skip(process.argv[2])).lab;
 
-const d = {symbol: "d", mean: 20.022, u: 0.01332, u_a: 0.006633, count: 5};
-const h = {symbol: "h", mean: 50.12, u: 0.01633, u_a: 0.011547, count: 3};
+const d = {symbol: "d", mean: 20.022, u: 0.01332, u_a: 0.006633, count: 5, freedom: NaN, partner: "", covariance: 0};
+const h = {symbol: "h", mean: 50.12, u: 0.01633, u_a: 0.011547, count: 3, freedom: NaN, partner: "", covariance: 0};
 // function, a full answer's arguments, then the early path's.
 const cases = [
     ["indirect", {formula: "V = pi*d^2*h/4", quantities: [d, h], round_up: false, k: "two"},
@@ -35,6 +35,14 @@ const cases = [
     ["symbol_check", {symbol: "sin"}, {symbol: "d"}],
     ["decimal_labels", {m: 123456789012345678n, power: -30}, {m: 0, power: 0}],
     ["shortest_labels", {v: 1.2345678901234567e-300}, {v: 0.5}],
+    ["line_fit", {data: "1 2.1\n2 3.9\n3 6.2\n4 7.8\n5 10.1\n6 12.0", y_limit: "0.1", round_up: false, k: "student"},
+     {data: "1 2\n2 x", y_limit: "", round_up: false, k: "standard"}],
+    ["line_fit", {data: "1 2.1\n2 3.9\n3 6.2\n4 7.8", y_limit: "", round_up: true, k: "two"},
+     {data: "1 2.1\n2 3.9\n3 6.2", y_limit: "x", round_up: false, k: "standard"}],
+    ["indirect", {formula: "a + b*30", quantities: [{...d, symbol: "a", freedom: 9, partner: "b", covariance: -1e-5},
+                                                    {...h, symbol: "b", freedom: 9, partner: "a", covariance: -1e-5}],
+                  round_up: false, k: "two"},
+     {formula: "2*d", quantities: [d], round_up: false, k: "standard"}],
 ];
 const plain = (record) => JSON.stringify(record, (key, value) => (typeof value === "bigint" ? `${value}n` : value));
 for (const [name, first, second] of cases) {
@@ -66,7 +74,7 @@ throws("a quantity's field misspelt",
        () => lab.indirect({formula: "2*d", quantities: [{...d, U: 1}], round_up: false, k: "standard"}));
 throws("a choice's value that is not one of its names",
        () => lab.lab_result({mean: 1, u_a: 0.1, count: 3, limit: "", round_up: false, k: "t"}));
-throws("a function that is not in the contract", () => lab.line_fit);
+throws("a function that is not in the contract", () => lab.circle_fit);
 // The dialogue's module exports what a run needs and nothing of the lab.
 const dialogue = await WebAssembly.compile(fs.readFileSync(process.argv[2]));
 const exported = WebAssembly.Module.exports(dialogue).map((e) => e.name).filter((name) => !name.startsWith("asyncify_"))

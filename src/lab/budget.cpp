@@ -1,8 +1,62 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "expression.h"
 #include "formula_program.h"
+
+namespace {
+
+// A pair of correlated quantities the formula uses both of, by their rows.
+struct pair_of_rows {
+    int first = 0;
+    int second = 0;
+    double correlation = 0.0;  // cov/(u_first·u_second)
+    double sign = 1.0;         // of c_first·c_second
+    double term = 0.0;         // 2·c_first·c_second·cov
+    double share = 0.0;        // of u_C²
+};
+
+// u_C = √(Σ p_k² + Σ terms) of the contributions p_k = |c_k|·u_k and the
+// covariance terms 2·c_i·c_j·cov_ij = 2·sign(c_i·c_j)·ρ_ij·p_i·p_j, each
+// scaled by the same power of two first, as root_sum_of_squares scales its
+// parts; each part's share of u_C² into shares, each term's and share into
+// its pair.
+double combined(const double* parts, int count, pair_of_rows* pairs, int pair_count, double* shares) {
+    double largest = 0.0;
+    for (int k = 0; k < count; ++k) {
+        largest = std::max(largest, parts[k]);
+    }
+    if (pair_count == 0 || largest == 0.0 || !std::isfinite(largest)) {
+        return root_sum_of_squares(parts, count, shares);
+    }
+    int power = 0;
+    std::frexp(largest, &power);
+    double sum = 0.0;
+    for (int k = 0; k < count; ++k) {
+        const double part = std::ldexp(parts[k], -power);
+        sum = part * part + sum;
+    }
+    double terms[most_quantities / 2];
+    for (int k = 0; k < pair_count; ++k) {
+        const pair_of_rows& p = pairs[k];
+        terms[k] =
+            2.0 * p.sign * p.correlation * std::ldexp(parts[p.first], -power) * std::ldexp(parts[p.second], -power);
+        sum = terms[k] + sum;
+    }
+    sum = std::max(sum, 0.0);  // (ρ within ±1 keeps it so but for rounding)
+    for (int k = 0; k < count; ++k) {
+        const double part = std::ldexp(parts[k], -power);
+        shares[k] = sum > 0.0 ? part * part / sum : 0.0;
+    }
+    for (int k = 0; k < pair_count; ++k) {
+        pairs[k].share = sum > 0.0 ? terms[k] / sum : 0.0;
+        pairs[k].term = std::ldexp(std::ldexp(terms[k], power), power);
+    }
+    return std::ldexp(std::sqrt(sum), power);
+}
+
+}  // namespace
 
 indirect_result indirect_of(std::string_view formula, const quantity* quantities, int count, bool round_up,
                             coverage kind) {
@@ -52,8 +106,24 @@ indirect_result indirect_of(std::string_view formula, const quantity* quantities
         contributions[rows] = std::fabs(dk.d) * quantities[k].u;
         ++rows;
     }
+    // The pairs of correlated quantities it uses both of.
+    pair_of_rows pairs[most_quantities / 2];
+    int pair_count = 0;
+    for (int i = 0; i < rows; ++i) {
+        for (int j = i + 1; j < rows; ++j) {
+            const quantity& qi = quantities[used[i]];
+            const quantity& qj = quantities[used[j]];
+            if (qi.partner == used[j] && pair_count < most_quantities / 2) {
+                pair_of_rows& pair = pairs[pair_count++];
+                pair.first = i;
+                pair.second = j;
+                pair.correlation = qi.u > 0.0 && qj.u > 0.0 ? qi.covariance / qi.u / qj.u : 0.0;
+                pair.sign = (c[i] < 0.0) == (c[j] < 0.0) ? 1.0 : -1.0;
+            }
+        }
+    }
     double shares[most_quantities];
-    const double u_c = root_sum_of_squares(contributions, rows, shares);
+    const double u_c = combined(contributions, rows, pairs, pair_count, shares);
     if (!std::isfinite(u_c)) {
         r.fault.add("合成不确定度 u_C 超出了双精度的范围。");
         return r;
@@ -80,6 +150,21 @@ indirect_result indirect_of(std::string_view formula, const quantity* quantities
             row.share = std::numeric_limits<double>::quiet_NaN();
         }
     }
+    r.covariance_rows = pair_count;
+    for (int k = 0; k < pair_count; ++k) {
+        const pair_of_rows& pair = pairs[k];
+        covariance_row& row = r.covariance[k];
+        row.first = used[pair.first];
+        row.second = used[pair.second];
+        row.term = pair.term;
+        row.share = pair.share;
+        add_significant(row.c_text, 2.0 * c[pair.first] * c[pair.second], 4);
+        add_significant(row.cov_text, quantities[row.first].covariance, 4);
+        add_significant(row.term_text, row.term, 4);
+        if (r.u_c > 0.0) {
+            add_significant(row.share_text, row.share * 100.0, 3);
+        }
+    }
     add_significant(r.u_c_text, r.u_c, 4);
     if (y.v != 0.0) {
         add_percent(r.relative_text, r.u_c, std::fabs(y.v), 2);
@@ -94,6 +179,16 @@ indirect_result indirect_of(std::string_view formula, const quantity* quantities
     double freedom[most_quantities];
     for (int j = 0; j < r.rows; ++j) {
         freedom[j] = quantities[r.row[j].quantity].freedom;
+    }
+    bool correlated = false;
+    for (int k = 0; k < pair_count; ++k) {
+        correlated = correlated || r.covariance[k].term != 0.0;
+    }
+    if (kind == coverage::student && correlated) {
+        // (Welch–Satterthwaite's formula is for independent inputs.)
+        r.freedom_undefined = true;
+        r.expression.size = 0;
+        return r;
     }
     r.coverage = coverage_of(kind, r.u_c, kind == coverage::student ? effective_freedom(shares, freedom, r.rows) : 0.0);
     if (r.coverage.overflows) {

@@ -1,9 +1,10 @@
 // Indirect measurement: a quantity computed from measured ones, y = f(x₁, …),
 // written as a student writes it, and its uncertainty propagated as the GUM
-// (JJF 1059.1-2012, 4.4) does for uncorrelated inputs: u_C(y) = √Σ(c_i·u_i)²
+// (JJF 1059.1-2012, 4.4) does: u_C(y) = √(Σ(c_i·u_i)² + 2·Σ c_i·c_j·cov_ij)
 // with the sensitivity coefficients c_i = ∂f/∂x_i at the means, computed
 // exactly by forward-mode automatic differentiation (dual numbers), not by
-// differences.
+// differences; the covariances those of quantities that come in pairs (a
+// fitted line's intercept and slope, GUM 5.2.2), the others uncorrelated.
 //
 // The formula: numbers by the program's own number rules; the quantities'
 // symbols; + − * / ^ and parentheses, with unary minus; the constants pi
@@ -30,12 +31,16 @@ inline constexpr int symbol_most_characters = 16;
 
 // A measured quantity as the formula uses it: its symbol, its mean, its
 // standard uncertainty and that uncertainty's degrees of freedom (ν_eff of
-// its own; infinite when it has no Type A part).
+// its own, not truncated; infinite when it has no Type A part); and the
+// quantity it is correlated with (an index among those given, or −1), with
+// their covariance.
 struct quantity {
     std::string_view symbol;
     double mean = 0.0;
     double u = 0.0;
     double freedom = 1.0 / 0.0;
+    int partner = -1;
+    double covariance = 0.0;
 };
 
 // Whether text can be a quantity's symbol: a letter (Latin or Greek) or _,
@@ -57,6 +62,20 @@ struct budget_row {
     lab_text share_text;  // in percent, three significant digits; empty when u_C is zero
 };
 
+// A pair of correlated quantities the formula uses both of: their term
+// 2·c_i·c_j·cov_ij in u_C², and its share of u_C² (negative where it takes
+// from it).
+struct covariance_row {
+    int first = 0;  // indices into the quantities given
+    int second = 0;
+    double term = 0.0;
+    double share = 0.0;
+    lab_text c_text;      // 2·c_i·c_j, four significant digits
+    lab_text cov_text;    // cov_ij, four significant digits
+    lab_text term_text;   // the term, four significant digits
+    lab_text share_text;  // in percent, three significant digits; empty when u_C is zero
+};
+
 struct indirect_result {
     lab_text fault;  // what is wrong and where, one sentence; empty when nothing is
     lab_text name;   // the name on the formula's left, or y
@@ -64,12 +83,15 @@ struct indirect_result {
     lab_text value_text;  // six significant digits
     int rows = 0;         // the quantities the formula uses, in the order given
     budget_row row[most_quantities];
+    int covariance_rows = 0;
+    covariance_row covariance[most_quantities / 2];
     double u_c = 0.0;
-    lab_text u_c_text;         // four significant digits
-    lab_text relative_text;    // E = u_C/|y| in percent, two significant digits; empty when y is zero
-    lab_text expression;       // "ρ = (7.88 ± 0.05) × 10³", the unit (then coverage.clause) left to the page
-    bool u_c_zero = false;     // the expression is the value as computed
-    coverage_result coverage;  // k, ν_eff over the inputs (Welch–Satterthwaite) and U = k·u_C
+    lab_text u_c_text;               // four significant digits
+    lab_text relative_text;          // E = u_C/|y| in percent, two significant digits; empty when y is zero
+    lab_text expression;             // "ρ = (7.88 ± 0.05) × 10³", the unit (then coverage.clause) left to the page
+    bool u_c_zero = false;           // the expression is the value as computed
+    coverage_result coverage;        // k, ν_eff over the inputs (Welch–Satterthwaite) and U = k·u_C
+    bool freedom_undefined = false;  // k = t asked with correlated inputs: Welch–Satterthwaite does not apply
 };
 
 // The formula at the quantities' means, its coefficients and its combined

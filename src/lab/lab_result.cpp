@@ -38,7 +38,8 @@ lab_result lab_result_of(double mean, double u_a, const double* limit, bool roun
         add_as_printed(r.expression, mean);
         return r;
     }
-    r.coverage = coverage_of(k, r.u_c, k == coverage::student ? freedom_of_measured(r.u_c, u_a, count) : 0.0);
+    r.coverage =
+        coverage_of(k, r.u_c, k == coverage::student ? std::floor(freedom_of_measured(r.u_c, u_a, count)) : 0.0);
     if (r.coverage.overflows) {
         r.expression.size = 0;
         return r;

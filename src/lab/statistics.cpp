@@ -76,7 +76,7 @@ double root_sum_of_squares(const double* parts, int count, double* shares) {
     return std::ldexp(std::sqrt(sum), power);
 }
 
-double effective_freedom(const double* shares, const double* freedom, int count) {
+double welch_satterthwaite(const double* shares, const double* freedom, int count) {
     // (In shares of u_C², which no power can take out of the double range.)
     double sum = 0.0;
     for (int k = 0; k < count; ++k) {
@@ -84,14 +84,18 @@ double effective_freedom(const double* shares, const double* freedom, int count)
             sum = shares[k] * shares[k] / freedom[k] + sum;
         }
     }
-    return sum == 0.0 ? std::numeric_limits<double>::infinity() : std::floor(1.0 / sum);
+    return sum == 0.0 ? std::numeric_limits<double>::infinity() : 1.0 / sum;
+}
+
+double effective_freedom(const double* shares, const double* freedom, int count) {
+    return std::floor(welch_satterthwaite(shares, freedom, count));
 }
 
 double freedom_of_measured(double u, double u_a, int count) {
     const double freedom = static_cast<double>(count) - 1.0;
     const double ratio = count > 1 && std::isfinite(u_a) ? u_a / u : 0.0;
     const double share = ratio * ratio;
-    return effective_freedom(&share, &freedom, 1);
+    return welch_satterthwaite(&share, &freedom, 1);
 }
 
 coverage_result coverage_of(coverage kind, double u_c, double freedom) {

@@ -27,11 +27,15 @@ double root_sum_of_squares(const double* parts, int count, double* shares = null
 enum class coverage : unsigned char { standard, two, student };
 
 // ν_eff by the Welch–Satterthwaite formula, ν_eff = u_C⁴ / Σ (u_i⁴/ν_i) =
-// 1 / Σ (s_i²/ν_i), truncated to a whole number, from each component's
-// share s_i = u_i²/u_C² of u_C² with its degrees of freedom ν_i (infinite
-// for a Type B component); infinite when every component with a finite ν_i
-// has no share (a component without one counts for nothing, whatever its
-// ν_i).
+// 1 / Σ (s_i²/ν_i), from each component's share s_i = u_i²/u_C² of u_C²
+// with its degrees of freedom ν_i (infinite for a Type B component);
+// infinite when every component with a finite ν_i has no share (a
+// component without one counts for nothing, whatever its ν_i). Not
+// truncated: a component's own ν_eff enters another's as it is.
+double welch_satterthwaite(const double* shares, const double* freedom, int count);
+
+// The ν_eff a result states: Welch–Satterthwaite's, truncated to a whole
+// number, once, at the end (GUM G.4.1).
 double effective_freedom(const double* shares, const double* freedom, int count);
 
 // k, ν_eff, U = k·u_C and their texts; clause is what the result's
@@ -49,7 +53,8 @@ struct coverage_result {
 
 // The degrees of freedom of a measured quantity's u (its u_C, above zero)
 // with a Type A part u_a from count values (ν_A = count − 1, its Type B part
-// infinite): its ν_eff; infinite for a single value or no Type A part.
+// infinite): its ν_eff, not truncated (welch_satterthwaite); infinite for a
+// single value or no Type A part.
 double freedom_of_measured(double u, double u_a, int count);
 
 // For u_C (above zero, finite) and, for k = t, ν_eff.

@@ -24,9 +24,12 @@ TYPEA_CHOICE(limit_reading, TYPEA_LIMIT_READING_VALUES);
 
 // A measured quantity as indirect measurement takes it: its symbol, mean and
 // u, its Type A part (not-a-number for a single value) and how many values
-// it has.
-#define TYPEA_QUANTITY(field) \
-    field(symbol, text) field(mean, number) field(u, number) field(u_a, number) field(count, number)
+// it has; its degrees of freedom where they are its own (a fitted line's
+// n − 2; not-a-number: from its Type A part and count); the symbol of the
+// quantity it is correlated with ("" for none) and their covariance.
+#define TYPEA_QUANTITY(field)                                                                        \
+    field(symbol, text) field(mean, number) field(u, number) field(u_a, number) field(count, number) \
+        field(freedom, number) field(partner, text) field(covariance, number)
 TYPEA_RECORD(quantity_record, TYPEA_QUANTITY);
 using page_quantity_records = page_records;
 
@@ -71,10 +74,15 @@ using page_quantity_records = page_records;
     field(formula, text) field(quantities, quantity_records) field(round_up, flag) field(k, coverage)
 #define TYPEA_BUDGET_ROW(field) \
     field(symbol, text) field(c, number) field(c_text, text) field(u, text) field(contribution, text) field(share, text)
-#define TYPEA_INDIRECT_ANSWER(field)                                                                                 \
-    field(fault, text) field(name, text) field(value, number) field(value_text, text) field(rows, records)           \
-        field(u_c, number) field(u_c_text, text) field(relative, text) field(expression, text) field(u_c_zero, flag) \
-            TYPEA_COVERAGE(field)
+// A covariance's row of the budget: the two quantities, 2·c_i·c_j, cov_ij,
+// the term 2·c_i·c_j·cov_ij in u_C² and its share of u_C² (negative where
+// it takes from it).
+#define TYPEA_COVARIANCE_ROW(field) \
+    field(first, text) field(second, text) field(c_text, text) field(cov, text) field(term, text) field(share, text)
+#define TYPEA_INDIRECT_ANSWER(field)                                                                       \
+    field(fault, text) field(name, text) field(value, number) field(value_text, text) field(rows, records) \
+        field(covariances, records) field(u_c, number) field(u_c_text, text) field(relative, text)         \
+            field(expression, text) field(u_c_zero, flag) field(freedom_undefined, flag) TYPEA_COVERAGE(field)
 
 // m × 10^power exactly, or the
 // shortest decimal that reads back as a finite v: in plain decimals and in
@@ -82,6 +90,27 @@ using page_quantity_records = page_records;
 #define TYPEA_DECIMAL_LABELS_ARGUMENTS(field) field(m, whole) field(power, number)
 #define TYPEA_SHORTEST_LABELS_ARGUMENTS(field) field(v, number)
 #define TYPEA_LABELS_ANSWER(field) field(plain, text) field(exponent, text)
+
+// Paired readings (one pair a line, as typed), y's limit of error as typed
+// (for the slope by successive differences), whether the uncertainties are
+// rounded up, the coverage factor: what is wrong (empty: nothing), or the
+// pairs read, the residuals, the line y = a + b·x with r, s, u(a), u(b),
+// cov(a, b) and their expressions (the coverage factor's fields are b's;
+// a's U apart), and the slope by successive differences where the x allow
+// it (or why not).
+#define TYPEA_LINE_FIT_ARGUMENTS(field) field(data, text) field(y_limit, text) field(round_up, flag) field(k, coverage)
+#define TYPEA_LINE_FIT_ANSWER(field)                                                                                   \
+    field(fault, text) field(n, number) field(x, doubles) field(y, doubles) field(residuals, doubles) field(a, number) \
+        field(b, number) field(r, number) field(s, number) field(u_a_value, number) field(u_b_value, number)           \
+            field(cov_value, number) field(nu, number) field(x_mean, number) field(perfect, flag) field(a_text, text)  \
+                field(b_text, text) field(r_text, text) field(s_text, text) field(u_a, text) field(u_b, text)          \
+                    field(cov, text) field(a_expression, text) field(b_expression, text) field(a_expanded, text)       \
+                        TYPEA_COVERAGE(field) field(differences, flag) field(differences_why, text)                    \
+                            field(diff_k, number) field(deltas, doubles) field(spacing, text) field(delta_mean, text)  \
+                                field(u_delta_a, text) field(u_delta_b, text) field(u_delta, text) field(slope, text)  \
+                                    field(u_slope, text) field(slope_expression, text) field(slope_k, text)            \
+                                        field(slope_freedom, text) field(slope_expanded, text)                         \
+                                            field(slope_clause, text) field(y_limit_reading, limit_reading)
 
 // The functions, function(name, arguments, answer) each.
 // clang-format off
@@ -91,7 +120,8 @@ using page_quantity_records = page_records;
     function(symbol_check, TYPEA_SYMBOL_CHECK_ARGUMENTS, TYPEA_SYMBOL_CHECK_ANSWER)     \
     function(indirect, TYPEA_INDIRECT_ARGUMENTS, TYPEA_INDIRECT_ANSWER)                 \
     function(decimal_labels, TYPEA_DECIMAL_LABELS_ARGUMENTS, TYPEA_LABELS_ANSWER)       \
-    function(shortest_labels, TYPEA_SHORTEST_LABELS_ARGUMENTS, TYPEA_LABELS_ANSWER)
+    function(shortest_labels, TYPEA_SHORTEST_LABELS_ARGUMENTS, TYPEA_LABELS_ANSWER)     \
+    function(line_fit, TYPEA_LINE_FIT_ARGUMENTS, TYPEA_LINE_FIT_ANSWER)
 // clang-format on
 
 // The records of each function's arguments and answer.
@@ -100,3 +130,4 @@ using page_quantity_records = page_records;
     TYPEA_RECORD(name##_answer, answer);
 TYPEA_LAB_FUNCTIONS(TYPEA_FUNCTION_RECORDS)
 TYPEA_RECORD(budget_record, TYPEA_BUDGET_ROW);
+TYPEA_RECORD(covariance_record, TYPEA_COVARIANCE_ROW);

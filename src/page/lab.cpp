@@ -4,6 +4,7 @@
 // into the room typea_argument_room made, and answers with a record built
 // whole, afresh, from that call's result: nothing of an earlier call is
 // left in it. An answer is valid until the next call of its function.
+#include <cmath>
 #include <cstdint>
 #include <new>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "decimal.h"
 #include "formula.h"
 #include "lab_result.h"
+#include "line_fit.h"
 #include "statistics.h"
 #include "system.h"
 #include "texts.h"
@@ -96,6 +98,9 @@ const indirect_answer* indirect_call(const indirect_arguments& a) {
     static budget_record budget[most_quantities];
     static quantity quantities[most_quantities];
     static lab_text symbols[most_quantities];  // (the answer's own: the arguments' room is any call's)
+    static covariance_record covariances[most_quantities / 2];
+    static fixed_text<64> firsts[most_quantities / 2];
+    static fixed_text<64> seconds[most_quantities / 2];
     answer = {};
     if (kept == nullptr) {
         void* room = sys.malloc(sizeof(indirect_result));
@@ -109,7 +114,18 @@ const indirect_answer* indirect_call(const indirect_arguments& a) {
     const int count = a.quantities.count < most_quantities ? static_cast<int>(a.quantities.count) : most_quantities;
     for (int k = 0; k < count; ++k) {
         const quantity_record& q = given[k];
-        quantities[k] = {view(q.symbol), q.mean, q.u, freedom_of_measured(q.u, q.u_a, static_cast<int>(q.count))};
+        quantities[k] = {
+            view(q.symbol), q.mean, q.u,
+            std::isnan(q.freedom) ? freedom_of_measured(q.u, q.u_a, static_cast<int>(q.count)) : q.freedom};
+        quantities[k].covariance = q.covariance;
+    }
+    // (A partner by its symbol, among those given.)
+    for (int k = 0; k < count; ++k) {
+        for (int j = 0; j < count && !view(given[k].partner).empty(); ++j) {
+            if (j != k && view(given[j].symbol) == view(given[k].partner)) {
+                quantities[k].partner = j;
+            }
+        }
     }
     *kept = a.formula.data == nullptr
                 ? indirect_result{}
@@ -135,12 +151,95 @@ const indirect_answer* indirect_call(const indirect_arguments& a) {
         budget[k].share = row.share_text.view();
     }
     answer.rows = {budget, static_cast<std::uint32_t>(r.rows)};
+    for (int k = 0; k < r.covariance_rows; ++k) {
+        const covariance_row& row = r.covariance[k];
+        covariances[k] = {};
+        firsts[k] = {};
+        firsts[k].add(quantities[row.first].symbol);
+        seconds[k] = {};
+        seconds[k].add(quantities[row.second].symbol);
+        covariances[k].first = firsts[k].view();
+        covariances[k].second = seconds[k].view();
+        covariances[k].c_text = row.c_text.view();
+        covariances[k].cov = row.cov_text.view();
+        covariances[k].term = row.term_text.view();
+        covariances[k].share = row.share_text.view();
+    }
+    answer.covariances = {covariances, static_cast<std::uint32_t>(r.covariance_rows)};
+    answer.freedom_undefined = r.freedom_undefined;
     answer.u_c = r.u_c;
     answer.u_c_text = r.u_c_text.view();
     answer.relative = r.relative_text.view();
     answer.expression = r.expression.view();
     answer.u_c_zero = r.u_c_zero;
     set_coverage(answer, r.coverage);
+    return &answer;
+}
+
+const line_fit_answer* line_fit_call(const line_fit_arguments& a) {
+    // (From the heap when first asked for, as indirect's result is.)
+    static line_fit* kept = nullptr;
+    static line_fit_answer answer;
+    answer = {};
+    if (kept == nullptr) {
+        void* room = sys.malloc(sizeof(line_fit));
+        if (room == nullptr) {
+            answer.fault = std::string_view("内存不足，无法计算。");
+            return &answer;
+        }
+        kept = new (room) line_fit;
+    }
+    line_fit& f = *kept;
+    fit_line(view(a.data), view(a.y_limit), a.round_up.set != 0, chosen(a.k, coverage_values), f);
+    answer.fault = f.fault.view();
+    answer.y_limit_reading = choice_of(f.y_limit_reading, limit_reading_values);
+    if (f.fault.size > 0) {
+        return &answer;
+    }
+    const auto count = static_cast<std::uint32_t>(f.n);
+    answer.n = f.n;
+    answer.x = {f.x, count};
+    answer.y = {f.y, count};
+    answer.residuals = {f.residual, count};
+    answer.a = f.a;
+    answer.b = f.b;
+    answer.r = f.r;
+    answer.s = f.s;
+    answer.u_a_value = f.u_a;
+    answer.u_b_value = f.u_b;
+    answer.cov_value = f.cov_ab;
+    answer.nu = f.freedom;
+    answer.x_mean = f.x_mean;
+    answer.perfect = f.perfect;
+    answer.a_text = f.a_text.view();
+    answer.b_text = f.b_text.view();
+    answer.r_text = f.r_text.view();
+    answer.s_text = f.s_text.view();
+    answer.u_a = f.u_a_text.view();
+    answer.u_b = f.u_b_text.view();
+    answer.cov = f.cov_text.view();
+    answer.a_expression = f.a_expression.view();
+    answer.b_expression = f.b_expression.view();
+    answer.a_expanded = f.a_coverage.expanded_text.view();
+    set_coverage(answer, f.b_coverage);
+    answer.differences = f.differences;
+    answer.differences_why = f.differences_why.view();
+    if (f.differences) {
+        answer.diff_k = f.k;
+        answer.deltas = {f.deltas, static_cast<std::uint32_t>(f.k)};
+        answer.spacing = f.spacing_text.view();
+        answer.delta_mean = f.delta_mean_text.view();
+        answer.u_delta_a = f.u_delta_a_text.view();
+        answer.u_delta_b = f.u_delta_b_text.view();
+        answer.u_delta = f.u_delta_text.view();
+        answer.slope = f.slope_text.view();
+        answer.u_slope = f.u_slope_text.view();
+        answer.slope_expression = f.slope_expression.view();
+        answer.slope_k = f.slope_coverage.k_text.view();
+        answer.slope_freedom = f.slope_coverage.freedom_text.view();
+        answer.slope_expanded = f.slope_coverage.expanded_text.view();
+        answer.slope_clause = f.slope_coverage.clause.view();
+    }
     return &answer;
 }
 

@@ -1,0 +1,345 @@
+#include "line_fit.h"
+
+#include <cmath>
+#include <limits>
+
+#include "expression.h"
+
+namespace {
+
+// A double-double: hi + lo, |lo| at most half an ulp of hi. Its operations
+// are the error-free transformations (Knuth's two-sum, Dekker's product
+// with Veltkamp's split), which need IEEE double rounded to nearest and no
+// fused multiply-add, as every build of the program has.
+struct dd {
+    double hi = 0.0;
+    double lo = 0.0;
+};
+
+dd two_sum(double a, double b) {
+    const double s = a + b;
+    const double v = s - a;
+    return {s, (a - (s - v)) + (b - v)};
+}
+
+dd quick_two_sum(double a, double b) {
+    const double s = a + b;
+    return {s, b - (s - a)};
+}
+
+void split(double a, double& hi, double& lo) {
+    const double c = 134217729.0 * a;  // 2^27 + 1
+    hi = c - (c - a);
+    lo = a - hi;
+}
+
+dd two_product(double a, double b) {
+    const double p = a * b;
+    double a_hi, a_lo, b_hi, b_lo;
+    split(a, a_hi, a_lo);
+    split(b, b_hi, b_lo);
+    return {p, ((a_hi * b_hi - p) + a_hi * b_lo + a_lo * b_hi) + a_lo * b_lo};
+}
+
+dd operator+(dd x, dd y) {
+    dd s = two_sum(x.hi, y.hi);
+    const dd t = two_sum(x.lo, y.lo);
+    s.lo += t.hi;
+    s = quick_two_sum(s.hi, s.lo);
+    s.lo += t.lo;
+    return quick_two_sum(s.hi, s.lo);
+}
+
+dd operator-(dd x) { return {-x.hi, -x.lo}; }
+dd operator-(dd x, dd y) { return x + -y; }
+
+dd operator*(dd x, dd y) {
+    dd p = two_product(x.hi, y.hi);
+    p.lo += x.hi * y.lo + x.lo * y.hi;
+    return quick_two_sum(p.hi, p.lo);
+}
+
+dd operator/(dd x, dd y) {
+    const double q1 = x.hi / y.hi;
+    dd r = x - dd{q1} * y;
+    const double q2 = r.hi / y.hi;
+    r = r - dd{q2} * y;
+    const double q3 = r.hi / y.hi;
+    return quick_two_sum(q1, q2) + dd{q3};
+}
+
+dd sqrt_of(dd x) {
+    if (x.hi <= 0.0) {
+        return {};
+    }
+    const double s = std::sqrt(x.hi);
+    // One Newton step from the double root doubles its digits.
+    return dd{s} + (x - two_product(s, s)) / dd{2.0 * s};
+}
+
+bool is_space_byte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+// One line's pair: x, then white space or one comma (with white space
+// about it), then y, then nothing but white space. Whether it is one.
+bool read_pair(std::string_view line, double& x, double& y) {
+    std::size_t used = number_at(line, x);
+    if (used == 0) {
+        return false;
+    }
+    line.remove_prefix(used);
+    std::size_t at = 0;
+    while (at < line.size() && is_space_byte(line[at])) {
+        ++at;
+    }
+    const bool comma = at < line.size() && line[at] == ',';
+    if (comma) {
+        ++at;
+    } else if (at == 0) {
+        return false;  // (nothing between the two numbers: 1-2 is not a pair)
+    }
+    line.remove_prefix(at);
+    used = number_at(line, y);
+    if (used == 0) {
+        return false;
+    }
+    for (std::size_t k = used; k < line.size(); ++k) {
+        if (!is_space_byte(line[k])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void add_number(lab_text& text, long long n) {
+    char digits[24];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    while (count > 0) {
+        text.add(std::string_view(&digits[--count], 1));
+    }
+}
+
+// r to four decimals, or more where four would round it to ±1 and it is not.
+void add_correlation(lab_text& text, double r) {
+    for (int decimals = 4;; ++decimals) {
+        const decimal rounded = round_at(shortest(r), -decimals, rounding::half_even);
+        bool one = lead_place(rounded) == 0 && rounded.digits[0] == '1';
+        for (int k = 1; k < rounded.count; ++k) {
+            one = one && rounded.digits[k] == '0';
+        }
+        if (!one || std::fabs(r) == 1.0 || decimals == 17) {
+            add_plain(text, rounded, 0);
+            return;
+        }
+    }
+}
+
+// "name = (v ± U)": v and U = k·u rounded as a lab report writes them; the
+// value as computed when u is zero.
+void add_expression(lab_text& text, std::string_view name, double v, const coverage_result& c, double u,
+                    bool round_up) {
+    text.add(name);
+    text.add(" = ");
+    if (u == 0.0) {
+        add_significant(text, v, 6);
+        return;
+    }
+    add_rounded_pair(text, v, c.expanded, round_up);
+}
+
+void fit_differences(line_fit& f, std::string_view y_limit, bool round_up, coverage kind) {
+    double limit = 0.0;
+    f.y_limit_reading = read_limit(y_limit, limit);
+    if (f.n < 4 || f.n % 2 != 0) {
+        f.differences_why.add(f.n < 4 ? "逐差法要有至少 4 个点（偶数个）。" : "点数为奇数：逐差法要有偶数个点。");
+        return;
+    }
+    f.spacing = (f.x[f.n - 1] - f.x[0]) / (f.n - 1);
+    for (int i = 0; i + 1 < f.n; ++i) {
+        const double step = f.x[i + 1] - f.x[i];
+        if (!(std::fabs(step - f.spacing) <= 1e-9 * std::fabs(f.spacing))) {
+            f.differences_why.add("x 不是等间距的：不用逐差法。");
+            return;
+        }
+    }
+    f.k = f.n / 2;
+    double sum = 0.0;
+    for (int i = 0; i < f.k; ++i) {
+        f.deltas[i] = f.y[i + f.k] - f.y[i];
+        sum += f.deltas[i];
+    }
+    f.delta_mean = sum / f.k;
+    double squares = 0.0;
+    for (int i = 0; i < f.k; ++i) {
+        const double d = f.deltas[i] - f.delta_mean;
+        squares = d * d + squares;
+    }
+    f.u_delta_a = std::sqrt(squares / (f.k - 1)) / std::sqrt(static_cast<double>(f.k));
+    const bool with_limit = f.y_limit_reading == limit_reading::number;
+    f.u_delta_b = with_limit ? std::sqrt(2.0) * limit / std::sqrt(3.0) : 0.0;
+    const double parts[] = {f.u_delta_a, f.u_delta_b};
+    double shares[2];
+    f.u_delta = root_sum_of_squares(parts, 2, shares);
+    const double across = f.k * f.spacing;
+    f.slope = f.delta_mean / across;
+    f.u_slope = f.u_delta / std::fabs(across);
+    if (!std::isfinite(f.slope) || !std::isfinite(f.u_slope)) {
+        f.differences_why.add("逐差的结果超出了双精度的范围。");
+        return;
+    }
+    f.differences = true;
+    add_significant(f.spacing_text, f.spacing, 6);
+    add_significant(f.delta_mean_text, f.delta_mean, 6);
+    add_significant(f.u_delta_a_text, f.u_delta_a, 4);
+    if (with_limit) {
+        add_significant(f.u_delta_b_text, f.u_delta_b, 4);
+    }
+    add_significant(f.u_delta_text, f.u_delta, 4);
+    add_significant(f.slope_text, f.slope, 6);
+    add_significant(f.u_slope_text, f.u_slope, 4);
+    if (f.u_slope > 0.0) {
+        const double freedom[] = {f.k - 1.0, std::numeric_limits<double>::infinity()};
+        f.slope_coverage =
+            coverage_of(kind, f.u_slope, kind == coverage::student ? effective_freedom(shares, freedom, 2) : 0.0);
+    }
+    if (!f.slope_coverage.overflows) {
+        add_expression(f.slope_expression, "b", f.slope, f.slope_coverage, f.u_slope, round_up);
+    }
+}
+
+}  // namespace
+
+void fit_line(std::string_view text, std::string_view y_limit, bool round_up, coverage kind, line_fit& f) {
+    f.fault.size = 0;
+    f.n = 0;
+    f.perfect = false;
+    f.differences = false;
+    f.k = 0;
+    for (lab_text* t :
+         {&f.a_text, &f.b_text, &f.r_text, &f.s_text, &f.u_a_text, &f.u_b_text, &f.cov_text, &f.a_expression,
+          &f.b_expression, &f.differences_why, &f.spacing_text, &f.delta_mean_text, &f.u_delta_a_text,
+          &f.u_delta_b_text, &f.u_delta_text, &f.slope_text, &f.u_slope_text, &f.slope_expression}) {
+        t->size = 0;
+    }
+    f.a_coverage = {};
+    f.b_coverage = {};
+    f.slope_coverage = {};
+    f.y_limit_reading = limit_reading::none;
+
+    // The pairs, a line at a time.
+    long long line_number = 0;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        ++line_number;
+        bool blank = true;
+        for (const char c : line) {
+            blank = blank && is_space_byte(c);
+        }
+        if (blank) {
+            continue;
+        }
+        double x = 0.0;
+        double y = 0.0;
+        if (!read_pair(line, x, y)) {
+            f.fault.add("第 ");
+            add_number(f.fault, line_number);
+            f.fault.add(" 行不是两个数（x 和 y，用空格、制表符或逗号隔开）：“");
+            f.fault.add(line.substr(0, 60));
+            f.fault.add(line.size() > 60 ? "……”。" : "”。");
+            return;
+        }
+        if (!std::isfinite(x) || !std::isfinite(y)) {
+            f.fault.add("第 ");
+            add_number(f.fault, line_number);
+            f.fault.add(" 行的数超出了双精度的范围。");
+            return;
+        }
+        if (f.n == fit_most_points) {
+            f.fault.add("数据超过 ");
+            add_number(f.fault, fit_most_points);
+            f.fault.add(" 行：请分成几组。");
+            return;
+        }
+        f.x[f.n] = x;
+        f.y[f.n] = y;
+        ++f.n;
+    }
+    if (f.n < 3) {
+        f.fault.add("直线拟合要有至少三个点（两个点总在一条直线上，无法估计不确定度）。");
+        return;
+    }
+
+    // The means, then the sums of the deviations from them.
+    dd sum_x, sum_y;
+    for (int i = 0; i < f.n; ++i) {
+        sum_x = sum_x + dd{f.x[i]};
+        sum_y = sum_y + dd{f.y[i]};
+    }
+    const dd n{static_cast<double>(f.n)};
+    const dd x_mean = sum_x / n;
+    const dd y_mean = sum_y / n;
+    dd sxx, sxy, syy;
+    for (int i = 0; i < f.n; ++i) {
+        const dd dx = dd{f.x[i]} - x_mean;
+        const dd dy = dd{f.y[i]} - y_mean;
+        sxx = sxx + dx * dx;
+        sxy = sxy + dx * dy;
+        syy = syy + dy * dy;
+    }
+    if (sxx.hi == 0.0) {
+        f.fault.add("所有的 x 都相等：不能拟合直线。");
+        return;
+    }
+    const dd b = sxy / sxx;
+    const dd a = y_mean - b * x_mean;
+    dd ssr;
+    for (int i = 0; i < f.n; ++i) {
+        const dd e = (dd{f.y[i]} - y_mean) - b * (dd{f.x[i]} - x_mean);
+        f.residual[i] = e.hi;
+        ssr = ssr + e * e;
+    }
+    const dd s = sqrt_of(ssr / dd{f.n - 2.0});
+    const dd u_b = s / sqrt_of(sxx);
+    const dd u_a = s * sqrt_of(dd{1.0} / n + x_mean * x_mean / sxx);
+    f.x_mean = x_mean.hi;
+    f.y_mean = y_mean.hi;
+    f.b = b.hi;
+    f.a = a.hi;
+    f.s = s.hi;
+    f.u_b = u_b.hi;
+    f.u_a = u_a.hi;
+    f.cov_ab = (-x_mean * u_b * u_b).hi;
+    f.r = syy.hi == 0.0 ? std::numeric_limits<double>::quiet_NaN() : (sxy / sqrt_of(sxx * syy)).hi;
+    f.freedom = f.n - 2.0;
+    f.perfect = f.s == 0.0;
+    for (const double v : {f.x_mean, f.y_mean, f.b, f.a, f.s, f.u_b, f.u_a, f.cov_ab}) {
+        if (!std::isfinite(v)) {
+            f.fault.add("数据的数值太大或太小，结果超出了双精度的范围。");
+            return;
+        }
+    }
+
+    add_significant(f.b_text, f.b, 6);
+    add_significant(f.a_text, f.a, 6);
+    if (!std::isnan(f.r)) {
+        add_correlation(f.r_text, f.r);
+    }
+    add_significant(f.s_text, f.s, 4);
+    add_significant(f.u_b_text, f.u_b, 4);
+    add_significant(f.u_a_text, f.u_a, 4);
+    add_significant(f.cov_text, f.cov_ab, 4);
+    if (!f.perfect) {
+        f.b_coverage = coverage_of(kind, f.u_b, f.freedom);
+        f.a_coverage = coverage_of(kind, f.u_a, f.freedom);
+    }
+    if (!f.b_coverage.overflows && !f.a_coverage.overflows) {
+        add_expression(f.b_expression, "b", f.b, f.b_coverage, f.u_b, round_up);
+        add_expression(f.a_expression, "a", f.a, f.a_coverage, f.u_a, round_up);
+    }
+    fit_differences(f, y_limit, round_up, kind);
+}
