@@ -118,7 +118,7 @@ const scenarios = {
     // The student's flows (web_flows.mjs), a phone's width, and the report
     // downloaded and printed.
     StudentFlows: async () => {
-        const {context, page} = await new_page({viewport: {width: 360, height: 740}, isMobile: true, hasTouch: true});
+        const {context, page} = await new_page({viewport: {width: 320, height: 740}, isMobile: true, hasTouch: true});
         const driver = driver_of(page);
         await page.goto(server.url);
         await wait_for_state(driver, "line");

@@ -1,7 +1,8 @@
 // The student's flows: one table of the places where a lab report went wrong
 // in the page, or the student was stuck, each run as a student runs it, from
 // a page with nothing kept (student_flows). Chromium runs the table as a
-// scenario of its own, the engines driven over WebDriver in their sequence.
+// scenario of its own at a phone's width, Firefox after its sequence, and
+// WebKit the flow of paired readings.
 import {
     fail, log_text, no_faults, state, typed_run, wait_for, wait_for_log, wait_for_state,
 } from "./web_common.mjs";
@@ -211,6 +212,68 @@ ${await driver.value(fault)}`));
         }
     }],
 
+    ["paired readings: the line, 逐差法, the slope kept, a formula with the covariance", async (driver) => {
+        await wait_for(driver, shown("fit"), "the section for paired readings, without a run", 10000);
+        const fit_lines = "[...document.querySelectorAll('#fit-lines li span, #fit-differences li span')].map((s) => s.textContent)";
+        // Lines typed into the pairs' field, Enter between them.
+        const type_lines = async (lines) => {
+            for (const [i, line] of lines.entries()) {
+                if (i > 0) {
+                    await driver.press("Enter");
+                }
+                await driver.type(line);
+            }
+        };
+        await driver.click("#fit-data");
+        await type_lines(["1 2", "2 x"]);
+        const fit_state = async () => `the pairs: ${JSON.stringify(await driver.value(field_value("fit-data")))}, the lines:\n` +
+                                      (await driver.value(fit_lines)).join("\n");
+        await wait_for(driver, `${fit_lines}.join('').includes('第 2 行不是两个数')`, "a line that is not a pair named", 10000)
+            .catch(async (error) => fail(`${error.message}\n${await fit_state()}`));
+        await driver.value(`(document.getElementById('fit-data').value = '', true)`);
+        // (Typed as a student types a spring's loads and lengths: a Chinese
+        // comma between x and y, spaces, a tab.)
+        await type_lines(["1，2.10", "2 3.95", "3 6.02", "4 8.01", "5 9.98", "6 12.05"]);
+        await lab_fields(driver, [["fit-x-unit", "kg"], ["fit-y-unit", "cm"], ["fit-y-limit", "0.05"],
+                                  ["fit-b-symbol", "k"], ["fit-a-symbol", "c"]]);
+        await wait_for(driver, `${text_of("fit-note")}.includes('已保存为量 c')`, "slope and intercept kept", 10000)
+            .catch(async (error) => fail(`${error.message}\n${await driver.value(text_of("fit-note"))}`));
+        const got = (await driver.value(fit_lines)).join("\n");
+        for (const wanted of ["6 个点；直线 y = a + b·x，最小二乘法", "斜率 b = 1.99514 cm/kg", "测量结果 k = (1.995 ± 0.014) cm/kg",
+                              "逐差法：x 等间距（Δx = 1），6 个点分成前后两组，δ_i = y_(i+3) − y_i",
+                              "u_B(δ̄) = √2·Δ仪/√3 = 0.04082 cm（每个 δ_i 是两次读数之差，两次读数各有 Δ仪/√3，彼此独立）"]) {
+            if (!got.split("\n").includes(wanted)) {
+                fail(`the fit has no line "${wanted}":\n${got}`);
+            }
+        }
+        if (!(await driver.value("document.querySelector('#fit-picture svg') !== null"))) {
+            fail("no plot of the pairs");
+        }
+        await driver.value("(document.getElementById('formula').scrollIntoView(), document.getElementById('formula').focus(), true)");
+        await driver.type("l = c + k*2.5");
+        const indirect_state = async () => `the formula: ${await driver.value(field_value("formula"))}, the section:\n` +
+            await driver.value("document.getElementById('indirect').innerText");
+        await wait_for(driver, "[...document.querySelectorAll('#budget tr')].some((row) => row.textContent.startsWith('cov(k, c)'))",
+                       "the covariance's row in the budget", 10000)
+            .catch(async (error) => fail(`${error.message}\n${await indirect_state()}`));
+        await driver.value(`(() => {
+            const select = document.getElementById("formula-k");
+            select.value = "student";
+            select.dispatchEvent(new Event("input"));
+            return true;
+        })()`);
+        await wait_for(driver, "[...document.querySelectorAll('#indirect-lines li')].some((li) => li.textContent.includes('ν_eff 没有定义'))",
+                       "k = t with correlated inputs said to be undefined", 10000);
+        await driver.click("#indirect-lines button:not([aria-label])");
+        await wait_for(driver, "[...document.querySelectorAll('#indirect-lines li span')].some((s) => s.textContent.startsWith('测量结果 l = ') && s.textContent.endsWith('，k = 2'))",
+                       "k = 2 offered and taken", 10000);
+        const off = await driver.value(`[...document.querySelectorAll('#budget td, #budget tbody th, #fit li, #fit-picture svg')]
+            .filter((cell) => cell.getBoundingClientRect().right > document.documentElement.clientWidth + 0.5).length`);
+        if (off > 0) {
+            fail(`${off} parts of the fit or the budget off the screen`);
+        }
+    }],
+
     ["the report does not leave the page whole", async (driver) => {
         if (!(await driver.value(text_of("intro"))).includes("间接测量") ||
             (await driver.value("document.getElementById('lab-symbol').placeholder")) === "" ||
@@ -242,9 +305,11 @@ ${await driver.value(fault)}`));
     }],
 ];
 
-// The flows, each from a page with nothing kept; returns what was checked.
-export async function student_flows(driver) {
-    for (const [trap, flow] of flows) {
+// The flows (or those whose names begin with one of only), each from a
+// page with nothing kept; returns what was checked.
+export async function student_flows(driver, only = null) {
+    const chosen = flows.filter(([trap]) => only === null || only.some((name) => trap.startsWith(name)));
+    for (const [trap, flow] of chosen) {
         await fresh(driver);
         try {
             await flow(driver);
@@ -254,5 +319,5 @@ export async function student_flows(driver) {
         await no_faults(driver);
     }
     await fresh(driver);
-    return `${flows.length} student flows`;
+    return `${chosen.length} student flows`;
 }

@@ -5,7 +5,8 @@
 // own (Xvfb): what the engines driven over WebDriver run (web_common.mjs's
 // engine_sequence: the dialogue's start from file://, the session every
 // engine runs, equal readings, the lab report, indirect measurement, Grubbs'
-// test, a Chinese keyboard's forms).
+// test, a Chinese keyboard's forms), then the student's flow of paired readings
+// (web_flows.mjs).
 // What goes wrong in the page fails it (the page marks its own errors and
 // unhandled rejections; a crashed web process fails the driver's calls).
 //
@@ -15,6 +16,7 @@ import fs from "node:fs";
 import net from "node:net";
 import path from "node:path";
 import { arguments_or_skip, engine_sequence, fail, guarded, require_web, serve, skip, sleep } from "./web_common.mjs";
+import { student_flows } from "./web_flows.mjs";
 
 const {page_folder, native} = arguments_or_skip();
 const driver_path = "/usr/bin/WebKitWebDriver";
@@ -115,8 +117,9 @@ try {
         open: (url) => browser.get(url),
     });
     const checked = await engine_sequence(driver, {page_folder, url: server.url, native});
+    const flows = await student_flows(driver, ["paired readings"]);
     const version = (await browser.getCapabilities()).get("browserVersion");
-    console.log(`WebKitGTK ${version}: ${checked}`);
+    console.log(`WebKitGTK ${version}: ${checked}; ${flows} (paired readings)`);
 } finally {
     await browser?.quit().catch(() => {});
     server.close();

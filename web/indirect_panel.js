@@ -68,7 +68,7 @@ export function create(document, window, section, functions, quantities, on_mapp
             const item = document.createElement("li");
             const u = q.unit === "" ? "" : ` ${q.unit}`;
             const text = document.createElement("span");
-            text.textContent = `${q.symbol} = ${q.mean_text}${u}，u = ${q.u_text}${u}（${q.count} 次测量）`;
+            text.textContent = `${q.symbol} = ${q.mean_text}${u}，u = ${q.u_text}${u}（${q.from ?? `${q.count} 次测量`}）`;
             const remove = document.createElement("button");
             remove.type = "button";
             remove.textContent = "删除";
@@ -87,6 +87,10 @@ export function create(document, window, section, functions, quantities, on_mapp
     function show_budget(a, name, u) {
         const head = ["量", `灵敏系数 c = ∂${name}/∂x`, "u(x)", `|c|·u(x)${u}`, "占 u_C² 的比例"];
         const rows = a.rows.map((r) => [r.symbol, r.c_text, r.u, r.contribution, r.share === "" ? "—" : `${r.share}%`]);
+        // A pair of correlated quantities: its covariance's term in u_C², a
+        // row of its own (its share negative where it takes from u_C²).
+        rows.push(...a.covariances.map((r) => [`cov(${r.first}, ${r.second})`, `2·c·c = ${r.c_text}`,
+                                                `cov = ${r.cov}`, `项 ${r.term}`, r.share === "" ? "—" : `${r.share}%`]));
         const cell = (tag, text, scope) => {
             const made = document.createElement(tag);
             made.textContent = text;
@@ -147,16 +151,36 @@ export function create(document, window, section, functions, quantities, on_mapp
         }
         const name = a.name;
         value_line.replaceChildren(copy_line(document, `${name} = ${a.value_text}${u}（各量取平均值代入公式）`));
-        const items = [`合成不确定度 u_C(${name}) = √Σ(c_i·u_i)² = ${a.u_c_text}${u}`,
+        const correlated = a.covariances.length > 0;
+        const items = [correlated ? `合成不确定度 u_C(${name}) = √(Σ(c_i·u_i)² + 2·Σc_i·c_j·cov_ij) = ${a.u_c_text}${u}`
+                                  : `合成不确定度 u_C(${name}) = √Σ(c_i·u_i)² = ${a.u_c_text}${u}`,
                        a.relative === "" ? `相对不确定度 E：${name} 为零，E 没有定义。`
                                          : `相对不确定度 E = u_C/|${name}| = ${a.relative}%`,
-                       ...(a.u_c_zero ? [] : coverage_lines(a, u, "韦尔奇–萨特思韦特公式，各量取其自身的自由度")),
+                       ...(a.u_c_zero || a.freedom_undefined
+                           ? [] : coverage_lines(a, u, "韦尔奇–萨特思韦特公式，各量取其自身的自由度")),
                        ...(a.expression === "" ? [] : [`测量结果 ${a.expression}${u}${a.clause}`])];
         if (a.u_c_zero) {
             items.push("不确定度在双精度下为零：结果是公式的值。");
         }
         show_budget(a, name, u);
         lines.replaceChildren(...items.map((text) => copy_line(document, text)));
+        if (a.freedom_undefined) {
+            // (Welch–Satterthwaite's formula is for independent inputs.)
+            const pairs = a.covariances.map((r) => `${r.first} 和 ${r.second}`).join("、");
+            const said = document.createElement("li");
+            said.textContent = `${pairs} 相关（同一条拟合直线的截距和斜率）：韦尔奇–萨特思韦特公式只适用于互不相关的输入量，` +
+                               "有效自由度 ν_eff 没有定义，k = t 无法给出。";
+            const two = document.createElement("button");
+            two.type = "button";
+            two.textContent = "改用 k = 2";
+            two.onclick = () => {
+                k.value = named(contract, "coverage", "two");
+                keep_inputs();
+                update();
+            };
+            said.append(" ", two);
+            lines.append(said);
+        }
     }
 
     for (const input of [formula, unit, round_up, k]) {

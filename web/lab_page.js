@@ -4,11 +4,13 @@
 // with its functions (lab.js, by the contract the build writes), and what
 // shows under a run's results: the picture of the series (picture.js), the
 // lab report's panel (lab_panel.js), the named quantities (quantities.js)
-// and indirect measurement (indirect_panel.js), and the report out of the
+// paired readings and their line (fit_panel.js), indirect measurement
+// (indirect_panel.js), and the report out of the
 // page (report.js). The script hands them to
 // the page through its one global, typea_lab_module (lab_load.js takes it).
 import * as contract from "typea-contract";
 import module_text from "typea-lab-module";
+import { create as create_fit } from "./fit_panel.js";
 import { create as create_indirect } from "./indirect_panel.js";
 import { open_lab } from "./lab.js";
 import { create as create_lab } from "./lab_panel.js";
@@ -22,4 +24,4 @@ export function open() {
     return open_lab(WebAssembly.compile(module_bytes(module_text)), contract);
 }
 
-export { create_indirect, create_lab, create_picture, create_report, open_quantities };
+export { create_fit, create_indirect, create_lab, create_picture, create_report, open_quantities };

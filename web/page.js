@@ -118,9 +118,10 @@ function under_results() {
             }, mapped, contract),
             indirect: lab.create_indirect(document, window, element("indirect"), functions, quantities, mapped,
                                           contract),
+            fit: lab.create_fit(document, window, element("fit"), functions, quantities, mapped, contract),
         };
         made.report = lab.create_report(document, element("report"), quantities, () => made.lab.report());
-        quantities.listen(() => made.report.update());
+        made.report.update();
         return made;
     });
     return parts;
@@ -175,7 +176,10 @@ function waiting(for_line) {
         lab_asked = true;
         window.requestAnimationFrame(() => window.setTimeout(() => {
             lab_loader.functions().catch(() => {}); // (said where its results would be)
-            under_results().then((shown) => shown.indirect.update(), () => {});
+            under_results().then((shown) => {
+                shown.indirect.update();
+                shown.fit.update();
+            }, () => {});
             // Served from a host (not opened from its folder), the page
             // keeps its files in the browser, to run offline and to be
             // installed (sw.js); where that is refused, nothing changes.

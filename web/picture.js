@@ -15,7 +15,8 @@
 // counts its ticks by an integer; values equal to within their last places
 // are drawn as a flat series around the mean. The ticks' labels, exact
 // decimals, are the program's (decimals: its functions decimal_labels and
-// shortest_labels, wasi_run.js).
+// shortest_labels, wasi_run.js). Its axis, its text's measure, its
+// colours and its saving serve the fit's picture too (fit_picture.js).
 import { save } from "./download.js";
 import { lab_for } from "./lab_said.js";
 import { why_no_result } from "./results.js";
@@ -25,13 +26,13 @@ const default_size = {width: 640, height: 360};
 const most_marks = 500; // one mark per value up to this many; beyond, each pixel column's lowest and highest
 const most_ticks = 12;
 const largest = Number.MAX_VALUE;
-const colours = {
+export const colours = {
     background: "#1e1e1e", text: "#e4e4e4", axis: "#bdbdbd", point: "#7cc4ff", mean: "#ffb454",
 };
 
 // One unit in the last place of a finite x ≥ 0 (of the smallest normal
 // double's binade for a subnormal or a zero: the least step there is).
-function ulp_of(x) {
+export function ulp_of(x) {
     if (x < 2 ** -1022) {
         return Number.MIN_VALUE;
     }
@@ -79,8 +80,8 @@ function round_step_at_least(x) {
 
 // b - a (b ≥ a), halved where it would go beyond the double range (for
 // values near ±1.8e308): scale_of() tells which.
-const scale_of = (a, b) => (Number.isFinite(b - a) ? 1 : 0.5);
-const difference = (a, b) => b * scale_of(a, b) - a * scale_of(a, b);
+export const scale_of = (a, b) => (Number.isFinite(b - a) ? 1 : 0.5);
+export const difference = (a, b) => b * scale_of(a, b) - a * scale_of(a, b);
 
 // Ticks {value, texts: {plain, exponent}} labelled all plain where that is
 // short enough, else all in exponent form.
@@ -159,16 +160,23 @@ function index_ticks(n, about) {
 
 // The drawing's text: 13 CSS px, drawn at its size (the picture is laid
 // out for the width it gets, not scaled); about how wide a text is.
-const font_size = 13;
-const text_width = (text) => [...text].reduce((w, c) => w + (c.codePointAt(0) >= 0x2e80 ? 1 : 0.62), 0) * font_size;
+export const font_size = 13;
+export const text_width = (text) =>
+    [...text].reduce((w, c) => w + (c.codePointAt(0) >= 0x2e80 ? 1 : 0.62), 0) * font_size;
 
 // The legend's items above the plot, in rows as the width allows.
 function legend_of(results, width) {
-    const items = [
+    return legend_rows([
         {kind: "point", text: "测量值"},
         {kind: "mean", text: `平均值 x̄ = ${results.mean_text}`},
         {kind: "band", text: `x̄ ± u，A类不确定度 u = ${results.uncertainty_text}`},
-    ];
+    ], width);
+}
+
+// Items {kind, text} of a legend laid out in rows from the top, as the
+// width allows (each gets its x and y, its text's baseline); and the
+// legend's bottom.
+export function legend_rows(items, width) {
     let x = 16;
     let row = 0;
     for (const item of items) {
@@ -284,7 +292,7 @@ export function layout(results, decimals, size = default_size) {
     return geometry;
 }
 
-function element_in(document, name, attributes, text) {
+export function element_in(document, name, attributes, text) {
     const node = document.createElementNS(svg_ns, name);
     for (const [key, value] of Object.entries(attributes)) {
         node.setAttribute(key, String(value));
@@ -373,12 +381,12 @@ export function draw(document, results, decimals, id, size = default_size) {
     return svg;
 }
 
-function svg_blob(svg) {
+export function svg_blob(svg) {
     return new Blob([new XMLSerializer().serializeToString(svg)], {type: "image/svg+xml"});
 }
 
-// The SVG drawn on a canvas at twice its size, as a PNG.
-function save_png(document, svg) {
+// The SVG drawn on a canvas at twice its size, saved as a PNG by that name.
+export function save_png(document, svg, name = "typea-series.png") {
     const image = new Image();
     const url = URL.createObjectURL(svg_blob(svg));
     const width = Number(svg.getAttribute("width"));
@@ -389,7 +397,7 @@ function save_png(document, svg) {
         canvas.height = 2 * height;
         canvas.getContext("2d").drawImage(image, 0, 0, canvas.width, canvas.height);
         URL.revokeObjectURL(url);
-        canvas.toBlob((blob) => save(document, blob, "typea-series.png"), "image/png");
+        canvas.toBlob((blob) => save(document, blob, name), "image/png");
     };
     image.src = url;
 }

@@ -1,7 +1,9 @@
 // The report out of the page (导出报告): every named quantity with its
-// values as typed, Δ仪, unit and the lab panel's lines; the run under the
-// dialogue when it is not one of them; the formula, its result's lines and
-// the budget of indirect measurement. As a UTF-8 text file, to read and to
+// values as typed, Δ仪, unit and the lab panel's lines (a fitted line's
+// slope and intercept with where they come from); the run under the
+// dialogue when it is not one of them; the paired readings as typed with
+// their fit's lines; the formula, its result's lines and the budget of
+// indirect measurement. As a UTF-8 text file, to read and to
 // paste into a report, and as a CSV, for a spreadsheet (with a byte order
 // mark, by which spreadsheets know it is UTF-8). Every figure is one the
 // page shows: the report writes no number of its own.
@@ -10,18 +12,24 @@ import { save } from "./download.js";
 const spans = (root, selector) => Array.from(root.querySelectorAll(`${selector} li > span`), (s) => s.textContent);
 
 // What the report holds, from the page as it stands: {quantities: [{symbol,
-// unit, limit, texts, lines}], indirect: {formula, unit, lines, budget} or
-// null}. run(): the run under the dialogue as the lab panel has it ({key,
-// symbol, unit, limit, texts, lines}), or null.
+// unit, limit, texts, lines, from}], fit: {data, lines} or null, indirect:
+// {formula, unit, lines, budget} or null}. run(): the run under the
+// dialogue as the lab panel has it ({key, symbol, unit, limit, texts,
+// lines}), or null.
 export function report_of(document, quantities, run) {
     const all = quantities.all().map((q) => ({
         symbol: q.symbol, unit: q.unit ?? "", limit: q.limit ?? "",
         texts: Array.isArray(q.texts) ? q.texts : q.values.map(String), lines: Array.isArray(q.lines) ? q.lines : [],
+        from: typeof q.from === "string" ? `${q.from}：${q.symbol} = ${q.mean_text}，u = ${q.u_text}` : null,
     }));
     const now = run();
     if (now !== null && !quantities.all().some((q) => q.key === now.key)) {
         all.push({...now, symbol: ""});
     }
+    const fit_section = document.getElementById("fit");
+    const fit_lines = [...spans(fit_section, "#fit-lines"), ...spans(fit_section, "#fit-differences")];
+    const fit = fit_section.hidden || fit_lines.length === 0 ? null
+        : {data: document.getElementById("fit-data").value.trim(), lines: fit_lines};
     const section = document.getElementById("indirect");
     const formula = document.getElementById("formula").value.trim();
     let indirect = null;
@@ -34,7 +42,7 @@ export function report_of(document, quantities, run) {
                                                    (row) => Array.from(row.cells, (cell) => cell.textContent)),
         };
     }
-    return {quantities: all, indirect};
+    return {quantities: all, fit, indirect};
 }
 
 const name_of = (q) => (q.symbol === "" ? "这次测量（未命名）" : `量 ${q.symbol}`);
@@ -44,15 +52,25 @@ export function as_text(report, when) {
     if (report.quantities.length > 0) {
         out.push("一、直接测量", "");
         for (const q of report.quantities) {
+            if (q.from !== null) {
+                out.push(`${name_of(q)}（${q.from}${q.unit === "" ? "" : ` ${q.unit}`}）`, "");
+                continue;
+            }
             out.push(`${name_of(q)}${q.unit === "" ? "" : `（单位 ${q.unit}）`}`,
                      `测量值（${q.texts.length} 个，按输入）：${q.texts.join("  ")}`,
                      `仪器允差 Δ仪：${q.limit === "" ? "未填写" : `${q.limit}${q.unit === "" ? "" : ` ${q.unit}`}`}`,
                      ...q.lines, "");
         }
     }
+    const numbers = ["一", "二", "三"];
+    let part = report.quantities.length > 0 ? 1 : 0;
+    if (report.fit !== null) {
+        out.push(`${numbers[part++]}、直线拟合`, "", "数据（x y，按输入）：", ...report.fit.data.split("\n"), "",
+                 ...report.fit.lines, "");
+    }
     if (report.indirect !== null) {
         const i = report.indirect;
-        out.push(`${report.quantities.length > 0 ? "二" : "一"}、间接测量`, "",
+        out.push(`${numbers[part]}、间接测量`, "",
                  `公式：${i.formula}${i.unit === "" ? "" : `（单位 ${i.unit}）`}`, ...i.lines.slice(0, 1));
         if (i.budget.length > 0) {
             out.push("不确定度分量表：", ...i.budget.map((row) => row.join("\t")));
@@ -70,14 +88,18 @@ const field = (text) => (/[",\r\n]/.test(text) ? `"${text.replaceAll('"', '""')}
 
 export function as_csv(report) {
     const rows = [["量", "单位", "仪器允差", "序号", "测量值（按输入）"]];
-    for (const q of report.quantities) {
+    for (const q of report.quantities.filter((each) => each.from === null)) {
         q.texts.forEach((text, i) => rows.push([q.symbol, q.unit, q.limit, String(i + 1), text]));
     }
     rows.push([], ["量", "结果"]);
     for (const q of report.quantities) {
-        for (const line of q.lines) {
+        for (const line of q.from === null ? q.lines : [q.from]) {
             rows.push([q.symbol, line]);
         }
+    }
+    if (report.fit !== null) {
+        rows.push([], ["直线拟合：x", "y"], ...report.fit.data.split("\n").map((line) => line.trim().split(/[\s,]+/)),
+                  [], ["直线拟合的结果"], ...report.fit.lines.map((line) => [line]));
     }
     if (report.indirect !== null) {
         const i = report.indirect;
@@ -103,9 +125,10 @@ export function create(document, section, quantities, run) {
         texts: () => ({text: as_text(report_of(document, quantities, run), ""),
                        csv: as_csv(report_of(document, quantities, run))}),
 
-        // Shown while there is anything to report.
+        // Shown once the lab's part is in (with nothing to report yet, the
+        // text says so).
         update() {
-            section.hidden = quantities.all().length === 0 && run() === null;
+            section.hidden = false;
         },
     };
 }

@@ -1,5 +1,6 @@
 #include "line_fit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -158,9 +159,13 @@ void fit_differences(line_fit& f, std::string_view y_limit, bool round_up, cover
         return;
     }
     f.spacing = (f.x[f.n - 1] - f.x[0]) / (f.n - 1);
+    // (Equal to within 1e-9 of the spacing, or the few ulps of x that the
+    // decimals typed lose when read: 0.01 apart near 10^6 is equal too.)
     for (int i = 0; i + 1 < f.n; ++i) {
         const double step = f.x[i + 1] - f.x[i];
-        if (!(std::fabs(step - f.spacing) <= 1e-9 * std::fabs(f.spacing))) {
+        const double near = std::max(std::fabs(f.x[i]), std::fabs(f.x[i + 1]));
+        if (!(std::fabs(step - f.spacing) <=
+              1e-9 * std::fabs(f.spacing) + 8.0 * std::numeric_limits<double>::epsilon() * near)) {
             f.differences_why.add("x 不是等间距的：不用逐差法。");
             return;
         }
@@ -249,8 +254,13 @@ void fit_line(std::string_view text, std::string_view y_limit, bool round_up, co
             f.fault.add("第 ");
             add_number(f.fault, line_number);
             f.fault.add(" 行不是两个数（x 和 y，用空格、制表符或逗号隔开）：“");
-            f.fault.add(line.substr(0, 60));
-            f.fault.add(line.size() > 60 ? "……”。" : "”。");
+            // (At most 60 bytes of it, cut between characters.)
+            std::size_t cut = line.size() > 60 ? 60 : line.size();
+            while (cut > 0 && cut < line.size() && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) {
+                --cut;
+            }
+            f.fault.add(line.substr(0, cut));
+            f.fault.add(cut < line.size() ? "……”。" : "”。");
             return;
         }
         if (!std::isfinite(x) || !std::isfinite(y)) {

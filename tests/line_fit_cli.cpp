@@ -1,0 +1,71 @@
+// Straight-line fits for cases read from standard input, for the
+// independent check against mpmath (line_fit_check.py). A case is a line
+// "case<TAB>Y_LIMIT" (y's limit of error as typed, maybe empty), then the
+// pairs' lines as a student types them, given to fit_line as they are, then
+// a line "end". Each answer is one line of tab-separated NAME=VALUE fields:
+// fault (the sentence, empty when there is none), n, points (each pair read,
+// "x,y;x,y…"), the fit's numbers, perfect, r_text, differences (0 or 1),
+// why, k and the differences' numbers; the doubles as hexadecimal floats.
+#include <iostream>
+#include <string>
+
+#include "hex_floats.h"
+#include "line_fit.h"
+
+namespace {
+
+void field(const char* name, const std::string& value) { std::cout << '\t' << name << '=' << value; }
+
+void field(const char* name, double value) { field(name, hex_text(value)); }
+
+}  // namespace
+
+int main() {
+    static line_fit f;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        if (line.compare(0, 5, "case\t") != 0) {
+            continue;
+        }
+        const std::string y_limit = line.substr(5);
+        std::string pairs;
+        while (std::getline(std::cin, line) && line != "end") {
+            pairs += line;
+            pairs += '\n';
+        }
+        fit_line(pairs, y_limit, false, coverage::standard, f);
+        std::cout << "fault=" << f.fault.view();
+        field("n", std::to_string(f.n));
+        std::string points;
+        for (int i = 0; i < f.n; ++i) {
+            if (i > 0) {
+                points += ';';
+            }
+            points += hex_text(f.x[i]);
+            points += ',';
+            points += hex_text(f.y[i]);
+        }
+        field("points", points);
+        field("a", f.a);
+        field("b", f.b);
+        field("r", f.r);
+        field("s", f.s);
+        field("u_a", f.u_a);
+        field("u_b", f.u_b);
+        field("cov_ab", f.cov_ab);
+        field("perfect", f.perfect ? "1" : "0");
+        field("r_text", std::string(f.r_text.view()));
+        field("differences", f.differences ? "1" : "0");
+        field("why", std::string(f.differences_why.view()));
+        field("k", std::to_string(f.k));
+        field("spacing", f.spacing);
+        field("delta_mean", f.delta_mean);
+        field("u_delta_a", f.u_delta_a);
+        field("u_delta_b", f.u_delta_b);
+        field("u_delta", f.u_delta);
+        field("slope", f.slope);
+        field("u_slope", f.u_slope);
+        std::cout << '\n';
+    }
+    return 0;
+}

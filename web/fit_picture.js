@@ -1,0 +1,406 @@
+// The picture of paired readings and the straight line fitted through them
+// (the lab's line_fit): y against x, each pair as a point, the line
+// y = a + b·x across the x range of the points, axes in the readings' own
+// units with their names as the panel gives them ("symbol / unit"); or, at
+// a button, the same picture of the residuals y − (a + b·x) against x with
+// a zero line. As SVG, with a title and a description (the line's
+// equation) for screen readers; saved as PNG or SVG; laid out for the
+// width it has, and again when that changes (create: the view). Where the
+// answer allows none (why_no_fit), a line that says why instead.
+//
+// The geometry (fit_layout) is computed apart from the drawing, from plain
+// numbers, so that it can be checked without a browser: for any answer
+// that why_no_fit lets be drawn it returns finite coordinates inside the
+// plot and on each axis 2 to 12 ticks whose labels are distinct and
+// increasing, exact decimals from the lab's functions (picture.js's value
+// axis, which neither overflows near ±1.8e308 nor divides the readings
+// finer than their last places). Readings equal to within their last
+// places (equal y, residuals of a line through every point) are drawn flat.
+import { save } from "./download.js";
+import { lab_for } from "./lab_said.js";
+import { colours, decimals_of, difference, element_in, font_size, legend_rows, save_png, scale_of, size_for, svg_blob,
+         text_width, ulp_of, value_axis } from "./picture.js";
+
+const svg_ns = "http://www.w3.org/2000/svg";
+const largest = Number.MAX_VALUE;
+const saved_size = size_for(640);
+let drawn = 0; // pictures drawn, for their ids
+
+// Why an answer of line_fit gives no picture (one line, its end
+// included), or null when it gives one: the lab's fault, too few points,
+// or a number that is not finite (a reading, a residual, a or b).
+export function why_no_fit(answer) {
+    if (answer === null || answer === undefined) {
+        return "没有拟合结果，不画图。";
+    }
+    if (answer.fault !== "") {
+        return `不画图：${answer.fault}`;
+    }
+    const {x, y, residuals} = answer;
+    if (x.length < 2) {
+        return `拟合结果只有 ${x.length} 个点，不画图。`;
+    }
+    if (y.length !== x.length || residuals.length !== x.length) {
+        return "拟合结果的 x、y 和残差个数不一，不画图。";
+    }
+    for (const [what, values] of [["x", x], ["y", y], ["残差", residuals]]) {
+        const i = values.findIndex((v) => !Number.isFinite(v));
+        if (i >= 0) {
+            return `第 ${i + 1} 个点的${what}不是有限数，不画图。`;
+        }
+    }
+    if (!Number.isFinite(answer.a) || !Number.isFinite(answer.b)) {
+        return "拟合直线的截距 a 或斜率 b 不是有限数，不画图。";
+    }
+    return null;
+}
+
+// The least and the greatest of values, and where they are.
+function extent(values) {
+    let low = 0;
+    let high = 0;
+    for (let i = 1; i < values.length; ++i) {
+        low = values[i] < values[low] ? i : low;
+        high = values[i] > values[high] ? i : high;
+    }
+    return {low: values[low], high: values[high], at_low: low, at_high: high};
+}
+
+// The line's height at point i's x, y_i − r_i (the lab's residual, from
+// its fit as it computed it, closer than a + b·x of the rounded a and b
+// can tell where x is large next to its spread), as a double; beyond the
+// double range, the largest one of its sign.
+function line_at(answer, i) {
+    const v = answer.y[i] - answer.residuals[i];
+    return Number.isFinite(v) ? v : Math.sign(answer.y[i] / 2 - answer.residuals[i] / 2) * largest;
+}
+
+// The line's equation as the lab wrote a and b (six significant digits).
+export function equation_of(answer) {
+    if (!("a_text" in answer) || !("b_text" in answer)) {
+        return "y = a + b·x";
+    }
+    const b = answer.b_text;
+    return `y = ${answer.a_text} ${b.startsWith("-") ? `− ${b.slice(1)}` : `+ ${b}`}·x`;
+}
+
+// An axis's extent [low, high] (finite, low ≤ high) with room where the
+// values are equal to within what the last places of numbers as large as
+// magnitude and the arithmetic can tell (noise): about `middle`, 10^-3 of
+// the magnitude or 512 times the noise, whichever is more (±1 where every
+// number is a zero).
+function with_room(low, high, middle, magnitude, noise) {
+    if (high / 2 - low / 2 > noise) {
+        return [low, high];
+    }
+    const room = magnitude === 0 ? 1 : Math.max(magnitude * 1e-3, 512 * noise);
+    return [Math.max(-largest, middle - room), Math.min(largest, middle + room)];
+}
+
+// From values on an axis to pixels, from `from` (the axis's low end) to
+// `to`; not clamped.
+function mapping(axis, from, to) {
+    const s = scale_of(axis.low, axis.high);
+    const range = difference(axis.low, axis.high);
+    return (v) => from + ((v * s - axis.low * s) / range) * (to - from);
+}
+
+// The x axis's ticks, labelled, as many as the plot's width lets stand
+// apart (about 5 down to 2; then every second, third … tick, but at least
+// two), each label inside the picture's width.
+function x_ticks_of(low, high, decimals, plot, width) {
+    const placed = (ticks, x_of) => ticks.map((t) => {
+        const x = x_of(t.value);
+        const half = text_width(t.label) / 2;
+        return {x, label: t.label, label_x: Math.max(4 + half, Math.min(width - 4 - half, x))};
+    });
+    const apart = (ticks) => ticks.every((t, k) => k === 0 || t.label_x - ticks[k - 1].label_x >=
+                                                       (text_width(t.label) + text_width(ticks[k - 1].label)) / 2 + 12);
+    let axis;
+    let x_of;
+    let ticks;
+    for (let about = 5; about >= 2; --about) {
+        axis = value_axis(low, high, decimals, about);
+        x_of = mapping(axis, plot.left, plot.right);
+        ticks = placed(axis.ticks, x_of);
+        if (apart(ticks)) {
+            break;
+        }
+    }
+    const all = ticks;
+    for (let every = 2; !apart(ticks) && Math.ceil(all.length / every) >= 2; ++every) {
+        ticks = all.filter((t, k) => k % every === 0);
+    }
+    return {axis, x_of, ticks};
+}
+
+// The segment (x1, y1)–(x2, y2) (x1 ≤ x2, both inside the plot across)
+// cut to the plot's height; null when none of it is inside.
+function clipped(x1, y1, x2, y2, plot) {
+    let t1 = 0;
+    let t2 = 1;
+    const dy = y2 - y1;
+    for (const [edge, sign] of [[plot.top, 1], [plot.bottom, -1]]) {
+        // Inside: sign·(y − edge) ≥ 0.
+        const at_start = sign * (y1 - edge);
+        const along = sign * dy;
+        if (along === 0) {
+            if (at_start < 0) {
+                return null;
+            }
+        } else if (along > 0) {
+            t1 = Math.max(t1, -at_start / along);
+        } else {
+            t2 = Math.min(t2, -at_start / along);
+        }
+    }
+    if (t1 > t2) {
+        return null;
+    }
+    const y_at = (t) => Math.min(plot.bottom, Math.max(plot.top, t === 0 ? y1 : t === 1 ? y2 : y1 + t * dy));
+    return {x1: x1 + t1 * (x2 - x1), y1: y_at(t1), x2: x1 + t2 * (x2 - x1), y2: y_at(t2)};
+}
+
+// The drawing's geometry from line_fit's answer (one that why_no_fit lets
+// be drawn), for a picture of the given size, of the points and the line
+// or (residuals) of the residuals and the zero line: the legend above the
+// plot (equation: the line's, as the panel writes it), the plot's box,
+// where each point lies, the line's two ends (cut to the plot) or the zero
+// line's height, each axis's ends (x_axis, y_axis: {low, high}, values)
+// and ticks ({x, label, label_x} across, {y, label} up).
+export function fit_layout(answer, decimals, size = saved_size, {residuals = false, equation = ""} = {}) {
+    const xs = answer.x;
+    const ys = residuals ? answer.residuals : answer.y;
+    const n = xs.length;
+    const {width, height} = size;
+    const across = extent(xs);
+    const ends = [across.at_low, across.at_high];
+
+    // Up the picture: the readings and the line's ends, or the residuals
+    // and zero. Equal to within what the readings' last places and the
+    // arithmetic can tell, they are drawn flat (around their middle, or
+    // around zero: the residuals of a line through every point).
+    let {low, high} = extent(ys);
+    const readings = extent(answer.y);
+    let magnitude = Math.max(Math.abs(readings.low), Math.abs(readings.high));
+    if (residuals) {
+        low = Math.min(low, 0);
+        high = Math.max(high, 0);
+    } else {
+        for (const i of ends) {
+            const v = line_at(answer, i);
+            low = Math.min(low, v);
+            high = Math.max(high, v);
+            magnitude = Math.max(magnitude, Math.abs(v));
+        }
+    }
+    const noise = (16 + 2 * n) * ulp_of(magnitude);
+    const flat = high / 2 - low / 2 <= noise;
+    [low, high] = with_room(low, high, residuals ? 0 : low / 2 + high / 2, magnitude, noise);
+
+    // The legend above the plot; the y axis's ticks at least 30 px apart,
+    // room on the left for their longest label; the x axis's below.
+    const items = residuals
+        ? [{kind: "point", text: "残差 y − (a + b·x)"}, {kind: "line", text: "零线"}]
+        : [{kind: "point", text: "测量点"}, {kind: "line", text: "拟合直线"}];
+    if (!residuals && equation !== "" && 16 + text_width(equation) <= width - 16) {
+        items.push({kind: "text", text: equation});
+    }
+    const legend = legend_rows(items, width);
+    const top = legend.bottom + 16;
+    const bottom = height - 52;
+    const y_axis = value_axis(low, high, decimals, Math.max(2, Math.min(5, Math.floor((bottom - top) / 30))));
+    const longest = Math.max(...y_axis.ticks.map((t) => text_width(t.label)));
+    const plot = {left: Math.min(width - 100, Math.ceil(Math.max(60, 40 + longest))), right: width - 20, top, bottom};
+    const x = x_ticks_of(across.low, across.high, decimals, plot, width);
+
+    const y_scaled = mapping(y_axis, plot.bottom, plot.top);
+    const y_of = (v) => Math.min(plot.bottom, Math.max(plot.top, y_scaled(v)));
+    const x_of = (v) => Math.min(plot.right, Math.max(plot.left, x.x_of(v)));
+    // The line's height at point i's x, in pixels (not clamped): the
+    // point's, less its residual's.
+    const line_y = (i) => y_scaled(answer.y[i]) + ((answer.residuals[i] * scale_of(y_axis.low, y_axis.high)) /
+                                                     difference(y_axis.low, y_axis.high)) * (plot.bottom - plot.top);
+
+    return {
+        width, height, plot, flat, residuals, legend: legend.items,
+        x_axis: {low: x.axis.low, high: x.axis.high},
+        y_axis: {low: y_axis.low, high: y_axis.high},
+        x_ticks: x.ticks,
+        y_ticks: y_axis.ticks.map((t) => ({y: y_of(t.value), label: t.label})),
+        marks: Array.from(xs, (v, i) => ({x: x_of(v), y: y_of(ys[i])})),
+        line: residuals ? null : clipped(x_of(across.low), line_y(ends[0]), x_of(across.high), line_y(ends[1]), plot),
+        zero_y: residuals ? y_of(0) : null,
+    };
+}
+
+// The SVG of an answer that why_no_fit lets be drawn, at the given size, of
+// the line (or, residuals, of the residuals); labels: {x_label,
+// y_label, equation} as the panel gives them; ids get `id` in front. Its
+// colours are the dark screen's, as attributes, so that a saved picture
+// keeps them; each part has a class by which the page's style gives it the
+// page's colours instead.
+export function draw_fit(document, answer, decimals, labels, id, size = saved_size, residuals = false) {
+    const element = (...args) => element_in(document, ...args);
+    const equation = labels.equation || equation_of(answer);
+    const x_name = labels.x_label || "x";
+    const y_name = residuals ? `残差（${labels.y_label || "y"}）` : labels.y_label || "y";
+    const g = fit_layout(answer, decimals, size, {residuals, equation});
+    const {width, height, plot} = g;
+    const n = answer.x.length;
+    const svg = element("svg", {
+        xmlns: svg_ns, viewBox: `0 0 ${width} ${height}`, width, height, role: "img",
+        "aria-labelledby": `${id}-title ${id}-desc`, "font-family": "sans-serif", "font-size": font_size,
+    });
+    svg.append(
+        element("title", {id: `${id}-title`}, residuals ? "直线拟合的残差图" : "直线拟合图"),
+        element("desc", {id: `${id}-desc`},
+                `共 ${n} 个点，最小二乘拟合直线 ${equation}。横轴 ${x_name}，纵轴 ${y_name}。` +
+                (residuals ? "图中各点为各点的残差 y − (a + b·x)，横线为零线。"
+                           : "图中各点为测量点，直线为拟合直线。")),
+        element("rect", {class: "background", width, height, fill: colours.background}));
+
+    // The line (or the zero line) under the points.
+    if (g.line !== null) {
+        svg.append(element("line", {class: "line", ...g.line, stroke: colours.mean, "stroke-width": 2}));
+    }
+    if (g.zero_y !== null) {
+        svg.append(element("line", {class: "line", x1: plot.left, x2: plot.right, y1: g.zero_y, y2: g.zero_y,
+                                    stroke: colours.mean, "stroke-width": 2}));
+    }
+
+    // The axes, their ticks and names.
+    const axes = element("g", {class: "axes", stroke: colours.axis, "stroke-width": 1});
+    axes.append(element("line", {x1: plot.left, x2: plot.left, y1: plot.top, y2: plot.bottom}),
+                element("line", {x1: plot.left, x2: plot.right, y1: plot.bottom, y2: plot.bottom}));
+    const label_group = element("g", {class: "labels", fill: colours.text});
+    for (const tick of g.y_ticks) {
+        axes.append(element("line", {x1: plot.left - 5, x2: plot.left, y1: tick.y, y2: tick.y}));
+        label_group.append(element("text", {class: "y-tick", x: plot.left - 8, y: tick.y + 4, "text-anchor": "end"},
+                                   tick.label));
+    }
+    for (const tick of g.x_ticks) {
+        axes.append(element("line", {x1: tick.x, x2: tick.x, y1: plot.bottom, y2: plot.bottom + 5}));
+        label_group.append(element("text", {class: "x-tick", x: tick.label_x, y: plot.bottom + 19,
+                                            "text-anchor": "middle"}, tick.label));
+    }
+    label_group.append(
+        element("text", {x: (plot.left + plot.right) / 2, y: height - 10, "text-anchor": "middle"}, x_name),
+        element("text", {x: 16, y: (plot.top + plot.bottom) / 2, "text-anchor": "middle",
+                         transform: `rotate(-90 16 ${(plot.top + plot.bottom) / 2})`}, y_name));
+    svg.append(axes, label_group);
+
+    // The points.
+    const marks = element("g", {class: "points", fill: colours.point});
+    const r = n <= 100 ? 3.5 : 2.5;
+    for (const mark of g.marks) {
+        marks.append(element("circle", {cx: mark.x, cy: mark.y, r}));
+    }
+    svg.append(marks);
+
+    // The legend above the plot.
+    const legend = element("g", {class: "legend", fill: colours.text});
+    for (const item of g.legend) {
+        const {x, y} = item;
+        if (item.kind === "point") {
+            legend.append(element("circle", {class: "key-point", cx: x + 12, cy: y - 4, r: 3.5, fill: colours.point}));
+        } else if (item.kind === "line") {
+            legend.append(element("line", {class: "key-line", x1: x, x2: x + 24, y1: y - 4, y2: y - 4,
+                                           stroke: colours.mean, "stroke-width": 2}));
+        }
+        legend.append(element("text", {x: item.kind === "text" ? x : x + 30, y}, item.text));
+    }
+    svg.append(legend);
+    return svg;
+}
+
+// The picture of a fit, in section (an empty element of the panel's):
+// laid out for the width it has, and again when that changes; a button
+// turns it to the residuals and back; others save it at the usual size and
+// colours; or the line that says why there is none.
+export function create(document, section) {
+    section.classList.add("fit-picture");
+    let shown = null; // {answer, decimals, labels, residuals, width} of the picture shown
+    let asked = 0;    // the show or hide asked for last
+
+    function lay_out(again = false) {
+        const width = size_for(section.clientWidth).width;
+        if (shown === null || (shown.width === width && !again)) {
+            return;
+        }
+        shown.width = width;
+        const svg = draw_fit(document, shown.answer, shown.decimals, shown.labels, `fit-${++drawn}`,
+                             size_for(width), shown.residuals);
+        const old = section.querySelector("svg");
+        if (old !== null) {
+            old.replaceWith(svg);
+        } else {
+            section.prepend(svg);
+        }
+    }
+    new ResizeObserver(() => lay_out()).observe(section);
+
+    const button = (text, action) => {
+        const made = document.createElement("button");
+        made.type = "button";
+        made.textContent = text;
+        made.onclick = action;
+        return made;
+    };
+
+    return {
+        // The picture of line_fit's answer; labels: {x_label, y_label,
+        // equation} ("m / kg", "l / cm", "y = 0.52 + 1.98·x"; empty: "x",
+        // "y", the equation from the lab's a and b); functions(): a promise
+        // of the lab's functions, whose decimals label the axes.
+        async show(answer, labels = {}, functions) {
+            const this_show = ++asked;
+            shown = null;
+            section.hidden = false;
+            const reason = document.createElement("p");
+            const why = why_no_fit(answer);
+            if (why !== null) {
+                reason.textContent = why;
+                section.replaceChildren(reason);
+                return;
+            }
+            const f = await lab_for(functions, (text) => {
+                if (this_show === asked) {
+                    reason.textContent = text;
+                    section.replaceChildren(reason);
+                }
+            });
+            if (this_show !== asked) {
+                return; // hidden, or another picture asked for, meanwhile
+            }
+            if (f !== null) {
+                const decimals = decimals_of(f);
+                const picture = {answer, decimals, labels: {...labels}, residuals: false, width: 0};
+                const saved = () => draw_fit(document, answer, decimals, picture.labels, `fit-${++drawn}-saved`,
+                                             saved_size, picture.residuals);
+                const turn = button("残差图", () => {
+                    picture.residuals = !picture.residuals;
+                    turn.textContent = picture.residuals ? "拟合图" : "残差图";
+                    lay_out(true);
+                });
+                const buttons = document.createElement("div");
+                buttons.className = "buttons";
+                buttons.append(
+                    turn,
+                    button("保存图片（PNG）", () => save_png(document, saved(), "typea-fit.png")),
+                    button("保存图片（SVG）", () => save(document, svg_blob(saved()), "typea-fit.svg")));
+                section.replaceChildren(buttons);
+                // (Laid out once shown: for the width it has.)
+                shown = picture;
+                lay_out();
+            }
+        },
+
+        hide() {
+            ++asked;
+            shown = null;
+            section.hidden = true;
+            section.replaceChildren();
+        },
+    };
+}
