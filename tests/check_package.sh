@@ -9,7 +9,7 @@
 #       shows right (UTF-8 with a byte order mark, CR LF line ends)
 #   check_package.sh web BUILD_DIR   the page's zip: the page's files, the
 #       two modules in their scripts, the readme; at most 100 KB gzipped
-#       before the first prompt, 260 KB in all
+#       before the first prompt, 300 KB in all
 # Ends with 77 (skipped) when the build is not there.
 set -eu
 kind=$1
@@ -95,9 +95,11 @@ web)
     [ "$first" -le 102400 ] || fail "the page before its first prompt is $first bytes gzipped, more than 100 KB"
     # (In all, 200 KB while the page was one module: the lab's module has a
     # C library, a reader of numbers and an allocator of its own, and both
-    # are in base64 now, which the browser decodes itself.)
+    # are in base64 now, which the browser decodes itself; 300 KB since the
+    # lab's part holds the line fit, its plot and the report too, all of it
+    # after the first prompt.)
     gzipped=$(gzipped_of "$folder"/*)
-    [ "$gzipped" -le 266240 ] || fail "the page is $gzipped bytes gzipped, more than 260 KB"
+    [ "$gzipped" -le 307200 ] || fail "the page is $gzipped bytes gzipped, more than 300 KB"
     echo "$(basename "$zip"): the page's files, the two modules, the readme; $first bytes gzipped before the" \
         "first prompt, $gzipped in all"
     ;;
