@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "evaluation.h"
 #include "formula.h"
 #include "indirect_cases.h"
 #include "line_fit.h"
@@ -150,6 +151,26 @@ TEST(IndirectMeasurement, CoverageOverItsInputs) {
     EXPECT_EQ(r.coverage.k_text.view(), "1.960");
 }
 
+// A refractive index from two angles, five readings each, Δ 0.1°: each
+// angle's ν_eff (20.83 and 45.72) enters as it is; Welch–Satterthwaite over
+// the components gives 65.66, so 65 (truncating each angle's first: 64).
+TEST(IndirectMeasurement, FreedomTruncatedOnce) {
+    const double i_values[] = {44.9, 44.9, 45.1, 45.0, 44.8};
+    const double r_values[] = {27.7, 27.9, 27.8, 27.7, 27.8};
+    const auto angle = [](const char* symbol, const double* values) {
+        const double mean = mean_of(5, values);
+        const double u_a = type_a_uncertainty(5, values, mean);
+        const double u = std::sqrt(u_a * u_a + 0.1 / std::sqrt(3.0) * (0.1 / std::sqrt(3.0)));
+        return quantity{symbol, mean, u, freedom_of_measured(u, u_a, 5)};
+    };
+    const quantity q[] = {angle("i", i_values), angle("r", r_values)};
+    EXPECT_NEAR(q[0].freedom, 20.83, 0.01);
+    EXPECT_NEAR(q[1].freedom, 45.72, 0.01);
+    static indirect_result result;
+    result = indirect_of("n = sin(i°)/sin(r°)", q, 2, false, coverage::student);
+    EXPECT_EQ(result.coverage.freedom_text.view(), "65");
+}
+
 TEST(IndirectMeasurement, Symbols) {
     const struct {
         const char* text;
@@ -205,6 +226,11 @@ TEST(IndirectMeasurement, CorrelatedInputs) {
     r = indirect_of("a + b*30", q, 2, false, coverage::student);
     EXPECT_TRUE(r.freedom_undefined);
     EXPECT_EQ(r.expression.view(), "");
+    // Named by one of the two only: the same.
+    q[1].partner = -1;
+    r = indirect_of("a + b*30", q, 2, false, coverage::standard);
+    EXPECT_EQ(r.covariance_rows, 1);
+    EXPECT_EQ(r.u_c_text.view(), "0.004139");
     // Without the covariance: several times larger.
     q[0].partner = q[1].partner = -1;
     r = indirect_of("a + b*30", q, 2, false, coverage::standard);

@@ -84,7 +84,7 @@ export function create(document, window, section, functions, quantities, on_mapp
         if (x === y) {
             return ""; // (a pure number)
         }
-        return x === "" ? y : `${y === "" ? "1" : y}/${x.includes("/") || x.includes(" ") ? `(${x})` : x}`;
+        return x === "" ? y : `${y === "" ? "1" : y}/${/[/\s·*.^]/.test(x) ? `(${x})` : x}`;
     };
 
     function say(text) {
@@ -173,7 +173,8 @@ export function create(document, window, section, functions, quantities, on_mapp
             out.push(with_unit(`残差的标准差 s = ${a.s_text}`, y_unit) + `（ν = n − 2 = ${a.nu}）`,
                      with_unit(`u(b) = s/√Sxx = ${a.u_b}`, b_unit),
                      with_unit(`u(a) = u(b)·√(Σx²/n) = ${a.u_a}`, y_unit),
-                     `cov(a, b) = −x̄·u(b)² = ${a.cov}`);
+                     with_unit(`cov(a, b) = −x̄·u(b)² = ${a.cov}`,
+                               y_unit === "" ? b_unit : b_unit === "" ? y_unit : `${y_unit}·${b_unit}`));
             const unit_b = b_unit === "" ? "" : ` ${b_unit}`;
             out.push(...coverage_lines(a, unit_b, "ν = n − 2"));
             if (a.clause !== "" && !a.expanded_overflows) {
@@ -204,10 +205,12 @@ export function create(document, window, section, functions, quantities, on_mapp
                       with_unit(`u_A(δ̄) = s(δ)/√${a.diff_k} = ${a.u_delta_a}`, y_unit) + `（ν = k − 1 = ${a.diff_k - 1}）`);
             if (a.y_limit_reading === a_limit) {
                 more.push(with_unit(`u_B(δ̄) = √2·Δ仪/√3 = ${a.u_delta_b}`, y_unit) +
-                          "（每个 δ_i 是两次读数之差，两次读数各有 Δ仪/√3，彼此独立）");
+                          "（每个 δ_i 是两次读数之差，两次读数各有 Δ仪/√3；仪器的误差不因对各 δ_i 取平均而减小，" +
+                          "故不除以 √k，取较稳妥的值）");
             }
             more.push(with_unit(`u_C(δ̄) = ${a.u_delta}`, y_unit),
-                      with_unit(`逐差法：b = δ̄/(${a.diff_k}·Δx) = ${a.slope}`, b_unit) + `，u(b) = ${a.u_slope}`);
+                      with_unit(`逐差法：b = δ̄/(${a.diff_k}·Δx) = ${a.slope}`, b_unit) + "，" +
+                      with_unit(`u(b) = ${a.u_slope}`, b_unit));
             if (a.slope_expression !== "") {
                 more.push(`逐差法：${with_unit(named_expression(a.slope_expression, "b_symbol"), b_unit)}` +
                           (a.slope_freedom === "" ? "" : `，ν_eff = ${a.slope_freedom}`) + a.slope_clause);
@@ -219,8 +222,8 @@ export function create(document, window, section, functions, quantities, on_mapp
             const s = value(symbol) === "" ? otherwise : value(symbol);
             return value(unit) === "" ? s : `${s} / ${value(unit)}`;
         };
-        await plot.show(a, {x_label: label("x_symbol", "x_unit", "x"), y_label: label("y_symbol", "y_unit", "y"),
-                            equation: `y = ${a.a_text} + ${a.b_text}·x`}, functions);
+        await plot.show(a, {x_label: label("x_symbol", "x_unit", "x"), y_label: label("y_symbol", "y_unit", "y")},
+                        functions);
         keep_quantities(f, a);
     }
 

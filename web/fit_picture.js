@@ -375,10 +375,11 @@ export function create(document, section) {
             }
             if (f !== null) {
                 const decimals = decimals_of(f);
-                const picture = {answer, decimals, labels: {...labels}, residuals: false, width: 0};
+                // (The view chosen stays as the data change.)
+                const picture = {answer, decimals, labels: {...labels}, residuals: shown?.residuals ?? false, width: 0};
                 const saved = () => draw_fit(document, answer, decimals, picture.labels, `fit-${++drawn}-saved`,
                                              saved_size, picture.residuals);
-                const turn = button("残差图", () => {
+                const turn = button(picture.residuals ? "拟合图" : "残差图", () => {
                     picture.residuals = !picture.residuals;
                     turn.textContent = picture.residuals ? "拟合图" : "残差图";
                     lay_out(true);

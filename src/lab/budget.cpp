@@ -113,11 +113,13 @@ indirect_result indirect_of(std::string_view formula, const quantity* quantities
         for (int j = i + 1; j < rows; ++j) {
             const quantity& qi = quantities[used[i]];
             const quantity& qj = quantities[used[j]];
-            if (qi.partner == used[j] && pair_count < most_quantities / 2) {
+            // (Named by either of the two.)
+            if ((qi.partner == used[j] || qj.partner == used[i]) && pair_count < most_quantities / 2) {
+                const double covariance = qi.partner == used[j] ? qi.covariance : qj.covariance;
                 pair_of_rows& pair = pairs[pair_count++];
                 pair.first = i;
                 pair.second = j;
-                pair.correlation = qi.u > 0.0 && qj.u > 0.0 ? qi.covariance / qi.u / qj.u : 0.0;
+                pair.correlation = qi.u > 0.0 && qj.u > 0.0 ? covariance / qi.u / qj.u : 0.0;
                 pair.sign = (c[i] < 0.0) == (c[j] < 0.0) ? 1.0 : -1.0;
             }
         }
@@ -159,7 +161,9 @@ indirect_result indirect_of(std::string_view formula, const quantity* quantities
         row.term = pair.term;
         row.share = pair.share;
         add_significant(row.c_text, 2.0 * c[pair.first] * c[pair.second], 4);
-        add_significant(row.cov_text, quantities[row.first].covariance, 4);
+        const quantity& first = quantities[row.first];
+        add_significant(row.cov_text,
+                        first.partner == row.second ? first.covariance : quantities[row.second].covariance, 4);
         add_significant(row.term_text, row.term, 4);
         if (r.u_c > 0.0) {
             add_significant(row.share_text, row.share * 100.0, 3);
