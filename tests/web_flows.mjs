@@ -96,6 +96,18 @@ const flows = [
         if (!(await driver.value(log_text)).includes("该数据的平均值为：9.800000")) {
             fail(`after a line the program took part of:\n${await driver.value(log_text)}`);
         }
+        // A part that is no number among several: held, not lost with the
+        // numbers after it; more values than the count asks for: said.
+        await driver.click("#new-run");
+        await wait_for_state(driver, "line");
+        await enter(driver, "2");
+        await wait_for_log(driver, "请输入第1次测量数据： ");
+        await enter(driver, "19.98,20.02,2O.00");
+        await wait_for(driver, text_of("line-note") + ".includes('其中“2O.00”不是一个数')", "a line with a part that is no number held");
+        await driver.value(`(document.getElementById('line').value = '', true)`);
+        await enter(driver, "1 2 3");
+        await end_run(driver);
+        await wait_for(driver, text_of("line-note") + ".includes('其后输入的 1 行没有读取（3）')", "a value beyond the count said");
     }],
 
     ["a typo in the middle of a run has no way back", async (driver) => {
@@ -121,6 +133,15 @@ const flows = [
         await driver.click("#undo");  // (at the exit prompt too)
         await wait_for_log(driver, "请输入第3次测量数据： ");
         await wait_for_state(driver, "line");
+        // Ctrl+D, the end of the input, taken back alone.
+        await driver.value(`document.getElementById('line').dispatchEvent(
+            new KeyboardEvent('keydown', {key: 'd', ctrlKey: true, bubbles: true, cancelable: true}))`);
+        await wait_for_state(driver, "key");
+        await driver.click("#undo");
+        await wait_for_state(driver, "line");
+        if (!(await driver.value(log_text)).endsWith("请输入第2次测量数据： 2\n请输入第3次测量数据： ")) {
+            fail(`Ctrl+D taken back:\n${await driver.value(log_text)}`);
+        }
         await enter(driver, "3");
         await end_run(driver);
         const log = await driver.value(log_text);
@@ -283,13 +304,21 @@ ${await driver.value(fault)}`));
             fail("the start screen does not say what follows the dialogue, or the symbol has no placeholder");
         }
         await typed_run(driver, ["20.020", "20.04", "20.00"]);
-        await lab_fields(driver, [["lab-limit", "0.02"], ["lab-unit", "mm"], ["lab-symbol", "d"]]);
+        // The run under the dialogue, before it has a symbol.
+        await lab_fields(driver, [["lab-limit", "0.02"], ["lab-unit", "mm"]]);
+        await lab_line(driver, "line === '测量结果 x = (20.020 ± 0.016) mm'", "the run's result");
+        const unnamed = await driver.value("typea.report()");
+        if (!unnamed.text.includes("这次测量（未命名）（单位 mm）\n测量值（3 个，按输入）：20.020  20.04  20.00\n") ||
+            !unnamed.csv.includes("\r\n,mm,0.02,1,20.020\r\n")) {
+            fail(`the report of a run without a symbol:\n${unnamed.text}\n${unnamed.csv}`);
+        }
+        await lab_fields(driver, [["lab-symbol", "d"]]);
         await wait_for(driver, text_of("lab-symbol-note") + ".includes('已保存为量 d')", "d kept", 10000);
         await driver.click("#formula");
         await driver.type("A = pi*d^2/4");
         await wait_for(driver, "document.querySelectorAll('#budget tr').length === 2", "the budget", 10000);
         const report = await driver.value("typea.report()");
-        for (const wanted of ["测量值（3 个，按输入）：20.020  20.04  20.00", "仪器允差 Δ仪：0.02 mm",
+        for (const wanted of ["测量值（3 个，按输入）：20.020  20.04  20.00", "仪器允差 Δ仪 = 0.02 mm",
                               "测量结果 d = (20.020 ± 0.016) mm", "公式：A = pi*d^2/4", "不确定度分量表："]) {
             if (!report.text.includes(wanted)) {
                 fail(`the report's text has no "${wanted}":\n${report.text}`);

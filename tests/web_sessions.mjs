@@ -7,9 +7,10 @@
 // would ask for more. The result lines the page shows and the transcript it
 // downloads must be the Linux program's output for the same input as the
 // page reads it (what a Chinese keyboard types, a full-width digit among the
-// values, mapped to ASCII: web/keyboard.js; a line whose comma may be a
-// decimal comma held back, web/line_split.js: typed, it stays in the field
-// and is cleared, as the student would), byte for byte; the run must end
+// values, mapped to ASCII: web/keyboard.js; a line the page holds back, a
+// comma that may be a decimal comma or a part that is no number among
+// several, web/line_split.js: typed, it stays in the field and is cleared,
+// as the student would), byte for byte; the run must end
 // with the picture or the line that says why there is none, and nothing may
 // go wrong in the page.
 //
@@ -158,7 +159,7 @@ try {
                 await page.locator("#line").pressSequentially(text);
                 await page.keyboard.press("Enter");
                 if (held[i]) {
-                    await wait_for(driver, `document.getElementById("line-note").textContent.includes("小数点") &&
+                    await wait_for(driver, `document.getElementById("line-note").textContent.includes("没有读入") &&
                                            document.getElementById("line").value !== ""`, `${what}: "${text}" held back`);
                     await page.locator("#line").fill("");
                 }

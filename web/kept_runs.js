@@ -141,6 +141,10 @@ export function open(window) {
         // leaves them (those of another run change nothing).
         finished(record) {
             try {
+                if (record === null) {
+                    session?.removeItem(done_key);
+                    return;
+                }
                 session?.setItem(done_key, JSON.stringify(record));
             } catch {
                 session?.removeItem(done_key);  // (too large: a reload starts afresh)

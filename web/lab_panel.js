@@ -120,8 +120,8 @@ export function create(document, panel, functions, quantities, page, on_mapped, 
         const other = quantities.all().find((q) => q.symbol === name && q.key !== key);
         if (other !== undefined) {
             say_of_symbol(`符号 ${name} 已是另一个量的符号（${name} = ${other.mean_text}` +
-                          `${other.unit === "" ? "" : ` ${other.unit}`}，${other.count} 次测量）：请换一个符号，或`,
-                          [`用这次测量替换量 ${name}`, () => {
+                          `${other.unit === "" ? "" : ` ${other.unit}`}，${other.count} 次测量）：请换一个符号。`,
+                          [`或者用这次测量替换量 ${name}`, () => {
                               quantities.remove(other.key);
                               update();
                           }]);
@@ -242,8 +242,9 @@ export function create(document, panel, functions, quantities, page, on_mapped, 
             if (a.expression !== "") {
                 // (Named by the quantity's symbol, once it has one.)
                 const name = symbol.value.trim();
-                const expression = name !== "" && f.symbol_check({symbol: name}).why === ""
-                                   ? a.expression.replace(/^x =/, `${name} =`) : a.expression;
+                const named_so = name !== "" && f.symbol_check({symbol: name}).why === "" &&
+                                 !quantities.all().some((q) => q.symbol === name && q.key !== key);
+                const expression = named_so ? a.expression.replace(/^x =/, `${name} =`) : a.expression;
                 lines.push(`测量结果 ${expression}${u}${a.clause}`);
             }
             if (a.u_c_zero) {

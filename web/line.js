@@ -134,7 +134,10 @@ export function create(document, window, page, log, state) {
     });
 
     document.addEventListener("keydown", (event) => {
-        if (waits_for_key()) {
+        if (waits_for_key() && event.target !== field && control(event.target)) {
+            // (A key on a control of the page's own, 撤销上一个值 with the
+            // focus, is that control's.)
+        } else if (waits_for_key()) {
             event.preventDefault();
             if (key_ends_wait(event)) {
                 end_wait();
@@ -289,6 +292,10 @@ export function create(document, window, page, log, state) {
 
         // The prompt each of those lines answered (asked()).
         answered: () => run.asked,
+
+        // The lines entered that the program has not read (it had all it
+        // asked for).
+        unread: () => run.lines.slice(run.next).filter((text) => text !== null && text.trim() !== ""),
 
         // The run is given up: nothing more reaches it (another takes
         // its place).

@@ -5,7 +5,9 @@
 // first. Here, before the program sees it:
 //   - a line of several numbers, apart by commas (, ， 、), spaces or tabs,
 //     is that many lines, one number each, as a pasted column is;
-//   - a comma between two whole numbers (9,81) may be a decimal comma: the
+//   - a comma between two whole numbers (9,81) may be a decimal comma, and
+//     a line of several parts apart by commas or spaces of which one is no
+//     number (19.98,20.02,2O.00) would lose the numbers after it: such a
 //     line is not given at all, and the page says why;
 //   - a line of which the program takes only its beginning (9.81m, 5.5 as
 //     the count) goes as typed, and the page says what it took.
@@ -39,7 +41,13 @@ export function split_line(line, kind) {
     const parts = trimmed.split(separators).filter((part) => part !== "");
     const whole = (part, i) => number_at(part, i === 0 && kind === "count" ? "count" : "value") === part;
     if (parts.length > 1 && parts.every(whole)) {
-        return {lines: parts, taken: parts, note: `这一行有 ${parts.length} 个数，已依次作为 ${parts.length} 个输入读入（每个数一行）。`};
+        return {lines: parts, taken: parts, note: `这一行有 ${parts.length} 个数，已分成 ${parts.length} 行依次交给程序。`};
+    }
+    if (parts.length > 1) {
+        const wrong = parts.find((part, i) => !whole(part, i));
+        return {held: `这一行分成 ${parts.length} 个部分，其中“${wrong}”不是${
+                          parts.indexOf(wrong) === 0 && kind === "count" ? "测量次数（整数）" : "一个数"}：` +
+                      "它和它后面的数都会丢失。这一行没有读入，请改好后再按回车。"};
     }
     // What the program will take from the line, one number after another,
     // until the rest begins with none (and goes).

@@ -191,7 +191,7 @@ function waiting(for_line) {
     // (What the page said of the line says more.)
     again_note.hidden = !(prompts.asked_again() && for_line) || line_said;
     line_said = false;
-    undo.disabled = !line.typed().some((text) => text !== null && text.trim() !== "");
+    undo.disabled = undone_input() === null;
     keep();
     line.in_view();
 }
@@ -233,18 +233,25 @@ function values_as_typed(typed, answered, values) {
 // The last value entered taken back: the run fed again with the lines
 // before the last that gave the program a number (and without the lines
 // after it that gave none), its record kept as that.
-undo.onclick = () => {
+// (The end of the input, Ctrl+D, is taken back alone.)
+function undone_input() {
     const typed = line.typed();
     const answered = line.answered();
+    if (typed.at(-1) === null) {
+        return typed.slice(0, -1);
+    }
     let last = typed.length - 1;
     const gave = (i) => typed[i] !== null && number_at(typed[i], answered[i]?.kind === "count" ? "count" : "value") !== "";
     while (last >= 0 && !gave(last)) {
         --last;
     }
-    if (last < 0 || !(state.now() === "line" || state.now() === "key")) {
+    return last < 0 ? null : typed.slice(0, last);
+}
+undo.onclick = () => {
+    const input = undone_input();
+    if (input === null || !(state.now() === "line" || state.now() === "key")) {
         return;
     }
-    const input = typed.slice(0, last);
     line.drop();
     one_run({...kept.running(), input}, {undone: true});
 };
@@ -270,6 +277,9 @@ async function one_run(record, carried = {}) {
         element("lab").hidden = true;
     }
     kept.begin(record);
+    if (record === null) {
+        kept.finished(null); // (a reload now starts afresh)
+    }
     if (carried.undone) {
         kept.save(record.input);  // (the record as the run now is)
         log.drop_run();
@@ -307,6 +317,11 @@ async function one_run(record, carried = {}) {
     kept.finish();
     const input = line.typed();
     const texts = this_run.results === null ? [] : values_as_typed(input, line.answered(), this_run.results.values);
+    const unread = line.unread();
+    if (unread.length > 0) {
+        say_of_line(`程序已读到它要的全部数据：其后输入的 ${unread.length} 行没有读取（` +
+                    `${unread.slice(0, 3).map((text) => text.trim()).join("，")}${unread.length > 3 ? "……" : ""}）。`);
+    }
     line.end();
     undo.disabled = true;
     const settings = carried.settings ?? {key: `${Date.now().toString(36)}-${this_run.number}`};
@@ -327,7 +342,7 @@ async function one_run(record, carried = {}) {
         say_under_results(lab_failed);
     }
     state.set("ended");
-    download.onclick = async () => save(document, await transcript(input), "typea-transcript.txt");
+    download.onclick = async () => save(document, await transcript(input), "typea-transcript-gbk.txt");
     download.disabled = false;
     new_run.disabled = false;
     new_run.focus();

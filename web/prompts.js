@@ -40,8 +40,10 @@ export function create(texts) {
         // The dialogue's text as it comes (the program's output with the
         // lines it read).
         saw(text) {
+            // (The last prompt against the one before it: a run fed again
+            // shows many at once.)
             for (const [found] of text.matchAll(prompt)) {
-                again ||= found === last;
+                again = found === last;
                 last = found;
             }
         },

@@ -24,7 +24,7 @@ export function report_of(document, quantities, run) {
     }));
     const now = run();
     if (now !== null && !quantities.all().some((q) => q.key === now.key)) {
-        all.push({...now, symbol: ""});
+        all.push({...now, symbol: "", from: null});
     }
     const fit_section = document.getElementById("fit");
     const fit_lines = [...spans(fit_section, "#fit-lines"), ...spans(fit_section, "#fit-differences")];
@@ -58,7 +58,9 @@ export function as_text(report, when) {
             }
             out.push(`${name_of(q)}${q.unit === "" ? "" : `（单位 ${q.unit}）`}`,
                      `测量值（${q.texts.length} 个，按输入）：${q.texts.join("  ")}`,
-                     `仪器允差 Δ仪：${q.limit === "" ? "未填写" : `${q.limit}${q.unit === "" ? "" : ` ${q.unit}`}`}`,
+                     // (Δ仪 as the panel's lines say it, when they do.)
+                     ...(q.lines.some((line) => line.startsWith("仪器允差")) ? [] : [
+                         `仪器允差 Δ仪：${q.limit === "" ? "未填写" : `${q.limit}${q.unit === "" ? "" : ` ${q.unit}`}`}`]),
                      ...q.lines, "");
         }
     }
