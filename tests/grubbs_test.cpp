@@ -88,6 +88,11 @@ TEST(Grubbs, TextbookExamples) {
     EXPECT_TRUE(r.applies);
     EXPECT_FALSE(r.outlier);
     EXPECT_FALSE(test_of({1.0, 2.0}).applies);
+    // Values near ±1.8e308, whose deviations' squares leave the double
+    // range: G from the deviations halved (mpmath: 1.4308).
+    r = test_of({1.547693134862316e+308, -1e+308, -1.7976931348623157e+308, 0.0, 0.0});
+    EXPECT_EQ(r.g_text.view(), "1.431");
+    EXPECT_FALSE(r.outlier);
 }
 
 // A series whose last value puts G a hair above or below G_crit (the

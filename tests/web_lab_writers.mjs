@@ -127,5 +127,58 @@ for (const [args, want] of exact) {
         }
     }
 }
+// The other answers' figures, by the same writers, over arbitrary doubles:
+// indirect measurement's (its value, u_C, E, the budget's cells, the
+// covariance's row and the expression), Grubbs' test's G and G_crit, and
+// the line fit's. Each text is empty or a number as the page writes one
+// (signed where it may be), or said in words, never "inf" or the like; or
+// there is a fault.
+const signed = new RegExp(`^-?\\d+(?:\\.\\d+)?${power}$`);
+const in_words = /^[\u4e00-\u9fff]+$/u;
+const readable = (texts) => texts.filter(([, text]) => text !== "" && !in_words.test(text) &&
+                                         (!signed.test(text) || longest_run(text) > 40 || /inf|nan|io/i.test(text)))
+    .map(([name, text]) => `${name} "${text}"`);
+const quantity = (symbol, partner) => fc.record({mean: finite, u: magnitude, covariance: finite}).map((q) => ({
+    symbol, mean: q.mean, u: q.u, u_a: NaN, count: 1, freedom: NaN, partner, covariance: q.covariance}));
+const others = fc.check(fc.property(
+    quantity("a", "b"), quantity("b", "a"), fc.constantFrom("a*b", "a/b", "a + 30*b", "a - b", "sqrt(a^2 + b^2)"),
+    fc.constantFrom(...factors), fc.array(finite, {minLength: 3, maxLength: 12}), fc.array(fc.tuple(finite, finite),
+                                                                                             {minLength: 3, maxLength: 8}),
+    (qa, qb, formula, k, values, pairs) => {
+        const wrong = [];
+        const i = lab.indirect({formula, quantities: [qa, qb], round_up: false, k});
+        if (i.fault === "") {
+            wrong.push(...readable([["value", i.value_text], ["u_c", i.u_c_text], ["relative", i.relative],
+                                    ["k", i.k], ["expanded", i.expanded],
+                                    ...i.rows.flatMap((r) => [["c", r.c_text], ["u", r.u], ["contribution", r.contribution],
+                                                              ["share", r.share]]),
+                                    ...i.covariances.flatMap((r) => [["2cc", r.c_text], ["cov", r.cov], ["term", r.term],
+                                                                     ["cov share", r.share]])]));
+            if (i.expression !== "" && !/^y = (?:\(-?\d+(?:\.\d+)? ± \d+(?:\.\d+)?\)(?: × 10⁻?[⁰¹²³⁴⁵⁶⁷⁸⁹]+)?|-?\d+(?:\.\d+)?(?: × 10⁻?[⁰¹²³⁴⁵⁶⁷⁸⁹]+)?)$/.test(i.expression)) {
+                wrong.push(`expression "${i.expression}"`);
+            }
+        }
+        const mean = values.reduce((sum, v) => sum + v, 0) / values.length;
+        if (Number.isFinite(mean)) {
+            const g = lab.grubbs({values, mean});
+            if (g !== null && g.applies) {
+                wrong.push(...readable([["g", g.g], ["g_crit", g.g_crit]]));
+            }
+        }
+        const fit = lab.line_fit({data: pairs.map(([x, y]) => `${x} ${y}`).join("\n"), y_limit: "", round_up: false, k});
+        if (fit.fault === "") {
+            wrong.push(...readable([["a", fit.a_text], ["b", fit.b_text], ["r", fit.r_text], ["s", fit.s_text],
+                                    ["u(a)", fit.u_a], ["u(b)", fit.u_b], ["cov", fit.cov], ["a's U", fit.a_expanded]]));
+        }
+        if (wrong.length > 0) {
+            throw new Error(wrong.join("; "));
+        }
+        return true;
+    }), {numRuns: Math.ceil(runs / 3), seed});
+if (others.failed) {
+    fail(`the other answers' texts: ${others.errorInstance?.message ?? others.error}\n${fc.defaultReportMessage(others)}`);
+}
+
 console.log(`lab_result's texts: ${outcome.numRuns} arbitrary answers each a number as the panel writes one, ` +
-            `${exact.length} exactly`);
+            `${exact.length} exactly; indirect measurement's, Grubbs' test's and the line fit's: ${others.numRuns} ` +
+            "arbitrary answers each");

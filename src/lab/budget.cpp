@@ -56,6 +56,15 @@ double combined(const double* parts, int count, pair_of_rows* pairs, int pair_co
     return std::ldexp(std::sqrt(sum), power);
 }
 
+// v to four significant digits, or, beyond the double range, said so.
+void add_figure(lab_text& text, double v) {
+    if (std::isfinite(v)) {
+        add_significant(text, v, 4);
+    } else {
+        text.add("超出了双精度的范围");
+    }
+}
+
 }  // namespace
 
 indirect_result indirect_of(std::string_view formula, const quantity* quantities, int count, bool round_up,
@@ -119,7 +128,9 @@ indirect_result indirect_of(std::string_view formula, const quantity* quantities
                 pair_of_rows& pair = pairs[pair_count++];
                 pair.first = i;
                 pair.second = j;
-                pair.correlation = qi.u > 0.0 && qj.u > 0.0 ? covariance / qi.u / qj.u : 0.0;
+                // (ρ within ±1, as a covariance of the two can only give.)
+                const double rho = qi.u > 0.0 && qj.u > 0.0 ? covariance / qi.u / qj.u : 0.0;
+                pair.correlation = std::isnan(rho) ? 0.0 : std::clamp(rho, -1.0, 1.0);
                 pair.sign = (c[i] < 0.0) == (c[j] < 0.0) ? 1.0 : -1.0;
             }
         }
@@ -160,11 +171,13 @@ indirect_result indirect_of(std::string_view formula, const quantity* quantities
         row.second = used[pair.second];
         row.term = pair.term;
         row.share = pair.share;
-        add_significant(row.c_text, 2.0 * c[pair.first] * c[pair.second], 4);
+        // (c_i·c_j first: 2·c_i may leave the range where the product does
+        // not; and a figure beyond it is said so.)
+        add_figure(row.c_text, 2.0 * (c[pair.first] * c[pair.second]));
         const quantity& first = quantities[row.first];
         add_significant(row.cov_text,
                         first.partner == row.second ? first.covariance : quantities[row.second].covariance, 4);
-        add_significant(row.term_text, row.term, 4);
+        add_figure(row.term_text, row.term);
         if (r.u_c > 0.0) {
             add_significant(row.share_text, row.share * 100.0, 3);
         }

@@ -147,7 +147,24 @@ grubbs_result grubbs_of(const double* values, std::int32_t n, double mean) {
             r.index = k + 1;
         }
     }
-    const double s = std::sqrt(q / (static_cast<double>(n) - 1.0));
+    double s = std::sqrt(q / (static_cast<double>(n) - 1.0));
+    if (!std::isfinite(s)) {
+        // The deviations or their squares beyond the double range (values
+        // near ±1.8e308): the same ratio from the deviations halved, their
+        // squares scaled by a power of two first.
+        farthest = 0.0;
+        for (std::int32_t k = 0; k < n; ++k) {
+            farthest = std::max(farthest, std::fabs(values[k] / 2.0 - mean / 2.0));
+        }
+        int power = 0;
+        std::frexp(farthest, &power);
+        q = 0.0;
+        for (std::int32_t k = 0; k < n; ++k) {
+            const double d = std::ldexp(values[k] / 2.0 - mean / 2.0, -power);
+            q = d * d + q;
+        }
+        s = std::ldexp(std::sqrt(q / (static_cast<double>(n) - 1.0)), power);
+    }
     r.g = s > 0.0 ? farthest / s : 0.0;  // (equal values: none stands out)
     r.g_crit = grubbs_critical(n);
     r.outlier = r.g > r.g_crit;
