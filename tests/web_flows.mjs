@@ -295,6 +295,23 @@ ${await driver.value(fault)}`));
         if (off > 0) {
             fail(`${off} parts of the fit or the budget off the screen`);
         }
+        const covariance_row = "[...document.querySelectorAll('#budget tr')].find((row) => row.textContent.startsWith('cov(k, c)'))";
+        if (!/^-\d+(\.\d+)?%$/.test(await driver.value(`${covariance_row}.cells[4].textContent.replace(/^.*：/, '')`))) {
+            fail(`the covariance's share: ${await driver.value(`${covariance_row}.textContent`)}`);
+        }
+        // The pairs changed: the kept quantities follow; no longer a fit:
+        // they go, and the page says why.
+        const listed = "[...document.querySelectorAll('#quantities li span')].map((s) => s.textContent).join('\\n')";
+        await driver.value("(document.getElementById('fit-data').focus(), document.getElementById('fit-data').setSelectionRange(1e6, 1e6), true)");
+        await driver.press("Enter");
+        await driver.type("7 14.02");
+        await wait_for(driver, `${listed}.includes('直线拟合的斜率，7 个点')`, "the kept slope follows the pairs", 10000)
+            .catch(async (error) => fail(`${error.message}\n${await driver.value(listed)}`));
+        await driver.press("Enter");
+        await driver.type("8 x");
+        await wait_for(driver, `${listed} === '' && ${text_of("fit-note")}.includes('不能保存为量 k')`,
+                       "the slope and intercept gone with the fit", 10000)
+            .catch(async (error) => fail(`${error.message}\n${await driver.value(listed)}\n${await driver.value(text_of("fit-note"))}`));
     }],
 
     ["the report does not leave the page whole", async (driver) => {
