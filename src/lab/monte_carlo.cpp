@@ -1,0 +1,257 @@
+#include "monte_carlo.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+
+double plain_log(double x) {
+    // x = m·2^e with m in [√½, √2); log m = 2·atanh(f), f = (m − 1)/(m + 1),
+    // |f| ≤ 0.1716: its series to f²³ (the next term below 1e-18); ln 2 in
+    // two parts (the first exact times any e).
+    int e = 0;
+    double m = std::frexp(x, &e);
+    if (m < 0.70710678118654752440) {
+        m *= 2.0;
+        --e;
+    }
+    const double f = (m - 1.0) / (m + 1.0);
+    const double f2 = f * f;
+    double s = 1.0 / 23.0;
+    for (int k = 21; k >= 1; k -= 2) {
+        s = s * f2 + 1.0 / k;
+    }
+    const double ln2_hi = 6.93147180369123816490e-01;
+    const double ln2_lo = 1.90821492927058770002e-10;
+    return e * ln2_hi + (e * ln2_lo + 2.0 * f * s);
+}
+
+struct draw_source {
+    std::mt19937_64 engine;
+    bool has_spare = false;
+    double spare = 0.0;
+
+    // [0, 1), and (0, 1), from the top 53 bits.
+    double uniform() { return static_cast<double>(engine() >> 11) * 0x1p-53; }
+    double uniform_open() { return (static_cast<double>(engine() >> 11) + 0.5) * 0x1p-53; }
+
+    // Marsaglia's polar method: two at a time.
+    double normal() {
+        if (has_spare) {
+            has_spare = false;
+            return spare;
+        }
+        double u, v, s;
+        do {
+            u = 2.0 * uniform() - 1.0;
+            v = 2.0 * uniform() - 1.0;
+            s = u * u + v * v;
+        } while (s >= 1.0 || s == 0.0);
+        const double m = std::sqrt(-2.0 * plain_log(s) / s);
+        spare = v * m;
+        has_spare = true;
+        return u * m;
+    }
+
+    // Marsaglia and Tsang's method, shape a ≥ 1.
+    double gamma(double a) {
+        const double d = a - 1.0 / 3.0;
+        const double c = 1.0 / std::sqrt(9.0 * d);
+        for (;;) {
+            double z, v;
+            do {
+                z = normal();
+                v = 1.0 + c * z;
+            } while (v <= 0.0);
+            v = v * v * v;
+            const double u = uniform_open();
+            if (u < 1.0 - 0.0331 * (z * z) * (z * z) || plain_log(u) < 0.5 * z * z + d * (1.0 - v + plain_log(v))) {
+                return d * v;
+            }
+        }
+    }
+
+    // χ² with ν degrees of freedom (a whole number, at least 1).
+    double chi_squared(double nu) {
+        if (nu == 1.0) {
+            const double z = normal();
+            return z * z;
+        }
+        return 2.0 * gamma(nu / 2.0);
+    }
+
+    // Student's t with ν degrees of freedom, and the factor √(ν/χ²) that
+    // turns a standard normal into one (for a pair, shared).
+    double t_factor(double nu) { return std::sqrt(nu / chi_squared(nu)); }
+};
+
+double tolerance_of(double u) {
+    // u = c × 10^l with c of two digits: 10 ≤ c < 100.
+    int l = static_cast<int>(std::floor(std::log10(u))) - 1;
+    const double scaled = u / std::pow(10.0, l);
+    if (scaled >= 99.5) {  // (0.996 rounds to 1.0: c is 10)
+        ++l;               // (rounds to 100: c is 10)
+    }
+    return 0.5 * std::pow(10.0, l);
+}
+
+validation validate(double y, double u_c, double expanded, double low, double high) {
+    validation v;
+    v.d_low = std::fabs(y - expanded - low);
+    v.d_high = std::fabs(y + expanded - high);
+    v.tolerance = tolerance_of(u_c);
+    v.passed = v.d_low <= v.tolerance && v.d_high <= v.tolerance;
+    return v;
+}
+
+namespace {
+
+constexpr int least_blocks = 10;
+
+struct block_result {
+    double y, u, low, high;
+};
+
+// The mean and standard deviation of n values, the mean first.
+void mean_and_deviation(const double* v, std::int64_t n, double& mean, double& deviation) {
+    double sum = 0.0;
+    for (std::int64_t k = 0; k < n; ++k) {
+        sum += v[k];
+    }
+    mean = sum / static_cast<double>(n);
+    double squares = 0.0;
+    for (std::int64_t k = 0; k < n; ++k) {
+        const double d = v[k] - mean;
+        squares = d * d + squares;
+    }
+    deviation = std::sqrt(squares / static_cast<double>(n - 1));
+}
+
+// The 95 % coverage interval's ends among M sorted values: probabilistically
+// symmetric, [y_(r), y_(r+q)], q = pM rounded, r = (M − q)/2 (7.7.1), and
+// the shortest of every [y_(r), y_(r+q)] (7.7.2).
+void intervals(const double* sorted, std::int64_t m, double& low, double& high, double& shortest_low,
+               double& shortest_high) {
+    const auto q = static_cast<std::int64_t>(0.95 * static_cast<double>(m) + 0.5);
+    const std::int64_t r = std::max<std::int64_t>(1, (m - q) / 2);
+    low = sorted[r - 1];
+    high = sorted[std::min(m, r + q) - 1];
+    shortest_low = low;
+    shortest_high = high;
+    for (std::int64_t k = 0; k + q < m; ++k) {
+        if (sorted[k + q] - sorted[k] < shortest_high - shortest_low) {
+            shortest_low = sorted[k];
+            shortest_high = sorted[k + q];
+        }
+    }
+}
+
+// The inputs at one draw, into at (those the program uses).
+void draw(draw_source& source, const program& p, const draw_input* inputs, int count, double* at) {
+    for (int k = 0; k < count; ++k) {
+        const draw_input& in = inputs[k];
+        if (!p.uses[k]) {
+            continue;
+        }
+        if (in.kind == draw_kind::paired && in.partner >= 0 && p.uses[in.partner]) {
+            if (in.partner < k) {
+                continue;  // (drawn with its partner)
+            }
+            const draw_input& other = inputs[in.partner];
+            const double z1 = source.normal();
+            const double z2 = source.normal();
+            const double w = source.t_factor(in.freedom);
+            const double rho = in.correlation;
+            at[k] = in.mean + in.scale * z1 * w;
+            at[in.partner] = other.mean + other.scale * (rho * z1 + std::sqrt(1.0 - rho * rho) * z2) * w;
+            continue;
+        }
+        double x = in.mean;
+        if (in.kind != draw_kind::once && in.scale > 0.0) {
+            x += in.scale * source.normal() * source.t_factor(in.freedom);
+        }
+        if (in.half_width > 0.0) {
+            x += in.half_width * (2.0 * source.uniform() - 1.0);
+        }
+        at[k] = x;
+    }
+}
+
+}  // namespace
+
+void monte_carlo(const program& p, const draw_input* inputs, int count, std::uint64_t seed, double* values,
+                 monte_carlo_result& r, std::int64_t least) {
+    r = monte_carlo_result{};
+    for (int k = 0; k < count; ++k) {
+        const draw_input& in = inputs[k];
+        if (p.uses[k] && in.kind != draw_kind::once && in.scale > 0.0 && in.freedom <= 2.0 && r.u_defined) {
+            r.u_defined = false;
+            r.undefined_input = k;
+        }
+    }
+    static draw_source source;
+    source = draw_source{};
+    source.engine.seed(seed);
+    static double at[most_quantities];
+    static block_result blocks[most_trials / trials_in_a_block];
+    static double block[trials_in_a_block];
+    lab_text fault;
+    int h = 0;
+    // (Without a finite variance, no tolerance from u: a million draws.)
+    const std::int64_t fixed = r.u_defined ? most_trials : 100 * trials_in_a_block;
+    while (r.trials < fixed) {
+        std::int64_t start = r.trials;
+        for (std::int64_t attempts = 0; r.trials - start < trials_in_a_block; ++attempts) {
+            if (attempts > 100 * trials_in_a_block) {
+                r.fault.add("在各量的分布中抽样时，公式几乎总是没有定义（例如负数开方）：无法用蒙特卡洛法计算。");
+                return;
+            }
+            draw(source, p, inputs, count, at);
+            fault.size = 0;
+            const double y = run_dual(p, at, -1, fault).v;
+            if (fault.size > 0 || !std::isfinite(y)) {
+                ++r.undefined;
+                continue;
+            }
+            values[r.trials++] = y;
+        }
+        block_result& b = blocks[h++];
+        mean_and_deviation(values + start, trials_in_a_block, b.y, b.u);
+        std::copy(values + start, values + r.trials, block);
+        std::sort(block, block + trials_in_a_block);
+        double shortest_low, shortest_high;
+        intervals(block, trials_in_a_block, b.low, b.high, shortest_low, shortest_high);
+        // (Ten blocks at least, so that their spread is itself known to
+        // about a quarter.)
+        if (!r.u_defined || h < least_blocks || r.trials < least) {
+            continue;
+        }
+        // Stable: twice the standard deviation of the blocks' average, for
+        // each of y, u, low and high, within the tolerance of u (7.9.4).
+        double mean_y, s_y, mean_u, s_u, mean_low, s_low, mean_high, s_high;
+        double column[most_trials / trials_in_a_block];
+        const auto spread = [&](double block_result::*field, double& mean, double& s) {
+            for (int k = 0; k < h; ++k) {
+                column[k] = blocks[k].*field;
+            }
+            mean_and_deviation(column, h, mean, s);
+            s /= std::sqrt(static_cast<double>(h));
+        };
+        spread(&block_result::y, mean_y, s_y);
+        spread(&block_result::u, mean_u, s_u);
+        spread(&block_result::low, mean_low, s_low);
+        spread(&block_result::high, mean_high, s_high);
+        if (!(mean_u > 0.0)) {
+            r.stable = true;  // (every value the same)
+            break;
+        }
+        const double delta = tolerance_of(mean_u);
+        if (2.0 * std::max({s_y, s_u, s_low, s_high}) <= delta) {
+            r.stable = true;
+            break;
+        }
+    }
+    std::sort(values, values + r.trials);
+    mean_and_deviation(values, r.trials, r.y, r.u);
+    intervals(values, r.trials, r.low, r.high, r.shortest_low, r.shortest_high);
+}

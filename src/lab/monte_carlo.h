@@ -1,0 +1,92 @@
+// The propagation of distributions by a Monte Carlo method (JCGM 101:2008,
+// the GUM's supplement 1), beside the law of propagation of uncertainty:
+// the inputs' distributions as JCGM 101 assigns them, draws that are the
+// same on every platform from the same seed, the adaptive procedure of its
+// 7.9, the output's estimate, standard uncertainty and 95 % coverage
+// intervals, and the validation of the GUM's result by its 8.
+//
+// The draws: std::mt19937_64 (its algorithm and output fixed by the C++
+// standard) for the bits; a uniform on [0, 1) from the top 53 of them; the
+// standard normal by Marsaglia's polar method; χ² by Marsaglia and Tsang's
+// gamma method (and u² for the half-integer's boost); every logarithm the
+// program's own (its series in plain double arithmetic, no library call),
+// so that the same seed gives the same bits wherever IEEE double is
+// rounded to nearest without fused multiply-add. (The formula itself runs
+// as the dual numbers run it, with the C library's functions.)
+#pragma once
+
+#include <cstdint>
+
+#include "decimal.h"
+#include "formula_program.h"
+
+// An input quantity's distribution (JCGM 101, 6.4):
+//   readings   n readings: a t with ν = n − 1 degrees of freedom, shifted to
+//              the mean and scaled by s/√n (6.4.9), plus, with a limit of
+//              error Δ, a rectangular of half-width Δ (6.4.2);
+//   once       measured once: the rectangular alone (mean ± Δ);
+//   paired     a fitted line's intercept or slope: with its partner, a
+//              bivariate t with ν = n − 2 degrees of freedom, scales u(a),
+//              u(b) and their correlation (6.4.9, for a vector).
+enum class draw_kind : unsigned char { readings, once, paired };
+
+struct draw_input {
+    draw_kind kind = draw_kind::readings;
+    double mean = 0.0;
+    double scale = 0.0;        // s/√n, or u(a), u(b)
+    double freedom = 0.0;      // ν: a whole number, at least 1
+    double half_width = 0.0;   // Δ (0: none)
+    int partner = -1;          // paired: the other's index
+    double correlation = 0.0;  // paired: ρ(a, b)
+};
+
+// A draw of the inputs and the formula's value at it, the source of the
+// draws, ready for the next: its engine and what the polar method keeps.
+struct draw_source;
+
+inline constexpr int trials_in_a_block = 10000;
+inline constexpr std::int64_t most_trials = 10'000'000;
+
+struct monte_carlo_result {
+    lab_text fault;              // what is wrong, one sentence; empty when nothing is
+    std::int64_t trials = 0;     // M
+    std::int64_t undefined = 0;  // draws at which the formula has no value (left out)
+    double y = 0.0;              // the mean of the values
+    double u = 0.0;              // their standard deviation
+    double low = 0.0;            // the 95 % probabilistically symmetric coverage interval
+    double high = 0.0;
+    double shortest_low = 0.0;  // the shortest 95 % coverage interval
+    double shortest_high = 0.0;
+    bool u_defined = true;     // false: an input has ν ≤ 2 (its t has no finite variance)
+    int undefined_input = -1;  // that input
+    bool stable = false;       // the adaptive procedure stopped before most_trials
+};
+
+// y = f(inputs) by the program p over count inputs, from seed, block by
+// block (ten at least) until two significant digits of u(y) (and y and both
+// interval ends, to the same tolerance) are stable (7.9.4), or most_trials; at
+// least `least` trials in any case. values is room for most_trials
+// doubles, which the caller gives (the values are sorted there after).
+void monte_carlo(const program& p, const draw_input* inputs, int count, std::uint64_t seed, double* values,
+                 monte_carlo_result& r, std::int64_t least = 0);
+
+// The numerical tolerance of a standard uncertainty u (above zero) to two
+// significant digits: ½·10^l where u = c × 10^l, c a two-digit whole number
+// (7.9.2).
+double tolerance_of(double u);
+
+// Whether the GUM's y ± U (95 %) is validated by the Monte Carlo interval
+// [low, high] (8.2): d_low = |y − U − low| and d_high = |y + U − high|, each
+// at most the tolerance of the GUM's u_C.
+struct validation {
+    double d_low = 0.0;
+    double d_high = 0.0;
+    double tolerance = 0.0;
+    bool passed = false;
+};
+validation validate(double y, double u_c, double expanded, double low, double high);
+
+// The program's own natural logarithm of x (finite, above zero), in plain
+// double arithmetic: within an ulp or two of the true value, the same bits
+// on every platform.
+double plain_log(double x);

@@ -1,0 +1,139 @@
+// The Monte Carlo propagation: the program's own logarithm, draws that are
+// the same from the same seed, the inputs' distributions against what they
+// must give (a sum of rectangulars, Student's t of n readings, a fitted
+// line's pair), the tolerance of two significant digits, the validation.
+#include "monte_carlo.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "line_fit.h"
+
+namespace {
+
+// The formula parsed over these symbols.
+program& program_of(const char* formula, const std::vector<const char*>& symbols) {
+    static program p;
+    std::vector<quantity> q;
+    for (const char* s : symbols) {
+        q.push_back({s, 1.0, 0.1});
+    }
+    lab_text fault;
+    EXPECT_TRUE(parse_formula(formula, q.data(), static_cast<int>(q.size()), p, fault)) << fault.view();
+    return p;
+}
+
+// (A million trials at least unless told: figures to about 0.2 % of u.)
+monte_carlo_result run(const char* formula, const std::vector<const char*>& symbols,
+                       const std::vector<draw_input>& inputs, std::uint64_t seed = 101,
+                       std::int64_t least = 1'000'000) {
+    static std::vector<double> values(most_trials);
+    monte_carlo_result r;
+    monte_carlo(program_of(formula, symbols), inputs.data(), static_cast<int>(inputs.size()), seed, values.data(), r,
+                least);
+    return r;
+}
+
+}  // namespace
+
+TEST(MonteCarlo, ItsOwnLogarithm) {
+    EXPECT_EQ(plain_log(1.0), 0.0);
+    // Within two ulps of the C library's, from the subnormals to the top.
+    for (const double x : {5e-324, 1e-310, 1e-300, 1e-5, 0.25, 0.7071, 0.7072, 0.999999, 1.000001, 2.0, 10.0, 1234.5,
+                           1e100, 1.7976931348623157e308}) {
+        const double want = std::log(x);
+        EXPECT_LE(std::fabs(plain_log(x) - want), 2.0 * std::fabs(std::nextafter(want, 0.0) - want) + 1e-300)
+            << "log " << x;
+    }
+}
+
+TEST(MonteCarlo, TheSameSeedTheSameValues) {
+    const std::vector<draw_input> in = {{draw_kind::readings, 9.8, 0.01, 5.0, 0.005},
+                                        {draw_kind::once, 2.0, 0.0, 0.0, 0.01}};
+    const monte_carlo_result a = run("g*t^2/2", {"g", "t"}, in, 936, 0);
+    const monte_carlo_result b = run("g*t^2/2", {"g", "t"}, in, 936, 0);
+    const monte_carlo_result c = run("g*t^2/2", {"g", "t"}, in, 937, 0);
+    EXPECT_EQ(std::memcmp(&a.y, &b.y, sizeof a.y), 0);
+    EXPECT_EQ(std::memcmp(&a.u, &b.u, sizeof a.u), 0);
+    EXPECT_EQ(a.trials, b.trials);
+    EXPECT_NE(a.y, c.y);
+}
+
+// Y = X1 + X2 + X3 + X4, each rectangular with standard deviation 1
+// (half-width √3): u(y) = 2, and the 95 % interval of the sum of four
+// rectangulars is ±3.88 (mpmath, from its density: 3.8794), narrower than
+// the GUM's ±3.92.
+TEST(MonteCarlo, FourRectangulars) {
+    const double w = std::sqrt(3.0);
+    const std::vector<draw_input> in(4, draw_input{draw_kind::once, 0.0, 0.0, 0.0, w});
+    const monte_carlo_result r = run("a + b + c + d", {"a", "b", "c", "d"}, in);
+    EXPECT_TRUE(r.stable);
+    EXPECT_NEAR(r.y, 0.0, 0.02);
+    EXPECT_NEAR(r.u, 2.0, 0.01);
+    EXPECT_NEAR(r.high, 3.8794, 0.02);
+    EXPECT_NEAR(r.low, -3.8794, 0.02);
+    EXPECT_NEAR(r.shortest_high - r.shortest_low, 2 * 3.8794, 0.04);
+    // The GUM's ±1.96·2 is validated to two digits of u (δ = 0.05).
+    EXPECT_TRUE(validate(0.0, 2.0, 1.96 * 2.0, r.low, r.high).passed);
+    // The adaptive procedure alone: stable to two digits of u.
+    const monte_carlo_result adaptive = run("a + b + c + d", {"a", "b", "c", "d"}, in, 101, 0);
+    EXPECT_TRUE(adaptive.stable);
+    EXPECT_GE(adaptive.trials, 10 * trials_in_a_block);
+    EXPECT_NEAR(adaptive.u, 2.0, 0.05);
+    EXPECT_NEAR(adaptive.high, 3.8794, 0.05);
+}
+
+// n readings: a t with n − 1 degrees of freedom scaled by s/√n, whose
+// standard deviation is √((n − 1)/(n − 3))·s/√n; with ν ≤ 2, none.
+TEST(MonteCarlo, ReadingsAsStudentsT) {
+    for (const int n : {4, 6, 10}) {
+        const double scale = 0.02;
+        const monte_carlo_result r = run("x", {"x"}, {{draw_kind::readings, 5.0, scale, n - 1.0, 0.0}});
+        const double want = std::sqrt((n - 1.0) / (n - 3.0)) * scale;
+        EXPECT_NEAR(r.u, want, 0.01 * want) << n;
+        EXPECT_TRUE(r.u_defined);
+    }
+    const monte_carlo_result r =
+        run("2*x + y", {"x", "y"}, {{draw_kind::once, 1.0, 0.0, 0.0, 0.1}, {draw_kind::readings, 5.0, 0.02, 2.0, 0.0}});
+    EXPECT_FALSE(r.u_defined);
+    EXPECT_EQ(r.undefined_input, 1);
+    EXPECT_EQ(r.trials, 100 * trials_in_a_block);
+    EXPECT_LT(r.low, 7.0);
+    EXPECT_GT(r.high, 7.0);
+}
+
+// A fitted line's intercept and slope drawn together (GUM H.3's
+// thermometer): the correction at 30 °C has the GUM's u = 0.004139 °C,
+// times √(ν/(ν − 2)) for the t of ν = 9, with the covariance; several
+// times that without it.
+TEST(MonteCarlo, AFittedLinesPair) {
+    static line_fit fit;
+    fit_line(
+        "21.521 -0.171\n22.012 -0.169\n22.512 -0.166\n23.003 -0.159\n23.507 -0.164\n23.999 -0.165\n"
+        "24.513 -0.156\n25.002 -0.157\n25.503 -0.159\n26.010 -0.161\n26.511 -0.160\n",
+        "", false, coverage::standard, fit);
+    const double rho = fit.cov_ab / fit.u_a / fit.u_b;
+    const std::vector<draw_input> pair = {{draw_kind::paired, fit.a, fit.u_a, fit.freedom, 0.0, 1, rho},
+                                          {draw_kind::paired, fit.b, fit.u_b, fit.freedom, 0.0, 0, rho}};
+    const monte_carlo_result r = run("a + b*30", {"a", "b"}, pair);
+    const double want = std::sqrt(9.0 / 7.0) * 0.0041386;
+    EXPECT_NEAR(r.u, want, 0.02 * want);
+    EXPECT_NEAR(r.y, -0.149377, 0.0002);
+    std::vector<draw_input> apart = pair;
+    apart[0].kind = apart[1].kind = draw_kind::readings;
+    EXPECT_GT(run("a + b*30", {"a", "b"}, apart).u, 5 * want);
+}
+
+TEST(MonteCarlo, ToleranceAndValidation) {
+    EXPECT_DOUBLE_EQ(tolerance_of(2.0), 0.05);
+    EXPECT_DOUBLE_EQ(tolerance_of(0.0345), 0.0005);
+    EXPECT_DOUBLE_EQ(tolerance_of(0.996), 0.05);  // (1.0: c = 10, l = −1)
+    const validation v = validate(1.0, 0.1, 0.196, 0.80, 1.20);
+    EXPECT_NEAR(v.d_low, 0.004, 1e-12);
+    EXPECT_NEAR(v.d_high, 0.004, 1e-12);
+    EXPECT_TRUE(v.passed);
+    EXPECT_FALSE(validate(1.0, 0.1, 0.196, 0.79, 1.20).passed);
+}
