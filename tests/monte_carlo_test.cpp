@@ -32,8 +32,8 @@ monte_carlo_result run(const char* formula, const std::vector<const char*>& symb
                        std::int64_t least = 1'000'000) {
     static std::vector<double> values(most_trials);
     monte_carlo_result r;
-    monte_carlo(program_of(formula, symbols), inputs.data(), static_cast<int>(inputs.size()), seed, values.data(), r,
-                least);
+    monte_carlo(program_of(formula, symbols), inputs.data(), static_cast<int>(inputs.size()), seed, values.data(),
+                most_trials, r, least);
     return r;
 }
 

@@ -179,8 +179,35 @@ void draw(draw_source& source, const program& p, const draw_input* inputs, int c
 
 }  // namespace
 
+void inputs_of(const quantity* quantities, const double* u_a, const double* readings, const double* limit, int count,
+               draw_input* out) {
+    for (int k = 0; k < count; ++k) {
+        const quantity& q = quantities[k];
+        draw_input& in = out[k];
+        in = draw_input{};
+        in.mean = q.mean;
+        if (q.partner >= 0) {
+            const quantity& other = quantities[q.partner];
+            const double rho = q.u > 0.0 && other.u > 0.0 ? q.covariance / q.u / other.u : 0.0;
+            in.kind = draw_kind::paired;
+            in.scale = q.u;
+            in.freedom = q.freedom;
+            in.partner = q.partner;
+            in.correlation = std::isnan(rho) ? 0.0 : std::clamp(rho, -1.0, 1.0);
+        } else if (std::isnan(u_a[k]) || readings[k] < 2.0) {
+            in.kind = draw_kind::once;
+            in.half_width = limit[k];
+        } else {
+            in.kind = draw_kind::readings;
+            in.scale = u_a[k];
+            in.freedom = readings[k] - 1.0;
+            in.half_width = limit[k];
+        }
+    }
+}
+
 void monte_carlo(const program& p, const draw_input* inputs, int count, std::uint64_t seed, double* values,
-                 monte_carlo_result& r, std::int64_t least) {
+                 std::int64_t room, monte_carlo_result& r, std::int64_t least) {
     r = monte_carlo_result{};
     for (int k = 0; k < count; ++k) {
         const draw_input& in = inputs[k];
@@ -198,7 +225,7 @@ void monte_carlo(const program& p, const draw_input* inputs, int count, std::uin
     lab_text fault;
     int h = 0;
     // (Without a finite variance, no tolerance from u: a million draws.)
-    const std::int64_t fixed = r.u_defined ? most_trials : 100 * trials_in_a_block;
+    const std::int64_t fixed = std::min(room, r.u_defined ? most_trials : 100 * trials_in_a_block);
     while (r.trials < fixed) {
         std::int64_t start = r.trials;
         for (std::int64_t attempts = 0; r.trials - start < trials_in_a_block; ++attempts) {

@@ -64,11 +64,21 @@ struct monte_carlo_result {
 
 // y = f(inputs) by the program p over count inputs, from seed, block by
 // block (ten at least) until two significant digits of u(y) (and y and both
-// interval ends, to the same tolerance) are stable (7.9.4), or most_trials; at
-// least `least` trials in any case. values is room for most_trials
-// doubles, which the caller gives (the values are sorted there after).
+// interval ends, to the same tolerance) are stable (7.9.4), or as many
+// trials as values has room for (room, a multiple of trials_in_a_block, at
+// most most_trials); at least `least` trials in any case. The values are
+// left there, sorted.
 void monte_carlo(const program& p, const draw_input* inputs, int count, std::uint64_t seed, double* values,
-                 monte_carlo_result& r, std::int64_t least = 0);
+                 std::int64_t room, monte_carlo_result& r, std::int64_t least = 0);
+
+// The distributions of quantities as indirect measurement has them (their
+// means, u and ν_eff, partners and covariances), with each one's Type A
+// part u_a (not-a-number: measured once), count of readings and limit of
+// error (0: none): a fitted line's pair paired, a quantity with readings
+// the t of its readings with its limit's rectangular, one measured once its
+// rectangular; into out (count of them).
+void inputs_of(const quantity* quantities, const double* u_a, const double* readings, const double* limit, int count,
+               draw_input* out);
 
 // The numerical tolerance of a standard uncertainty u (above zero) to two
 // significant digits: ½·10^l where u = c × 10^l, c a two-digit whole number
