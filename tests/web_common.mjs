@@ -447,7 +447,8 @@ export async function indirect_table(driver) {
     const quantities = (text) => text.split(" ").map((item) => {
         const [symbol, rest] = item.split("=");
         const [mean, u] = rest.split("±");
-        return {symbol, mean: Number(mean), u: Number(u), u_a: NaN, count: 1, freedom: NaN, partner: "", covariance: 0};
+        return {symbol, mean: Number(mean), u: Number(u), u_a: NaN, count: 1, freedom: NaN, partner: "", covariance: 0,
+                limit: ""};
     });
     const answers = await driver.value(`(async () => {
         const {indirect} = await typea.functions();

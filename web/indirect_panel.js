@@ -139,7 +139,8 @@ export function create(document, window, section, functions, quantities, on_mapp
         const a = f.indirect({formula: formula.value,
                               quantities: all.map((q) => ({symbol: q.symbol, mean: q.mean, u: q.u, u_a: q.u_a ?? NaN,
                                                            count: q.count, freedom: q.freedom ?? NaN,
-                                                           partner: q.partner ?? "", covariance: q.covariance ?? 0})),
+                                                           partner: q.partner ?? "", covariance: q.covariance ?? 0,
+                                                           limit: q.limit ?? ""})),
                               round_up: round_up.checked, k: k.value});
         const u = unit.value.trim() === "" ? "" : ` ${unit.value.trim()}`;
         budget.hidden = true;

@@ -71,11 +71,23 @@ struct draw_source {
         }
     }
 
-    // χ² with ν degrees of freedom (a whole number, at least 1).
+    // χ² with ν degrees of freedom (a whole number, at least 1): for the
+    // few of a handful of readings, −2·ln of ⌊ν/2⌋ uniforms' product (each
+    // pair of degrees an exponential), and z² for an odd one; beyond, twice
+    // a gamma of shape ν/2.
     double chi_squared(double nu) {
-        if (nu == 1.0) {
-            const double z = normal();
-            return z * z;
+        if (nu <= 10.0) {
+            const int pairs = static_cast<int>(nu) / 2;
+            double product = 1.0;
+            for (int k = 0; k < pairs; ++k) {
+                product *= uniform_open();
+            }
+            double sum = pairs > 0 ? -2.0 * plain_log(product) : 0.0;
+            if (static_cast<int>(nu) % 2 == 1) {
+                const double z = normal();
+                sum += z * z;
+            }
+            return sum;
         }
         return 2.0 * gamma(nu / 2.0);
     }
@@ -84,6 +96,16 @@ struct draw_source {
     // turns a standard normal into one (for a pair, shared).
     double t_factor(double nu) { return std::sqrt(nu / chi_squared(nu)); }
 };
+
+void add_to_place_of(lab_text& text, double v, double u) {
+    const int place = lead_place(round_significant(shortest(u), 2, rounding::half_even)) - 1;
+    const decimal rounded = round_at(shortest(v), place, rounding::half_even);
+    if (is_zero(rounded)) {
+        add_plain(text, rounded, 0);  // (0.0, to the place)
+        return;
+    }
+    add_significant(text, v, std::clamp(lead_place(rounded) - place + 1, 1, 17));
+}
 
 double tolerance_of(double u) {
     // u = c × 10^l with c of two digits: 10 ≤ c < 100.
@@ -211,9 +233,12 @@ void monte_carlo(const program& p, const draw_input* inputs, int count, std::uin
     r = monte_carlo_result{};
     for (int k = 0; k < count; ++k) {
         const draw_input& in = inputs[k];
-        if (p.uses[k] && in.kind != draw_kind::once && in.scale > 0.0 && in.freedom <= 2.0 && r.u_defined) {
-            r.u_defined = false;
-            r.undefined_input = k;
+        if (p.uses[k] && in.kind != draw_kind::once && in.scale > 0.0) {
+            r.least_freedom = std::min(r.least_freedom, in.freedom);
+            if (in.freedom <= 2.0 && r.u_defined) {
+                r.u_defined = false;
+                r.undefined_input = k;
+            }
         }
     }
     static draw_source source;

@@ -57,9 +57,10 @@ struct monte_carlo_result {
     double high = 0.0;
     double shortest_low = 0.0;  // the shortest 95 % coverage interval
     double shortest_high = 0.0;
-    bool u_defined = true;     // false: an input has ν ≤ 2 (its t has no finite variance)
-    int undefined_input = -1;  // that input
-    bool stable = false;       // the adaptive procedure stopped before most_trials
+    bool u_defined = true;             // false: an input has ν ≤ 2 (its t has no finite variance)
+    double least_freedom = 1.0 / 0.0;  // the least ν of the inputs' t (1: not even a mean)
+    int undefined_input = -1;          // that input
+    bool stable = false;               // the adaptive procedure stopped before most_trials
 };
 
 // y = f(inputs) by the program p over count inputs, from seed, block by
@@ -95,6 +96,10 @@ struct validation {
     bool passed = false;
 };
 validation validate(double y, double u_c, double expanded, double low, double high);
+
+// v to the place of the last of u's two significant digits (u above zero,
+// both finite), as add_significant writes it; u itself to two digits.
+void add_to_place_of(lab_text& text, double v, double u);
 
 // The program's own natural logarithm of x (finite, above zero), in plain
 // double arithmetic: within an ulp or two of the true value, the same bits

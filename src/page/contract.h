@@ -26,10 +26,12 @@ TYPEA_CHOICE(limit_reading, TYPEA_LIMIT_READING_VALUES);
 // u, its Type A part (not-a-number for a single value) and how many values
 // it has; its degrees of freedom where they are its own (a fitted line's
 // n − 2; not-a-number: from its Type A part and count); the symbol of the
-// quantity it is correlated with ("" for none) and their covariance.
+// quantity it is correlated with ("" for none) and their covariance; its
+// limit of error as typed ("" for none: the Monte Carlo method's
+// rectangular).
 #define TYPEA_QUANTITY(field)                                                                        \
     field(symbol, text) field(mean, number) field(u, number) field(u_a, number) field(count, number) \
-        field(freedom, number) field(partner, text) field(covariance, number)
+        field(freedom, number) field(partner, text) field(covariance, number) field(limit, text)
 TYPEA_RECORD(quantity_record, TYPEA_QUANTITY);
 using page_quantity_records = page_records;
 
@@ -112,6 +114,28 @@ using page_quantity_records = page_records;
                                         field(slope_freedom, text) field(slope_expanded, text)                         \
                                             field(slope_clause, text) field(y_limit_reading, limit_reading)
 
+// The Monte Carlo method beside the GUM's result (JCGM 101): the formula
+// over the quantities and the seed of the draws; what is wrong (empty:
+// nothing), or M (and the draws where the formula has no value), whether
+// the adaptive procedure stopped stable, whether u(y) is defined (not when
+// a quantity of two or three readings is used: its symbol), the formula's
+// name, y, u(y), the symmetric and the shortest 95 % intervals (their
+// numbers, and their texts to u(y)'s two digits), the GUM's y, u_C, k and
+// interval, d_low, d_high, the tolerance and whether the GUM's result is
+// validated, and the histogram of the values (counts of equal bins from
+// histogram_low to histogram_high).
+#define TYPEA_MONTE_CARLO_ARGUMENTS(field) field(formula, text) field(quantities, quantity_records) field(seed, whole)
+#define TYPEA_MONTE_CARLO_ANSWER(field)                                                                              \
+    field(fault, text) field(trials, whole) field(undefined_draws, whole) field(stable, flag) field(u_defined, flag) \
+        field(undefined_symbol, text) field(name, text) field(y, number) field(u, number) field(low, number)         \
+            field(high, number) field(shortest_low, number) field(shortest_high, number) field(y_text, text)         \
+                field(u_text, text) field(low_text, text) field(high_text, text) field(shortest_low_text, text)      \
+                    field(shortest_high_text, text) field(gum_y, number) field(gum_u, number)                        \
+                        field(gum_expanded, number) field(gum_k, text) field(gum_low_text, text)                     \
+                            field(gum_high_text, text) field(d_low, text) field(d_high, text) field(tolerance, text) \
+                                field(validated, flag) field(histogram, doubles) field(histogram_low, number)        \
+                                    field(histogram_high, number)
+
 // The functions, function(name, arguments, answer) each.
 // clang-format off
 #define TYPEA_LAB_FUNCTIONS(function)                                                   \
@@ -121,7 +145,8 @@ using page_quantity_records = page_records;
     function(indirect, TYPEA_INDIRECT_ARGUMENTS, TYPEA_INDIRECT_ANSWER)                 \
     function(decimal_labels, TYPEA_DECIMAL_LABELS_ARGUMENTS, TYPEA_LABELS_ANSWER)       \
     function(shortest_labels, TYPEA_SHORTEST_LABELS_ARGUMENTS, TYPEA_LABELS_ANSWER)     \
-    function(line_fit, TYPEA_LINE_FIT_ARGUMENTS, TYPEA_LINE_FIT_ANSWER)
+    function(line_fit, TYPEA_LINE_FIT_ARGUMENTS, TYPEA_LINE_FIT_ANSWER)                 \
+    function(monte_carlo, TYPEA_MONTE_CARLO_ARGUMENTS, TYPEA_MONTE_CARLO_ANSWER)
 // clang-format on
 
 // The records of each function's arguments and answer.

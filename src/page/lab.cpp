@@ -14,6 +14,7 @@
 #include "formula.h"
 #include "lab_result.h"
 #include "line_fit.h"
+#include "monte_carlo.h"
 #include "statistics.h"
 #include "system.h"
 #include "texts.h"
@@ -90,6 +91,29 @@ const symbol_check_answer* symbol_check_call(const symbol_check_arguments& a) {
     return &answer;
 }
 
+// The quantities the page gives, as indirect measurement takes them (at
+// most most_quantities): each one's ν_eff its own, or from its Type A part
+// and count; its partner by its symbol, among those given.
+int quantities_of(const page_records& records, quantity* quantities) {
+    const auto* given = static_cast<const quantity_record*>(records.data);
+    const int count = records.count < most_quantities ? static_cast<int>(records.count) : most_quantities;
+    for (int k = 0; k < count; ++k) {
+        const quantity_record& q = given[k];
+        quantities[k] = {
+            view(q.symbol), q.mean, q.u,
+            std::isnan(q.freedom) ? freedom_of_measured(q.u, q.u_a, static_cast<int>(q.count)) : q.freedom};
+        quantities[k].covariance = q.covariance;
+    }
+    for (int k = 0; k < count; ++k) {
+        for (int j = 0; j < count && !view(given[k].partner).empty(); ++j) {
+            if (j != k && view(given[j].symbol) == view(given[k].partner)) {
+                quantities[k].partner = j;
+            }
+        }
+    }
+    return count;
+}
+
 const indirect_answer* indirect_call(const indirect_arguments& a) {
     // (From the heap when first asked for: as a static it would be some
     // 100 KB of zeros in the module's bytes, which the page carries.)
@@ -110,23 +134,7 @@ const indirect_answer* indirect_call(const indirect_arguments& a) {
         }
         kept = new (room) indirect_result;
     }
-    const auto* given = static_cast<const quantity_record*>(a.quantities.data);
-    const int count = a.quantities.count < most_quantities ? static_cast<int>(a.quantities.count) : most_quantities;
-    for (int k = 0; k < count; ++k) {
-        const quantity_record& q = given[k];
-        quantities[k] = {
-            view(q.symbol), q.mean, q.u,
-            std::isnan(q.freedom) ? freedom_of_measured(q.u, q.u_a, static_cast<int>(q.count)) : q.freedom};
-        quantities[k].covariance = q.covariance;
-    }
-    // (A partner by its symbol, among those given.)
-    for (int k = 0; k < count; ++k) {
-        for (int j = 0; j < count && !view(given[k].partner).empty(); ++j) {
-            if (j != k && view(given[j].symbol) == view(given[k].partner)) {
-                quantities[k].partner = j;
-            }
-        }
-    }
+    const int count = quantities_of(a.quantities, quantities);
     *kept = a.formula.data == nullptr
                 ? indirect_result{}
                 : indirect_of(view(a.formula), quantities, count, a.round_up.set != 0, chosen(a.k, coverage_values));
@@ -240,6 +248,156 @@ const line_fit_answer* line_fit_call(const line_fit_arguments& a) {
         answer.slope_expanded = f.slope_coverage.expanded_text.view();
         answer.slope_clause = f.slope_coverage.clause.view();
     }
+    return &answer;
+}
+
+const monte_carlo_answer* monte_carlo_call(const monte_carlo_arguments& a) {
+    static monte_carlo_answer answer;
+    static quantity quantities[most_quantities];
+    static program p;
+    static draw_input inputs[most_quantities];
+    static monte_carlo_result r;
+    static indirect_result* gum = nullptr;
+    static double* values = nullptr;  // (kept from the first call: 16 MB)
+    static std::int64_t room = 0;
+    static lab_text fault, name, y, u, low, high, shortest_low, shortest_high, gum_k, gum_low, gum_high, d_low, d_high,
+        tolerance;
+    static double histogram[60];
+    answer = {};
+    for (lab_text* t : {&fault, &name, &y, &u, &low, &high, &shortest_low, &shortest_high, &gum_k, &gum_low, &gum_high,
+                        &d_low, &d_high, &tolerance}) {
+        t->size = 0;
+    }
+    if (values == nullptr) {
+        for (const std::int64_t asked : {200 * trials_in_a_block, 100 * trials_in_a_block}) {
+            values = static_cast<double*>(sys.malloc(static_cast<std::size_t>(asked) * sizeof(double)));
+            if (values != nullptr) {
+                room = asked;
+                break;
+            }
+        }
+        void* for_gum = values == nullptr ? nullptr : sys.malloc(sizeof(indirect_result));
+        if (for_gum == nullptr) {
+            sys.free(values);
+            values = nullptr;
+            answer.fault = std::string_view("内存不足，无法用蒙特卡洛法计算。");
+            return &answer;
+        }
+        gum = new (for_gum) indirect_result;
+    }
+    const int count = quantities_of(a.quantities, quantities);
+    // The GUM's result first (its faults are the formula's): k = t_0.975(ν_eff),
+    // or, with correlated inputs, the normal's 1.960.
+    *gum = indirect_of(view(a.formula), quantities, count, false, coverage::student);
+    if (gum->fault.size > 0) {
+        fault.add(gum->fault.view());
+        answer.fault = fault.view();
+        return &answer;
+    }
+    parse_formula(view(a.formula), quantities, count, p, fault);
+    const auto* given = static_cast<const quantity_record*>(a.quantities.data);
+    double u_a[most_quantities];
+    double readings[most_quantities];
+    double limits[most_quantities];
+    for (int k = 0; k < count; ++k) {
+        u_a[k] = given[k].u_a;
+        readings[k] = given[k].count;
+        limits[k] = 0.0;
+        double limit = 0.0;
+        if (read_limit(view(given[k].limit), limit) == limit_reading::number) {
+            limits[k] = limit;
+        }
+    }
+    inputs_of(quantities, u_a, readings, limits, count, inputs);
+    monte_carlo(p, inputs, count, static_cast<std::uint64_t>(a.seed), values, room, r);
+    if (r.fault.size > 0) {
+        fault.add(r.fault.view());
+        answer.fault = fault.view();
+        return &answer;
+    }
+    name.add(gum->name.view());
+    answer.name = name.view();
+    answer.trials = r.trials;
+    answer.undefined_draws = r.undefined;
+    answer.stable = r.stable;
+    answer.u_defined = r.u_defined;
+    if (!r.u_defined) {
+        fault.add(quantities[r.undefined_input].symbol);  // (the symbol, apart)
+        answer.undefined_symbol = fault.view();
+    }
+    answer.y = r.y;
+    answer.u = r.u;
+    answer.low = r.low;
+    answer.high = r.high;
+    answer.shortest_low = r.shortest_low;
+    answer.shortest_high = r.shortest_high;
+    // The texts to two significant digits of u(y) (of the interval's half
+    // width where u(y) is not defined).
+    const double scale = r.u_defined && r.u > 0.0 ? r.u : (r.high - r.low) / 4.0;
+    if (scale > 0.0 && std::isfinite(scale)) {
+        add_to_place_of(y, r.y, scale);
+        add_significant(u, r.u, 2);
+        add_to_place_of(low, r.low, scale);
+        add_to_place_of(high, r.high, scale);
+        add_to_place_of(shortest_low, r.shortest_low, scale);
+        add_to_place_of(shortest_high, r.shortest_high, scale);
+    } else {
+        add_significant(y, r.y, 6);
+        add_significant(u, r.u, 2);
+        add_significant(low, r.low, 6);
+        add_significant(high, r.high, 6);
+        add_significant(shortest_low, r.shortest_low, 6);
+        add_significant(shortest_high, r.shortest_high, 6);
+    }
+    // (Only what stays defined: no u(y) without a finite variance, no y
+    // without a mean.)
+    answer.y_text = r.least_freedom > 1.0 ? y.view() : std::string_view();
+    answer.u_text = r.u_defined ? u.view() : std::string_view();
+    answer.low_text = low.view();
+    answer.high_text = high.view();
+    answer.shortest_low_text = shortest_low.view();
+    answer.shortest_high_text = shortest_high.view();
+    // The GUM's y ± k·u_C, and its validation (8.2).
+    const double k = gum->freedom_undefined || gum->u_c_zero ? 1.959963984540054 : gum->coverage.k;
+    answer.gum_y = gum->value;
+    answer.gum_u = gum->u_c;
+    answer.gum_expanded = k * gum->u_c;
+    add_significant(gum_k, k, 4);
+    answer.gum_k = gum_k.view();
+    if (gum->u_c > 0.0 && std::isfinite(answer.gum_expanded)) {
+        add_to_place_of(gum_low, gum->value - answer.gum_expanded, gum->u_c);
+        add_to_place_of(gum_high, gum->value + answer.gum_expanded, gum->u_c);
+        const validation v = validate(gum->value, gum->u_c, answer.gum_expanded, r.low, r.high);
+        add_significant(d_low, v.d_low, 2);
+        add_significant(d_high, v.d_high, 2);
+        add_significant(tolerance, v.tolerance, 1);
+        answer.validated = v.passed;
+    }
+    answer.gum_low_text = gum_low.view();
+    answer.gum_high_text = gum_high.view();
+    answer.d_low = d_low.view();
+    answer.d_high = d_high.view();
+    answer.tolerance = tolerance.view();
+    // The histogram over the middle 99.8 % of the values.
+    const double from = values[r.trials / 1000];
+    const double to = values[r.trials - 1 - r.trials / 1000];
+    for (double& bin : histogram) {
+        bin = 0.0;
+    }
+    constexpr int bins = sizeof histogram / sizeof histogram[0];
+    if (to > from) {
+        for (std::int64_t j = 0; j < r.trials; ++j) {
+            const double at = (values[j] - from) / (to - from) * bins;
+            if (at >= 0.0 && at < bins) {
+                histogram[static_cast<int>(at)] += 1.0;
+            } else if (at == bins) {
+                histogram[bins - 1] += 1.0;
+            }
+        }
+    }
+    answer.histogram = {histogram, bins};
+    answer.histogram_low = from;
+    answer.histogram_high = to;
     return &answer;
 }
 
