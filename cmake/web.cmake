@@ -51,7 +51,7 @@ add_custom_command(OUTPUT ${web}/typea.js ${web}/typea-lab.js ${CMAKE_BINARY_DIR
         ${PROJECT_SOURCE_DIR}/web/package-lock.json
     COMMENT "The page's script: typea.js"
     VERBATIM)
-set(page_copies index.html style.css manifest.webmanifest icon.svg icon-192.png icon-512.png)
+set(page_copies index.html style.css manifest.webmanifest icon.svg icon-192.png icon-512.png typea-worker.js)
 set(page_files ${web}/typea.js ${web}/typea-lab.js)
 foreach(name ${page_copies})
     set(file ${PROJECT_SOURCE_DIR}/web/${name})

@@ -31,7 +31,9 @@ for (const file of [graph_file, lab_graph_file]) {
     }
 }
 
-const modules = fs.readdirSync(web).filter((name) => name.endsWith(".js"));
+// (typea-worker.js is the worker's classic script, no module: it takes the
+// lab's script itself.)
+const modules = fs.readdirSync(web).filter((name) => name.endsWith(".js") && name !== "typea-worker.js");
 const missing = modules.filter((name) => !imports.has(name));
 if (missing.length > 0) {
     fail(`modules of web/ that neither page.js nor lab_page.js reaches: ${missing.join(", ")}`);

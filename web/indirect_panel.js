@@ -11,6 +11,7 @@ import { coverage_lines, coverage_options } from "./coverage.js";
 import { map_field } from "./keyboard.js";
 import { named } from "./lab.js";
 import { lab_for } from "./lab_said.js";
+import { create as create_monte_carlo } from "./mc_panel.js";
 
 const storage_key = "typea.formula";
 
@@ -40,6 +41,7 @@ export function create(document, window, section, functions, quantities, on_mapp
     const value_line = section.querySelector("#indirect-value");
     const budget = section.querySelector("#budget");
     const lines = section.querySelector("#indirect-lines");
+    const monte_carlo = create_monte_carlo(document, window, section.querySelector("#monte-carlo"), functions);
 
     // The inputs as they were left.
     let local = null;
@@ -136,16 +138,17 @@ export function create(document, window, section, functions, quantities, on_mapp
         if (number !== shown || f === null) {
             return; // a later update, or no lab
         }
-        const a = f.indirect({formula: formula.value,
-                              quantities: all.map((q) => ({symbol: q.symbol, mean: q.mean, u: q.u, u_a: q.u_a ?? NaN,
-                                                           count: q.count, freedom: q.freedom ?? NaN,
-                                                           partner: q.partner ?? "", covariance: q.covariance ?? 0,
-                                                           limit: q.limit ?? ""})),
-                              round_up: round_up.checked, k: k.value});
+        const records = all.map((q) => ({symbol: q.symbol, mean: q.mean, u: q.u, u_a: q.u_a ?? NaN, count: q.count,
+                                         freedom: q.freedom ?? NaN, partner: q.partner ?? "",
+                                         covariance: q.covariance ?? 0, limit: q.limit ?? ""}));
+        const a = f.indirect({formula: formula.value, quantities: records, round_up: round_up.checked, k: k.value});
         const u = unit.value.trim() === "" ? "" : ` ${unit.value.trim()}`;
         budget.hidden = true;
         budget.replaceChildren();
         lines.replaceChildren();
+        // (The Monte Carlo method beside a result with an uncertainty.)
+        monte_carlo.show(a.fault === "" && !a.u_c_zero ? {formula: formula.value, quantities: records,
+                                                          unit: unit.value.trim()} : null);
         if (a.fault !== "") {
             value_line.replaceChildren(copy_line(document, a.fault));
             return;

@@ -8,8 +8,9 @@ import { read_record, write_record } from "./record.js";
 
 // An instance of the lab's module (a WebAssembly.Module), started: its
 // exports. Its calls to the system are refused: it makes none that matter
-// (no files, no input or output).
-export async function lab_instance(compiled) {
+// (no files, no input or output). progress(trials), when given, hears of
+// each block of the Monte Carlo method's draws.
+export async function lab_instance(compiled, progress = null) {
     const imports = {};
     for (const {module: name, name: field, kind} of WebAssembly.Module.imports(compiled)) {
         if (kind === "function") {
@@ -21,6 +22,9 @@ export async function lab_instance(compiled) {
                                        : () => 8; // EBADF
         }
     }
+    if (progress !== null && imports.typea?.progress !== undefined) {
+        imports.typea.progress = progress;
+    }
     const {exports} = await WebAssembly.instantiate(compiled, imports);
     exports._initialize?.();
     return exports;
@@ -28,9 +32,9 @@ export async function lab_instance(compiled) {
 
 // The lab's functions from its compiled module (a promise of a
 // WebAssembly.Module) and its contract: a promise of {name(arguments)} for
-// each function of the contract.
-export async function open_lab(module, contract) {
-    const e = await lab_instance(await module);
+// each function of the contract (progress: as lab_instance's).
+export async function open_lab(module, contract, progress = null) {
+    const e = await lab_instance(await module, progress);
     const memory = e.memory;
     const room = (size) => e.typea_argument_room(size);
     const functions = {};
@@ -60,6 +64,18 @@ export async function open_lab(module, contract) {
             return Reflect.get(target, name, receiver);
         },
     });
+}
+
+// An answer as a plain object (to be posted from a worker): each of its
+// fields as the contract lists them, arrays copied.
+export function plain_answer(contract, name, answer) {
+    const plain = {};
+    for (const field of contract.functions[name].answer.split(" ")) {
+        const key = field.split(":")[0];
+        const value = answer[key];
+        plain[key] = ArrayBuffer.isView(value) ? value.slice() : value;
+    }
+    return plain;
 }
 
 // The names of a choice's values, from the contract; throws on a name that

@@ -12,7 +12,7 @@ import * as contract from "typea-contract";
 import module_text from "typea-lab-module";
 import { create as create_fit } from "./fit_panel.js";
 import { create as create_indirect } from "./indirect_panel.js";
-import { open_lab } from "./lab.js";
+import { open_lab, plain_answer } from "./lab.js";
 import { create as create_lab } from "./lab_panel.js";
 import { module_bytes } from "./module_bytes.js";
 import { create as create_picture } from "./picture.js";
@@ -22,6 +22,14 @@ import { create as create_report } from "./report.js";
 // A promise of the lab's functions, from its module.
 export function open() {
     return open_lab(WebAssembly.compile(module_bytes(module_text)), contract);
+}
+
+// For the Monte Carlo method's worker (typea-worker.js): a promise of
+// run(arguments), the lab's monte_carlo, its answer a plain object;
+// progress(trials) hears of each block of draws.
+export async function open_for_worker(progress) {
+    const functions = await open_lab(WebAssembly.compile(module_bytes(module_text)), contract, progress);
+    return (values) => plain_answer(contract, "monte_carlo", functions.monte_carlo(values));
 }
 
 export { create_fit, create_indirect, create_lab, create_picture, create_report, open_quantities };

@@ -229,7 +229,7 @@ void inputs_of(const quantity* quantities, const double* u_a, const double* read
 }
 
 void monte_carlo(const program& p, const draw_input* inputs, int count, std::uint64_t seed, double* values,
-                 std::int64_t room, monte_carlo_result& r, std::int64_t least) {
+                 std::int64_t room, monte_carlo_result& r, std::int64_t least, void (*after_block)(std::int64_t)) {
     r = monte_carlo_result{};
     for (int k = 0; k < count; ++k) {
         const draw_input& in = inputs[k];
@@ -266,6 +266,9 @@ void monte_carlo(const program& p, const draw_input* inputs, int count, std::uin
                 continue;
             }
             values[r.trials++] = y;
+        }
+        if (after_block != nullptr) {
+            after_block(r.trials);
         }
         block_result& b = blocks[h++];
         mean_and_deviation(values + start, trials_in_a_block, b.y, b.u);

@@ -69,8 +69,10 @@ struct monte_carlo_result {
 // trials as values has room for (room, a multiple of trials_in_a_block, at
 // most most_trials); at least `least` trials in any case. The values are
 // left there, sorted.
+// after_block(trials), when given, is told of each block done.
 void monte_carlo(const program& p, const draw_input* inputs, int count, std::uint64_t seed, double* values,
-                 std::int64_t room, monte_carlo_result& r, std::int64_t least = 0);
+                 std::int64_t room, monte_carlo_result& r, std::int64_t least = 0,
+                 void (*after_block)(std::int64_t trials) = nullptr);
 
 // The distributions of quantities as indirect measurement has them (their
 // means, u and ν_eff, partners and covariances), with each one's Type A

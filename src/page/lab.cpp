@@ -251,6 +251,10 @@ const line_fit_answer* line_fit_call(const line_fit_arguments& a) {
     return &answer;
 }
 
+// Each block of draws done, told to the page (its worker shows the count).
+extern "C" [[clang::import_module("typea"), clang::import_name("progress")]] void typea_progress(double trials);
+void block_done(std::int64_t trials) { typea_progress(static_cast<double>(trials)); }
+
 const monte_carlo_answer* monte_carlo_call(const monte_carlo_arguments& a) {
     static monte_carlo_answer answer;
     static quantity quantities[most_quantities];
@@ -309,7 +313,7 @@ const monte_carlo_answer* monte_carlo_call(const monte_carlo_arguments& a) {
         }
     }
     inputs_of(quantities, u_a, readings, limits, count, inputs);
-    monte_carlo(p, inputs, count, static_cast<std::uint64_t>(a.seed), values, room, r);
+    monte_carlo(p, inputs, count, static_cast<std::uint64_t>(a.seed), values, room, r, 0, block_done);
     if (r.fault.size > 0) {
         fault.add(r.fault.view());
         answer.fault = fault.view();

@@ -1,0 +1,83 @@
+#!/usr/bin/env -S node --no-warnings
+// The Monte Carlo method (JCGM 101) in the page's own module against the
+// same program natively (monte_carlo_cli): for each case and seed, the same
+// number of draws and the same bits of y, u(y) and the intervals' ends;
+// and what the inputs' distributions must give: four rectangulars of
+// standard deviation 1 summed (u = 2, the 95 % interval ±3.8794 from the
+// Irwin–Hall distribution, to the tolerance of u's two digits), a quantity
+// of n readings as Student's t (u = √((n − 1)/(n − 3))·s/√n), a fitted
+// line's pair with its covariance (GUM H.3), a quantity of three readings
+// (u(y) undefined, its symbol named).
+//
+//   web_monte_carlo.mjs MODULE.wasm MONTE_CARLO_CLI
+import { spawnSync } from "node:child_process";
+import fs from "node:fs";
+import { fail, lab_or_skip, skip } from "./web_common.mjs";
+
+const {lab} = await lab_or_skip(process.argv[2]);
+const cli = process.argv[3];
+if (!cli || !fs.existsSync(cli)) {
+    skip(`the native Monte Carlo program has not been built: ${cli}`);
+}
+
+const quantity = (symbol, mean, u, u_a, count, limit = "", more = {}) => ({
+    symbol, mean, u, u_a, count, freedom: NaN, partner: "", covariance: 0, limit, ...more});
+const w = Math.sqrt(3);
+// GUM H.3's line (as line_fit gives it for t and b, x the readings).
+const fit = lab.line_fit({data: "21.521 -0.171\n22.012 -0.169\n22.512 -0.166\n23.003 -0.159\n23.507 -0.164\n" +
+                                "23.999 -0.165\n24.513 -0.156\n25.002 -0.157\n25.503 -0.159\n26.010 -0.161\n26.511 -0.160",
+                          y_limit: "", round_up: false, k: "standard"});
+const pair = [quantity("a", fit.a, fit.u_a_value, fit.u_a_value, 10, "", {freedom: fit.nu, partner: "b",
+                                                                            covariance: fit.cov_value}),
+              quantity("b", fit.b, fit.u_b_value, fit.u_b_value, 10, "", {freedom: fit.nu, partner: "a",
+                                                                            covariance: fit.cov_value})];
+const cases = [
+    ["four rectangulars", "a + b + c + d", ["a", "b", "c", "d"].map((s) => quantity(s, 0, 1, NaN, 1, String(w))), 101,
+     (r) => Math.abs(r.u - 2) <= 0.05 && Math.abs(r.high - 3.8794) <= 0.05 && Math.abs(r.low + 3.8794) <= 0.05 &&
+            r.validated],
+    ["six readings as t", "x", [quantity("x", 5, 0.02, 0.02, 6)], 7,
+     (r) => Math.abs(r.u / (Math.sqrt(5 / 3) * 0.02) - 1) <= 0.02 && r.u_defined],
+    ["a cylinder's volume", "V = pi*d^2*h/4",
+     [quantity("d", 20.022, 0.01332, 0.006633, 5, "0.02"), quantity("h", 50.12, 0.01633, 0.011547, 5, "0.02")], 936,
+     (r) => r.u_defined && r.stable && r.name === "V"],
+    ["a fitted line's pair", "a + b*30", pair, 30,
+     (r) => Math.abs(r.u / (Math.sqrt(9 / 7) * 0.0041386) - 1) <= 0.03],
+    ["three readings", "2*x + y", [quantity("x", 1, 0.1 / w, NaN, 1, "0.1"), quantity("y", 5, 0.02, 0.02, 3)], 5,
+     (r) => !r.u_defined && r.undefined_symbol === "y" && r.u_text === "" && r.trials === 1000000n && r.low < 7 &&
+            r.high > 7],
+];
+
+const hex = (v) => {
+    const b = new BigUint64Array(new Float64Array([v]).buffer)[0];
+    return b.toString(16).padStart(16, "0");
+};
+const input = cases.map(([, formula, qs, seed]) => [`case ${formula}`, `seed ${seed}`,
+    ...qs.map((q) => `q ${q.symbol} ${q.mean} ${q.u} ${q.u_a} ${q.count} ${q.freedom} ${q.partner || "-"} ` +
+                     `${q.covariance} ${q.limit || "-"}`), "end"].join("\n")).join("\n") + "\n";
+const native = spawnSync(cli, [], {input, encoding: "utf8"});
+if (native.status !== 0) {
+    fail(`${cli} ended with ${native.status}: ${native.stderr}`);
+}
+const expected = native.stdout.trim().split("\n");
+const wrong = [];
+cases.forEach(([what, formula, quantities, seed, holds], k) => {
+    const r = lab.monte_carlo({formula, quantities, seed});
+    if (r.fault !== "") {
+        wrong.push(`${what}: ${r.fault}`);
+        return;
+    }
+    const page = [String(r.trials), ...[r.y, r.u, r.low, r.high, r.shortest_low, r.shortest_high].map(hex)].join(" ");
+    if (page !== expected[k]) {
+        wrong.push(`${what}, seed ${seed}: the page's module ${page}, natively ${expected[k]}`);
+    }
+    if (!holds(r)) {
+        wrong.push(`${what}: M ${r.trials}, y ${r.y}, u ${r.u}, [${r.low}, ${r.high}], ` +
+                   `shortest [${r.shortest_low}, ${r.shortest_high}], u defined ${r.u_defined} (${r.undefined_symbol}), ` +
+                   `validated ${r.validated} (d ${r.d_low} ${r.d_high}, δ ${r.tolerance})`);
+    }
+});
+if (wrong.length > 0) {
+    fail(wrong.join("\n"));
+}
+console.log(`the Monte Carlo method: ${cases.length} cases, the same bits in the page's module as natively from ` +
+            "the same seeds, each as its distributions must give");

@@ -1,0 +1,231 @@
+// The Monte Carlo method beside the GUM's result (蒙特卡洛法（JCGM 101）),
+// under indirect measurement's lines: a button that propagates the inputs'
+// distributions through the formula (the lab's monte_carlo, in a worker of
+// its own, typea-worker.js, so that the page never waits on it: the count
+// of draws shows as they are made, and 停止 ends it), with the seed shown
+// and kept in its field, so that the same seed gives the same lines; then
+// y and u(y), the symmetric and the shortest 95 % coverage intervals, M,
+// and whether the GUM's result is validated (JCGM 101, 8), each a line
+// that can be copied; and a histogram of the values with the GUM's normal
+// curve over it and both intervals marked. Where the browser runs no
+// worker (a page opened from its folder), the draw runs in the page.
+// Every number is the program's; the page draws the curve alone.
+import { copy_line } from "./copy_line.js";
+
+const svg_ns = "http://www.w3.org/2000/svg";
+
+// container: an element for the panel; functions(): a promise of the lab's
+// functions (for the run without a worker).
+export function create(document, window, container, functions) {
+    const run_button = document.createElement("button");
+    run_button.type = "button";
+    run_button.textContent = "蒙特卡洛法（JCGM 101）";
+    const seed_label = document.createElement("label");
+    const seed = document.createElement("input");
+    seed.type = "text";
+    seed.inputMode = "numeric";
+    seed.id = "mc-seed";
+    seed.size = 10;
+    seed.value = String(Math.floor(Math.random() * 1e9));
+    seed_label.append("种子 ", seed);
+    const stop = document.createElement("button");
+    stop.type = "button";
+    stop.textContent = "停止";
+    stop.hidden = true;
+    const status = document.createElement("p");
+    status.className = "note";
+    status.setAttribute("role", "status");
+    const lines = document.createElement("ul");
+    lines.id = "mc-lines";
+    const picture = document.createElement("div");
+    picture.id = "mc-picture";
+    const controls = document.createElement("div");
+    controls.className = "lab-inputs";
+    controls.append(run_button, " ", seed_label, " ", stop);
+    container.replaceChildren(controls, status, lines, picture);
+    container.hidden = true;
+
+    let request = null; // {formula, quantities, unit}
+    let worker = null;
+    let running = 0;
+
+    function end_run() {
+        running = 0;
+        stop.hidden = true;
+        run_button.disabled = false;
+    }
+
+    function stop_worker() {
+        worker?.terminate();
+        worker = null;
+    }
+
+    function show_answer(a, unit) {
+        end_run();
+        if (a.fault !== "") {
+            status.textContent = "";
+            lines.replaceChildren(copy_line(document, `蒙特卡洛法：${a.fault}`));
+            picture.replaceChildren();
+            return;
+        }
+        const u_ = unit === "" ? "" : ` ${unit}`;
+        const out = [];
+        if (a.u_defined) {
+            out.push(`蒙特卡洛法：${a.name} = ${a.y_text}${u_}，u(${a.name}) = ${a.u_text}${u_}`);
+        } else {
+            out.push(`蒙特卡洛法：量 ${a.undefined_symbol} 只有两三个测量值，它的 t 分布（ν ≤ 2）没有有限的方差` +
+                     `（JCGM 101 6.4.9）：u(${a.name}) 没有定义，下面只给出仍有定义的结果。` +
+                     (a.y_text === "" ? "" : `${a.name} 的平均值 = ${a.y_text}${u_}`));
+        }
+        out.push(`95% 包含区间（概率对称）：[${a.low_text}, ${a.high_text}]${u_}`,
+                 `95% 最短包含区间：[${a.shortest_low_text}, ${a.shortest_high_text}]${u_}`,
+                 `抽样次数 M = ${a.trials}（种子 ${seed.value.trim()}）` +
+                 (!a.u_defined ? "：固定次数" : a.stable ? "：u 的两位有效数字已稳定（JCGM 101 7.9）" : "：已到上限，尚未稳定"));
+        if (a.undefined_draws > 0n) {
+            out.push(`有 ${a.undefined_draws} 次抽样中公式没有定义（例如负数开方），已略去。`);
+        }
+        if (a.gum_low_text !== "") {
+            out.push(`GUM 的结果：[${a.gum_low_text}, ${a.gum_high_text}]${u_}（k = ${a.gum_k}）；` +
+                     `d_low = ${a.d_low}，d_high = ${a.d_high}，δ = ${a.tolerance}：` +
+                     (a.validated ? "GUM 的结果通过验证（JCGM 101 8.2）" : "GUM 的结果未通过验证（JCGM 101 8.2），应以蒙特卡洛法的结果为准"));
+        }
+        out.push("n 次测量的量按 t 分布（ν = n − 1）抽样：n 小时它的标准差 √((n−1)/(n−3))·s/√n 大于 u_A = s/√n，" +
+                 "因此蒙特卡洛法的 u 可能大于 GUM 的 u_C。");
+        lines.replaceChildren(...out.map((text) => copy_line(document, text)));
+        status.textContent = "";
+        draw(a);
+    }
+
+    // The histogram, the GUM's normal curve over it, both intervals.
+    function draw(a) {
+        const counts = Array.from(a.histogram);
+        const top = Math.max(...counts);
+        if (!(top > 0) || !(a.histogram_high > a.histogram_low)) {
+            picture.replaceChildren();
+            return;
+        }
+        const [width, height, pad] = [600, 240, 20];
+        const svg = document.createElementNS(svg_ns, "svg");
+        svg.setAttribute("viewBox", `0 0 ${width} ${height}`);
+        svg.setAttribute("role", "img");
+        const title = document.createElementNS(svg_ns, "title");
+        title.textContent = `蒙特卡洛法的直方图：${a.trials} 个值，GUM 的正态曲线，两个 95% 包含区间`;
+        svg.append(title);
+        const span = a.histogram_high - a.histogram_low;
+        const x_of = (v) => pad + (v - a.histogram_low) / span * (width - 2 * pad);
+        const y_of = (c) => height - pad - c / top * (height - 2 * pad);
+        const bar = (width - 2 * pad) / counts.length;
+        counts.forEach((c, i) => {
+            const rect = document.createElementNS(svg_ns, "rect");
+            rect.setAttribute("class", "mc-bar");
+            rect.setAttribute("x", String(pad + i * bar));
+            rect.setAttribute("y", String(y_of(c)));
+            rect.setAttribute("width", String(Math.max(bar - 1, 0.5)));
+            rect.setAttribute("height", String(height - pad - y_of(c)));
+            svg.append(rect);
+        });
+        // The normal curve of the GUM's y and u_C, as counts in a bin.
+        if (a.gum_u > 0) {
+            const points = [];
+            for (let k = 0; k <= 120; ++k) {
+                const v = a.histogram_low + span * k / 120;
+                const z = (v - a.gum_y) / a.gum_u;
+                const c = Number(a.trials) * (span / counts.length) * Math.exp(-z * z / 2) / (a.gum_u * Math.sqrt(2 * Math.PI));
+                points.push(`${x_of(v).toFixed(1)},${Math.max(y_of(c), 0).toFixed(1)}`);
+            }
+            const curve = document.createElementNS(svg_ns, "polyline");
+            curve.setAttribute("class", "mc-curve");
+            curve.setAttribute("points", points.join(" "));
+            svg.append(curve);
+        }
+        for (const [v, kind] of [[a.low, "mc-symmetric"], [a.high, "mc-symmetric"], [a.shortest_low, "mc-shortest"],
+                                 [a.shortest_high, "mc-shortest"]]) {
+            const line = document.createElementNS(svg_ns, "line");
+            line.setAttribute("class", kind);
+            line.setAttribute("x1", String(x_of(v)));
+            line.setAttribute("x2", String(x_of(v)));
+            line.setAttribute("y1", String(pad));
+            line.setAttribute("y2", String(height - pad));
+            svg.append(line);
+        }
+        const legend = document.createElement("p");
+        legend.className = "note";
+        legend.textContent = "柱：蒙特卡洛法的值；曲线：GUM 的正态分布；实线：概率对称包含区间；虚线：最短包含区间。";
+        picture.replaceChildren(svg, legend);
+    }
+
+    async function start() {
+        if (request === null || running !== 0) {
+            return;
+        }
+        const number = Number(seed.value.trim());
+        if (!Number.isSafeInteger(number) || number < 0) {
+            status.textContent = "种子应是非负整数。";
+            return;
+        }
+        const args = {formula: request.formula, quantities: request.quantities, seed: number};
+        const unit = request.unit;
+        running = 1;
+        run_button.disabled = true;
+        lines.replaceChildren();
+        picture.replaceChildren();
+        status.textContent = "蒙特卡洛法：正在抽样……";
+        try {
+            worker ??= new window.Worker("typea-worker.js");
+        } catch {
+            worker = null;
+        }
+        if (worker === null) {
+            // (No worker here: the draw in the page, after this is drawn.)
+            const f = await functions();
+            window.setTimeout(() => show_answer(f.monte_carlo(args), unit), 50);
+            return;
+        }
+        stop.hidden = false;
+        worker.onmessage = (event) => {
+            const {progress, answer, failed} = event.data;
+            if (progress !== undefined) {
+                status.textContent = `蒙特卡洛法：已抽样 ${progress} 次……`;
+            } else if (answer !== undefined) {
+                show_answer(answer, unit);
+            } else {
+                end_run();
+                status.textContent = `蒙特卡洛法没能完成（${failed}）。`;
+            }
+        };
+        worker.onerror = () => {
+            stop_worker();
+            end_run();
+            status.textContent = "蒙特卡洛法没能在后台运行（此浏览器不允许）。";
+        };
+        worker.postMessage(args);
+    }
+
+    run_button.onclick = start;
+    stop.onclick = () => {
+        stop_worker();
+        end_run();
+        status.textContent = "蒙特卡洛法：已停止。";
+    };
+
+    return {
+        // The formula's GUM result is there (request: {formula, quantities,
+        // unit}), or not (null): the panel shows, or goes; what it showed
+        // goes when the request changes.
+        show(next) {
+            const same = JSON.stringify(next) === JSON.stringify(request);
+            if (same) {
+                return;
+            }
+            if (running !== 0) {
+                stop_worker();
+                end_run();
+            }
+            request = next;
+            container.hidden = next === null;
+            lines.replaceChildren();
+            picture.replaceChildren();
+            status.textContent = "";
+        },
+    };
+}
