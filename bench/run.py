@@ -17,7 +17,7 @@ each: paths.py (the programs, the sizes), workloads.py (the data),
 runs.py (the tools compared and one timed run of a program), profiles.py
 (where typea's time goes), report.py (the page, one function per table).
 
-Usage: bench/run.py [--quick] [--against REV[=LABEL] ...] [--page [--page-against REV]]
+Usage: bench/run.py [--quick] [--against REV[=LABEL] ...] [--page [--page-against REV]] [--monte-carlo]
   --quick    fewer runs, for a first look
   --page     only the page (its size and bench/web_bench.mjs in chromium):
              its section of docs/benchmarks.md made anew, the rest kept
@@ -25,6 +25,11 @@ Usage: bench/run.py [--quick] [--against REV[=LABEL] ...] [--page [--page-agains
              with --page, also the page's start against the page as it was
              at the git revision REV (built in a temporary work tree):
              bench/page_start.mjs, a phone slowed 6x, alternating pairs
+  --monte-carlo
+             only the Monte Carlo method: 10^6 draws of a three-quantity
+             formula in the lab's module (Node) and natively
+             (bench/monte_carlo.mjs), its section of docs/benchmarks.md
+             made anew, the rest kept
   --against  also build typea as it was at the git revision REV (in a
              temporary work tree) and time it alternating with this tree's,
              through a pipe, with output at a pseudo-terminal and on one long
@@ -53,8 +58,12 @@ def main():
     parser.add_argument("--against", action="append", default=[], metavar="REV[=LABEL]")
     parser.add_argument("--page", action="store_true")
     parser.add_argument("--page-against", metavar="REV")
+    parser.add_argument("--monte-carlo", action="store_true")
     args = parser.parse_args()
     quick = args.quick
+    if args.monte_carlo:
+        monte_carlo(quick)
+        return
     if args.page:
         page = page_sizes()
         if page:
@@ -222,6 +231,52 @@ def page_start(rev, quick):
         subprocess.run(["git", "worktree", "remove", "--force", folder], cwd=ROOT, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
         shutil.rmtree(folder, ignore_errors=True)
+
+
+def monte_carlo(quick):
+    """10^6 draws of the Monte Carlo method in the lab's module and natively
+    (bench/monte_carlo.mjs), into their section of the report."""
+    subprocess.run(["cmake", "--preset", "release"], cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", "--preset", "release", "--target", "monte_carlo_cli"], cwd=ROOT, check=True,
+                   stdout=subprocess.DEVNULL)
+    run = subprocess.run(["node", os.path.join(ROOT, "bench", "monte_carlo.mjs"),
+                          os.path.join(ROOT, "build", "wasm", "typea-async.wasm"),
+                          os.path.join(ROOT, "build", "release", "tests", "monte_carlo_cli"), "--json", "--runs",
+                          "3" if quick else "9"], cwd=ROOT, capture_output=True, text=True)
+    if run.returncode != 0:
+        sys.exit(f"the Monte Carlo method cannot be measured here: {run.stderr.strip()[-300:]}")
+    mc = json.loads(run.stdout)
+    print(f"the Monte Carlo method: {mc['trials']} draws in {mc['module']:.3f} s (module), "
+          f"{mc['native']:.3f} s (native)", flush=True)
+    replace_section("The Monte Carlo method", [
+        "## The Monte Carlo method",
+        "",
+        f"{mc['trials']} draws of a three-quantity formula (a cylinder's density, ρ = 4m/(πd²h): d and h of five",
+        "readings each with their limits' rectangulars, m measured once), the adaptive procedure bypassed",
+        f"(bench/monte_carlo.mjs, medians of {mc['runs']} runs alternating; target: at most 1 s in the page's module).",
+        "",
+        "| | seconds |",
+        "|---|---|",
+        f"| the lab's module under Node (V8, as in the page's worker) | {mc['module']:.3f} |",
+        f"| the same program natively (monte_carlo_cli, its start included) | {mc['native']:.3f} |",
+        ""])
+
+
+def replace_section(title, lines):
+    """The report's section `title` made anew (added at the end when it has
+    none), the rest of it kept."""
+    with open(REPORT) as file:
+        text = file.read()
+    start = text.find(f"\n## {title}\n")
+    if start == -1:
+        text = text.rstrip("\n") + "\n\n"
+        start = len(text) - 1
+        end = -1
+    else:
+        end = text.find("\n## ", start + 1)
+    new = "\n".join(lines) + "\n"
+    with open(REPORT, "w") as file:
+        file.write(text[:start + 1] + new + (text[end:] if end != -1 else ""))
 
 
 def replace_page_section(lines):

@@ -2,6 +2,7 @@
 // (web_monte_carlo.mjs): cases on standard input,
 //   case FORMULA
 //   seed N
+//   least N                           (at least N draws; 0 unless told)
 //   q SYMBOL MEAN U U_A COUNT FREEDOM PARTNER COVARIANCE LIMIT   (one a quantity;
 //                                     nan for none, - for no partner or limit)
 //   end
@@ -36,6 +37,7 @@ int main() {
     static program p;
     std::string line, formula;
     std::uint64_t seed = 0;
+    std::int64_t least = 0;
     std::vector<std::string> symbols, partners, limits;
     std::vector<quantity> q;
     std::vector<double> u_a, readings;
@@ -53,6 +55,8 @@ int main() {
             readings.clear();
         } else if (word == "seed") {
             in >> seed;
+        } else if (word == "least") {
+            in >> least;
         } else if (word == "q") {
             std::string symbol, mean, u, a, count, freedom, partner, covariance, limit;
             in >> symbol >> mean >> u >> a >> count >> freedom >> partner >> covariance >> limit;
@@ -95,7 +99,7 @@ int main() {
             inputs_of(q.data(), u_a.data(), readings.data(), limit.data(), static_cast<int>(count), inputs.data());
             static monte_carlo_result r;
             monte_carlo(p, inputs.data(), static_cast<int>(count), seed, values.data(),
-                        static_cast<std::int64_t>(values.size()), r);
+                        static_cast<std::int64_t>(values.size()), r, least);
             std::printf("%" PRId64, r.trials);
             for (const double v : {r.y, r.u, r.low, r.high, r.shortest_low, r.shortest_high}) {
                 std::printf(" %016" PRIx64, bits_of(v));

@@ -314,6 +314,44 @@ ${await driver.value(fault)}`));
             .catch(async (error) => fail(`${error.message}\n${await driver.value(listed)}\n${await driver.value(text_of("fit-note"))}`));
     }],
 
+    ["Monte Carlo beside the GUM's result", async (driver) => {
+        for (const [values, symbol] of [[["20.02", "20.04", "20.00", "20.02", "20.03"], "d"],
+                                        [["50.12", "50.10", "50.14", "50.11", "50.13"], "h"]]) {
+            await typed_run(driver, values);
+            await lab_fields(driver, [["lab-limit", "0.02"], ["lab-unit", "mm"], ["lab-symbol", symbol]]);
+            await wait_for(driver, text_of("lab-symbol-note") + `.includes('已保存为量 ${symbol}')`, `${symbol} kept`, 10000);
+        }
+        await driver.value("(document.getElementById('formula').scrollIntoView(), document.getElementById('formula').focus(), true)");
+        await driver.type("V = pi*d^2*h/4");
+        await wait_for(driver, shown("monte-carlo"), "the Monte Carlo method offered under the GUM's result", 10000);
+        await driver.value("(document.getElementById('mc-seed').value = '936', true)");
+        const mc_lines = "[...document.querySelectorAll('#mc-lines li span')].map((s) => s.textContent).join('\\n')";
+        const run = async () => {
+            await driver.value("(document.getElementById('mc-lines').replaceChildren(), true)");
+            await driver.value("document.querySelector('#monte-carlo button').click()");
+            await wait_for(driver, `${mc_lines} !== ''`, "the Monte Carlo method's lines", 60000)
+                .catch(async (error) => fail(`${error.message}\nsaid: ${await driver.value(
+                    "document.querySelector('#monte-carlo p').textContent")}`));
+            return driver.value(mc_lines);
+        };
+        const first = await run();
+        for (const wanted of [/^蒙特卡洛法：V = \d+，u\(V\) = \d+(\.\d+)?$/m, /^95% 包含区间（概率对称）：\[\d+, \d+\]$/m,
+                              /^95% 最短包含区间：\[\d+, \d+\]$/m, /^抽样次数 M = \d+（种子 936）/m,
+                              /^GUM 的结果：\[\d+, \d+\]（k = [\d.]+）；d_low = .*GUM 的结果(未)?通过验证/m]) {
+            if (!wanted.test(first)) {
+                fail(`the Monte Carlo method's lines have no ${wanted}:\n${first}`);
+            }
+        }
+        if (!(await driver.value("document.querySelector('#mc-picture svg rect') !== null"))) {
+            fail("no histogram of the Monte Carlo method's values");
+        }
+        // The same seed, the same lines.
+        const again = await run();
+        if (again !== first) {
+            fail(`the same seed, other lines:\n${first}\n${again}`);
+        }
+    }],
+
     ["the report does not leave the page whole", async (driver) => {
         if (!(await driver.value(text_of("intro"))).includes("间接测量") ||
             (await driver.value("document.getElementById('lab-symbol').placeholder")) === "" ||

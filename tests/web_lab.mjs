@@ -41,6 +41,8 @@ const cases = [
      {data: "1 2\n2 x", y_limit: "", round_up: false, k: "standard"}],
     ["line_fit", {data: "1 2.1\n2 3.9\n3 6.2\n4 7.8", y_limit: "", round_up: true, k: "two"},
      {data: "1 2.1\n2 3.9\n3 6.2", y_limit: "x", round_up: false, k: "standard"}],
+    ["monte_carlo", {formula: "V = pi*d^2*h/4", quantities: [d, {...h, count: 5}], seed: 1, least: 0},
+     {formula: "2*", quantities: [d], seed: 1, least: 0}],
     ["indirect", {formula: "a + b*30", quantities: [{...d, symbol: "a", freedom: 9, partner: "b", covariance: -1e-5},
                                                     {...h, symbol: "b", freedom: 9, partner: "a", covariance: -1e-5}],
                   round_up: false, k: "two"},

@@ -61,7 +61,7 @@ if (native.status !== 0) {
 const expected = native.stdout.trim().split("\n");
 const wrong = [];
 cases.forEach(([what, formula, quantities, seed, holds], k) => {
-    const r = lab.monte_carlo({formula, quantities, seed});
+    const r = lab.monte_carlo({formula, quantities, seed, least: 0});
     if (r.fault !== "") {
         wrong.push(`${what}: ${r.fault}`);
         return;

@@ -5,8 +5,8 @@
 // own (Xvfb): what the engines driven over WebDriver run (web_common.mjs's
 // engine_sequence: the dialogue's start from file://, the session every
 // engine runs, equal readings, the lab report, indirect measurement, Grubbs'
-// test, a Chinese keyboard's forms), then the student's flow of paired readings
-// (web_flows.mjs).
+// test, a Chinese keyboard's forms), then the student's flows of paired readings and
+// of the Monte Carlo method (web_flows.mjs).
 // What goes wrong in the page fails it (the page marks its own errors and
 // unhandled rejections; a crashed web process fails the driver's calls).
 //
@@ -117,9 +117,9 @@ try {
         open: (url) => browser.get(url),
     });
     const checked = await engine_sequence(driver, {page_folder, url: server.url, native});
-    const flows = await student_flows(driver, ["paired readings"]);
+    const flows = await student_flows(driver, ["paired readings", "Monte Carlo"]);
     const version = (await browser.getCapabilities()).get("browserVersion");
-    console.log(`WebKitGTK ${version}: ${checked}; ${flows} (paired readings)`);
+    console.log(`WebKitGTK ${version}: ${checked}; ${flows} (paired readings, Monte Carlo)`);
 } finally {
     await browser?.quit().catch(() => {});
     server.close();

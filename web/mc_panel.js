@@ -163,7 +163,7 @@ export function create(document, window, container, functions) {
             status.textContent = "种子应是非负整数。";
             return;
         }
-        const args = {formula: request.formula, quantities: request.quantities, seed: number};
+        const args = {formula: request.formula, quantities: request.quantities, seed: number, least: 0};
         const unit = request.unit;
         running = 1;
         run_button.disabled = true;

@@ -115,7 +115,8 @@ using page_quantity_records = page_records;
                                             field(slope_clause, text) field(y_limit_reading, limit_reading)
 
 // The Monte Carlo method beside the GUM's result (JCGM 101): the formula
-// over the quantities and the seed of the draws; what is wrong (empty:
+// over the quantities, the seed of the draws and the least number of them
+// (0: as the adaptive procedure finds); what is wrong (empty:
 // nothing), or M (and the draws where the formula has no value), whether
 // the adaptive procedure stopped stable, whether u(y) is defined (not when
 // a quantity of two or three readings is used: its symbol), the formula's
@@ -124,7 +125,8 @@ using page_quantity_records = page_records;
 // interval, d_low, d_high, the tolerance and whether the GUM's result is
 // validated, and the histogram of the values (counts of equal bins from
 // histogram_low to histogram_high).
-#define TYPEA_MONTE_CARLO_ARGUMENTS(field) field(formula, text) field(quantities, quantity_records) field(seed, whole)
+#define TYPEA_MONTE_CARLO_ARGUMENTS(field) \
+    field(formula, text) field(quantities, quantity_records) field(seed, whole) field(least, whole)
 #define TYPEA_MONTE_CARLO_ANSWER(field)                                                                              \
     field(fault, text) field(trials, whole) field(undefined_draws, whole) field(stable, flag) field(u_defined, flag) \
         field(undefined_symbol, text) field(name, text) field(y, number) field(u, number) field(low, number)         \

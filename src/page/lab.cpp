@@ -313,7 +313,7 @@ const monte_carlo_answer* monte_carlo_call(const monte_carlo_arguments& a) {
         }
     }
     inputs_of(quantities, u_a, readings, limits, count, inputs);
-    monte_carlo(p, inputs, count, static_cast<std::uint64_t>(a.seed), values, room, r, 0, block_done);
+    monte_carlo(p, inputs, count, static_cast<std::uint64_t>(a.seed), values, room, r, a.least, block_done);
     if (r.fault.size > 0) {
         fault.add(r.fault.view());
         answer.fault = fault.view();
