@@ -2,9 +2,10 @@
 // The Monte Carlo method (JCGM 101) in the page's own module against the
 // same program natively (monte_carlo_cli): for each case and seed, the same
 // number of draws and the same bits of y, u(y) and the intervals' ends;
-// and what the inputs' distributions must give: four rectangulars of
-// standard deviation 1 summed (u = 2, the 95 % interval ±3.8794 from the
-// Irwin–Hall distribution, to the tolerance of u's two digits), a quantity
+// and what the inputs' distributions must give, to the tolerance of u's
+// two digits: JCGM 101's four normals summed (9.2.2: u = 2.00, ±3.92),
+// four rectangulars of standard deviation 1 summed (9.2.3: u = 2, the 95 %
+// interval ±3.88, ±3.8794 from the Irwin–Hall distribution), a quantity
 // of n readings as Student's t (u = √((n − 1)/(n − 3))·s/√n), a fitted
 // line's pair with its covariance (GUM H.3), a quantity of three readings
 // (u(y) undefined, its symbol named).
@@ -32,6 +33,13 @@ const pair = [quantity("a", fit.a, fit.u_a_value, fit.u_a_value, 10, "", {freedo
               quantity("b", fit.b, fit.u_b_value, fit.u_b_value, 10, "", {freedom: fit.nu, partner: "a",
                                                                             covariance: fit.cov_value})];
 const cases = [
+    // JCGM 101 9.2.2: four standard normals (here t with ν = 10^6), its
+    // table: y = 0.00, u = 2.00, [−3.92, 3.92] by both methods.
+    ["four normals", "a + b + c + d", ["a", "b", "c", "d"].map((s) => quantity(s, 0, 1, 1, 1000001)), 922,
+     (r) => Math.abs(r.y) <= 0.05 && Math.abs(r.u - 2) <= 0.05 && Math.abs(r.high - 3.92) <= 0.05 &&
+            Math.abs(r.low + 3.92) <= 0.05 && r.validated],
+    // JCGM 101 9.2.3: four rectangulars of standard deviation 1: its table
+    // gives [−3.88, 3.88] by Monte Carlo against the GUM's [−3.92, 3.92].
     ["four rectangulars", "a + b + c + d", ["a", "b", "c", "d"].map((s) => quantity(s, 0, 1, NaN, 1, String(w))), 101,
      (r) => Math.abs(r.u - 2) <= 0.05 && Math.abs(r.high - 3.8794) <= 0.05 && Math.abs(r.low + 3.8794) <= 0.05 &&
             r.validated],
