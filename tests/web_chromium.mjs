@@ -41,7 +41,7 @@
 import fs from "node:fs";
 import path from "node:path";
 import {
-    arguments_or_skip, chinese_keyboard, chromium_launch_options, chromium_or_skip, dialogue_reload_and_keys,
+    arguments_or_skip, chinese_keyboard, chromium_launch_options, chromium_or_skip, dialogue_reload_and_keys, lab_or_skip,
     equal_readings, fail, gbk, grubbs_flow, guarded, indirect_flow, indirect_table, kept_runs, lab_panel, lab_table,
     last_results, log_text, native_output, no_faults, require_web, result_lines, serve, skip, state,
     three_values_input, typed_run, wait_for, wait_for_log, wait_for_state,
@@ -123,6 +123,24 @@ const scenarios = {
         await page.goto(server.url);
         await wait_for_state(driver, "line");
         const checked = await student_flows(driver);
+        // The Monte Carlo method in Chromium's page and under Node: the same
+        // bits from the same seed.
+        const {lab} = await lab_or_skip(path.join(page_folder, "..", "typea-async.wasm"));
+        const quantity = (symbol, mean, u, u_a, count, limit) => ({symbol, mean, u, u_a, count, freedom: NaN,
+                                                                  partner: "", covariance: 0, limit});
+        const args = {formula: "ρ = 4*m/(pi*d^2*h)", seed: 2026, least: 0,
+                      quantities: [quantity("d", 20.022, 0.01332, 0.006633, 5, "0.02"),
+                                   quantity("h", 50.12, 0.01633, 0.011547, 5, "0.02"),
+                                   quantity("m", 123.45, 0.005774, NaN, 1, "0.01")]};
+        const node_side = ((r) => [r.trials, r.y, r.u, r.low, r.high, r.shortest_low, r.shortest_high].map(String)
+            .join(" "))(lab.monte_carlo(args));
+        const page_side = await page.evaluate(async (given) => {
+            const r = (await typea.functions()).monte_carlo(given);
+            return [r.trials, r.y, r.u, r.low, r.high, r.shortest_low, r.shortest_high].map(String).join(" ");
+        }, args);
+        if (page_side !== node_side) {
+            fail(`the Monte Carlo method from the same seed: in Chromium ${page_side}, under Node ${node_side}`);
+        }
         await typed_run(driver, ["20.02", "20.04", "20.00"]);
         await page.fill("#lab-limit", "0.02");
         await page.fill("#lab-symbol", "d");
@@ -143,7 +161,8 @@ const scenarios = {
             fail(`printed, the lab panel shows ${printed} of its inputs`);
         }
         await context.close();
-        console.log(`${checked} at a phone's width; the report downloaded as UTF-8 text and CSV; printed with its inputs`);
+        console.log(`${checked} at a phone's width; the Monte Carlo method's bits the same in Chromium as under ` +
+                    "Node; the report downloaded as UTF-8 text and CSV; printed with its inputs");
     },
 
     // From the folder itself.
