@@ -60,7 +60,8 @@ export function create(document, window, container, functions) {
         worker = null;
     }
 
-    function show_answer(a, unit) {
+    // (seed: the one the draws were made from, as it was sent.)
+    function show_answer(a, unit, seed_sent, has_readings) {
         end_run();
         if (a.fault !== "") {
             status.textContent = "";
@@ -79,18 +80,24 @@ export function create(document, window, container, functions) {
         }
         out.push(`95% 包含区间（概率对称）：[${a.low_text}, ${a.high_text}]${u_}`,
                  `95% 最短包含区间：[${a.shortest_low_text}, ${a.shortest_high_text}]${u_}`,
-                 `抽样次数 M = ${a.trials}（种子 ${seed.value.trim()}）` +
+                 `抽样次数 M = ${a.trials}（种子 ${seed_sent}）` +
                  (!a.u_defined ? "：固定次数" : a.stable ? "：u 的两位有效数字已稳定（JCGM 101 7.9）" : "：已到上限，尚未稳定"));
-        if (a.undefined_draws > 0n) {
-            out.push(`有 ${a.undefined_draws} 次抽样中公式没有定义（例如负数开方），已略去。`);
+        const dropped = a.undefined_draws > 0n;
+        if (dropped) {
+            out.push(`有 ${a.undefined_draws} 次抽样中公式没有定义（例如负数开方），已略去：上面的结果只是公式有定义的` +
+                     "那部分抽样的分布，应先检查公式和各量。");
         }
         if (a.gum_low_text !== "") {
             out.push(`GUM 的结果：[${a.gum_low_text}, ${a.gum_high_text}]${u_}（k = ${a.gum_k}）；` +
                      `d_low = ${a.d_low}，d_high = ${a.d_high}，δ = ${a.tolerance}：` +
-                     (a.validated ? "GUM 的结果通过验证（JCGM 101 8.2）" : "GUM 的结果未通过验证（JCGM 101 8.2），应以蒙特卡洛法的结果为准"));
+                     (a.validated ? "GUM 的结果通过验证（JCGM 101 8.2）"
+                      : `GUM 的结果未通过验证（JCGM 101 8.2）${dropped ? "" : "，应以蒙特卡洛法的结果为准"}。原因可能是公式在` +
+                        "各量的分布范围内弯曲，也可能是测量次数少：那时 t 分布的尾部比 GUM 的近似更宽"));
         }
-        out.push("n 次测量的量按 t 分布（ν = n − 1）抽样：n 小时它的标准差 √((n−1)/(n−3))·s/√n 大于 u_A = s/√n，" +
-                 "因此蒙特卡洛法的 u 可能大于 GUM 的 u_C。");
+        if (has_readings) {
+            out.push("n 次测量的量按 t 分布（ν = n − 1）抽样：n 小时它的标准差 √((n−1)/(n−3))·s/√n 大于 u_A = s/√n，" +
+                     "因此蒙特卡洛法的 u 可能大于 GUM 的 u_C。");
+        }
         lines.replaceChildren(...out.map((text) => copy_line(document, text)));
         status.textContent = "";
         draw(a);
@@ -99,7 +106,10 @@ export function create(document, window, container, functions) {
     // The histogram, the GUM's normal curve over it, both intervals.
     function draw(a) {
         const counts = Array.from(a.histogram);
-        const top = Math.max(...counts);
+        const span = a.histogram_high - a.histogram_low;
+        // (As tall as the highest bar or the GUM's curve, whichever is.)
+        const peak = a.gum_u > 0 ? Number(a.trials) * (span / counts.length) / (a.gum_u * Math.sqrt(2 * Math.PI)) : 0;
+        const top = Math.max(...counts, Number.isFinite(peak) ? peak : 0);
         if (!(top > 0) || !(a.histogram_high > a.histogram_low)) {
             picture.replaceChildren();
             return;
@@ -111,7 +121,6 @@ export function create(document, window, container, functions) {
         const title = document.createElementNS(svg_ns, "title");
         title.textContent = `蒙特卡洛法的直方图：${a.trials} 个值，GUM 的正态曲线，两个 95% 包含区间`;
         svg.append(title);
-        const span = a.histogram_high - a.histogram_low;
         const x_of = (v) => pad + (v - a.histogram_low) / span * (width - 2 * pad);
         const y_of = (c) => height - pad - c / top * (height - 2 * pad);
         const bar = (width - 2 * pad) / counts.length;
@@ -131,7 +140,7 @@ export function create(document, window, container, functions) {
                 const v = a.histogram_low + span * k / 120;
                 const z = (v - a.gum_y) / a.gum_u;
                 const c = Number(a.trials) * (span / counts.length) * Math.exp(-z * z / 2) / (a.gum_u * Math.sqrt(2 * Math.PI));
-                points.push(`${x_of(v).toFixed(1)},${Math.max(y_of(c), 0).toFixed(1)}`);
+                points.push(`${x_of(v).toFixed(1)},${y_of(c).toFixed(1)}`);
             }
             const curve = document.createElementNS(svg_ns, "polyline");
             curve.setAttribute("class", "mc-curve");
@@ -165,6 +174,8 @@ export function create(document, window, container, functions) {
         }
         const args = {formula: request.formula, quantities: request.quantities, seed: number, least: 0};
         const unit = request.unit;
+        const sent = String(number);
+        const has_readings = request.quantities.some((q) => q.count >= 2 && q.partner === "");
         running = 1;
         run_button.disabled = true;
         lines.replaceChildren();
@@ -178,7 +189,7 @@ export function create(document, window, container, functions) {
         if (worker === null) {
             // (No worker here: the draw in the page, after this is drawn.)
             const f = await functions();
-            window.setTimeout(() => show_answer(f.monte_carlo(args), unit), 50);
+            window.setTimeout(() => show_answer(f.monte_carlo(args), unit, sent, has_readings), 50);
             return;
         }
         stop.hidden = false;
@@ -187,7 +198,7 @@ export function create(document, window, container, functions) {
             if (progress !== undefined) {
                 status.textContent = `蒙特卡洛法：已抽样 ${progress} 次……`;
             } else if (answer !== undefined) {
-                show_answer(answer, unit);
+                show_answer(answer, unit, sent, has_readings);
             } else {
                 end_run();
                 status.textContent = `蒙特卡洛法没能完成（${failed}）。`;

@@ -10,9 +10,11 @@
 // standard normal by Marsaglia's polar method; χ² by Marsaglia and Tsang's
 // gamma method (and u² for the half-integer's boost); every logarithm the
 // program's own (its series in plain double arithmetic, no library call),
-// so that the same seed gives the same bits wherever IEEE double is
+// so that the same seed gives the same draws wherever IEEE double is
 // rounded to nearest without fused multiply-add. (The formula itself runs
-// as the dual numbers run it, with the C library's functions.)
+// as the dual numbers run it, with the C library's functions: a formula
+// with sin, exp and the like may differ in its last bits between
+// platforms' libraries, and so may what follows from them.)
 #pragma once
 
 #include <cstdint>
@@ -104,6 +106,6 @@ validation validate(double y, double u_c, double expanded, double low, double hi
 void add_to_place_of(lab_text& text, double v, double u);
 
 // The program's own natural logarithm of x (finite, above zero), in plain
-// double arithmetic: within an ulp or two of the true value, the same bits
-// on every platform.
+// double arithmetic: within three ulps of the true value, the same bits on
+// every platform.
 double plain_log(double x);
