@@ -272,6 +272,10 @@ ${await driver.value(fault)}`));
         if (!(await driver.value("document.querySelector('#fit-picture svg') !== null"))) {
             fail("no plot of the pairs");
         }
+        // The residuals' view, kept as the pairs change.
+        const view = "document.querySelector('#fit-picture .buttons button').textContent";
+        await driver.value("(document.querySelector('#fit-picture .buttons button').click(), true)");
+        await wait_for(driver, `${view} === '拟合图'`, "the residuals shown", 5000);
         await driver.value("(document.getElementById('formula').scrollIntoView(), document.getElementById('formula').focus(), true)");
         await driver.type("l = c + k*2.5");
         const indirect_state = async () => `the formula: ${await driver.value(field_value("formula"))}, the section:\n` +
@@ -307,6 +311,8 @@ ${await driver.value(fault)}`));
         await driver.type("7 14.02");
         await wait_for(driver, `${listed}.includes('直线拟合的斜率，7 个点')`, "the kept slope follows the pairs", 10000)
             .catch(async (error) => fail(`${error.message}\n${await driver.value(listed)}`));
+        await wait_for(driver, `${view} === '拟合图' && document.querySelector('#fit-picture title').textContent.includes('残差')`,
+                       "the residuals' view kept as the pairs change", 5000);
         await driver.press("Enter");
         await driver.type("8 x");
         await wait_for(driver, `${listed} === '' && ${text_of("fit-note")}.includes('不能保存为量 k')`,

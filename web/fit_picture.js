@@ -322,6 +322,7 @@ export function create(document, section) {
     section.classList.add("fit-picture");
     let shown = null; // {answer, decimals, labels, residuals, width} of the picture shown
     let asked = 0;    // the show or hide asked for last
+    let residuals = false; // the view chosen, kept as the data change
 
     function lay_out(again = false) {
         const width = size_for(section.clientWidth).width;
@@ -375,12 +376,12 @@ export function create(document, section) {
             }
             if (f !== null) {
                 const decimals = decimals_of(f);
-                // (The view chosen stays as the data change.)
-                const picture = {answer, decimals, labels: {...labels}, residuals: shown?.residuals ?? false, width: 0};
+                const picture = {answer, decimals, labels: {...labels}, residuals, width: 0};
                 const saved = () => draw_fit(document, answer, decimals, picture.labels, `fit-${++drawn}-saved`,
                                              saved_size, picture.residuals);
                 const turn = button(picture.residuals ? "拟合图" : "残差图", () => {
                     picture.residuals = !picture.residuals;
+                    residuals = picture.residuals;
                     turn.textContent = picture.residuals ? "拟合图" : "残差图";
                     lay_out(true);
                 });
