@@ -348,8 +348,11 @@ ${await driver.value(fault)}`));
                 fail(`the Monte Carlo method's lines have no ${wanted}:\n${first}`);
             }
         }
-        if (!(await driver.value("document.querySelector('#mc-picture svg rect') !== null"))) {
-            fail("no histogram of the Monte Carlo method's values");
+        if (!(await driver.value("document.querySelector('#mc-picture svg rect.mc-bar') !== null && " +
+                                 "document.querySelector('#mc-picture svg desc').textContent !== '' && " +
+                                 "[...document.querySelectorAll('#mc-picture button')].map((b) => b.textContent).join() === " +
+                                 "'保存图片（PNG）,保存图片（SVG）'"))) {
+            fail("no histogram of the Monte Carlo method's values, described, to be saved");
         }
         // The same seed, the same lines.
         const again = await run();

@@ -11,6 +11,8 @@
 // worker (a page opened from its folder), the draw runs in the page.
 // Every number is the program's; the page draws the curve alone.
 import { copy_line } from "./copy_line.js";
+import { save } from "./download.js";
+import { colours, save_png, svg_blob } from "./picture.js";
 
 const svg_ns = "http://www.w3.org/2000/svg";
 
@@ -61,7 +63,7 @@ export function create(document, window, container, functions) {
     }
 
     // (seed: the one the draws were made from, as it was sent.)
-    function show_answer(a, unit, seed_sent, has_readings) {
+    function show_answer(a, unit, seed_sent, has_readings, few_readings) {
         end_run();
         if (a.fault !== "") {
             status.textContent = "";
@@ -92,7 +94,11 @@ export function create(document, window, container, functions) {
                      `d_low = ${a.d_low}，d_high = ${a.d_high}，δ = ${a.tolerance}：` +
                      (a.validated ? "GUM 的结果通过验证（JCGM 101 8.2）"
                       : `GUM 的结果未通过验证（JCGM 101 8.2）${dropped ? "" : "，应以蒙特卡洛法的结果为准"}。原因可能是公式在` +
-                        "各量的分布范围内弯曲，也可能是测量次数少：那时 t 分布的尾部比 GUM 的近似更宽"));
+                        "各量的分布范围内弯曲，也可能是测量次数少：那时 t 分布的尾部比 GUM 的近似更宽。"));
+        }
+        if (a.u_defined && few_readings) {
+            out.push("有的量只测了 4 或 5 次（ν ≤ 4）：公式若不是线性的，Y 的方差可能不存在，u 会随种子变化；" +
+                     "可换几个种子比较，或以包含区间为准。");
         }
         if (has_readings) {
             out.push("n 次测量的量按 t 分布（ν = n − 1）抽样：n 小时它的标准差 √((n−1)/(n−3))·s/√n 大于 u_A = s/√n，" +
@@ -115,18 +121,33 @@ export function create(document, window, container, functions) {
             return;
         }
         const [width, height, pad] = [600, 240, 20];
+        // (Its colours the dark screen's, as the series' picture's: the
+        // page's style gives it the page's; saved, it keeps them.)
         const svg = document.createElementNS(svg_ns, "svg");
-        svg.setAttribute("viewBox", `0 0 ${width} ${height}`);
-        svg.setAttribute("role", "img");
+        for (const [name, value] of [["viewBox", `0 0 ${width} ${height}`], ["width", width], ["height", height],
+                                     ["role", "img"], ["xmlns", svg_ns]]) {
+            svg.setAttribute(name, String(value));
+        }
         const title = document.createElementNS(svg_ns, "title");
         title.textContent = `蒙特卡洛法的直方图：${a.trials} 个值，GUM 的正态曲线，两个 95% 包含区间`;
-        svg.append(title);
+        const desc = document.createElementNS(svg_ns, "desc");
+        desc.textContent = `${a.histogram.length} 个柱从 ${a.histogram_low} 到 ${a.histogram_high}；` +
+                           `GUM 的正态曲线（y = ${a.gum_y}，u_C = ${a.gum_u}）；` +
+                           `概率对称包含区间 [${a.low_text}, ${a.high_text}]，最短包含区间 ` +
+                           `[${a.shortest_low_text}, ${a.shortest_high_text}]。`;
+        const background = document.createElementNS(svg_ns, "rect");
+        for (const [name, value] of [["class", "background"], ["width", width], ["height", height],
+                                     ["fill", colours.background]]) {
+            background.setAttribute(name, String(value));
+        }
+        svg.append(title, desc, background);
         const x_of = (v) => pad + (v - a.histogram_low) / span * (width - 2 * pad);
         const y_of = (c) => height - pad - c / top * (height - 2 * pad);
         const bar = (width - 2 * pad) / counts.length;
         counts.forEach((c, i) => {
             const rect = document.createElementNS(svg_ns, "rect");
             rect.setAttribute("class", "mc-bar");
+            rect.setAttribute("fill", colours.point);
             rect.setAttribute("x", String(pad + i * bar));
             rect.setAttribute("y", String(y_of(c)));
             rect.setAttribute("width", String(Math.max(bar - 1, 0.5)));
@@ -144,6 +165,9 @@ export function create(document, window, container, functions) {
             }
             const curve = document.createElementNS(svg_ns, "polyline");
             curve.setAttribute("class", "mc-curve");
+            curve.setAttribute("fill", "none");
+            curve.setAttribute("stroke", colours.mean);
+            curve.setAttribute("stroke-width", "2");
             curve.setAttribute("points", points.join(" "));
             svg.append(curve);
         }
@@ -151,6 +175,11 @@ export function create(document, window, container, functions) {
                                  [a.shortest_high, "mc-shortest"]]) {
             const line = document.createElementNS(svg_ns, "line");
             line.setAttribute("class", kind);
+            line.setAttribute("stroke", colours.text);
+            line.setAttribute("stroke-width", "1.5");
+            if (kind === "mc-shortest") {
+                line.setAttribute("stroke-dasharray", "4 3");
+            }
             line.setAttribute("x1", String(x_of(v)));
             line.setAttribute("x2", String(x_of(v)));
             line.setAttribute("y1", String(pad));
@@ -160,7 +189,19 @@ export function create(document, window, container, functions) {
         const legend = document.createElement("p");
         legend.className = "note";
         legend.textContent = "柱：蒙特卡洛法的值；曲线：GUM 的正态分布；实线：概率对称包含区间；虚线：最短包含区间。";
-        picture.replaceChildren(svg, legend);
+        const buttons = document.createElement("div");
+        buttons.className = "buttons";
+        const button = (text, action) => {
+            const made = document.createElement("button");
+            made.type = "button";
+            made.textContent = text;
+            made.onclick = action;
+            return made;
+        };
+        buttons.append(button("保存图片（PNG）", () => save_png(document, svg.cloneNode(true), "typea-monte-carlo.png")),
+                       button("保存图片（SVG）", () => save(document, svg_blob(svg.cloneNode(true)),
+                                                           "typea-monte-carlo.svg")));
+        picture.replaceChildren(svg, legend, buttons);
     }
 
     async function start() {
@@ -176,6 +217,8 @@ export function create(document, window, container, functions) {
         const unit = request.unit;
         const sent = String(number);
         const has_readings = request.quantities.some((q) => q.count >= 2 && q.partner === "");
+        const few_readings = request.quantities.some((q) => (q.partner === "" && q.count >= 4 && q.count <= 5) ||
+                                                             (q.partner !== "" && q.freedom <= 4));
         running = 1;
         run_button.disabled = true;
         lines.replaceChildren();
@@ -189,7 +232,7 @@ export function create(document, window, container, functions) {
         if (worker === null) {
             // (No worker here: the draw in the page, after this is drawn.)
             const f = await functions();
-            window.setTimeout(() => show_answer(f.monte_carlo(args), unit, sent, has_readings), 50);
+            window.setTimeout(() => show_answer(f.monte_carlo(args), unit, sent, has_readings, few_readings), 50);
             return;
         }
         stop.hidden = false;
@@ -198,7 +241,7 @@ export function create(document, window, container, functions) {
             if (progress !== undefined) {
                 status.textContent = `蒙特卡洛法：已抽样 ${progress} 次……`;
             } else if (answer !== undefined) {
-                show_answer(answer, unit, sent, has_readings);
+                show_answer(answer, unit, sent, has_readings, few_readings);
             } else {
                 end_run();
                 status.textContent = `蒙特卡洛法没能完成（${failed}）。`;
