@@ -59,7 +59,7 @@ export function create(document, panel, functions, quantities, page, on_mapped, 
     const fresh_note = panel.querySelector("#lab-fresh");
     const list = panel.querySelector("#lab-lines");
     let results = null; // the run's: {count, values, mean, uncertainty, mean_text, uncertainty_text}
-    let texts = [];     // its values as typed (undefined where not known)
+    let texts_of = () => []; // its values as typed (undefined where not known), when asked for
     let key = null;     // the run's, for its quantity
     let removed = null; // the value left out of the run before: {index, text}
 
@@ -94,6 +94,7 @@ export function create(document, panel, functions, quantities, page, on_mapped, 
     // Value i (from 0) as typed, or as its shortest decimal where that is
     // not known.
     const typed = (f, i) => {
+        const texts = texts_of();
         if (texts[i] !== undefined) {
             return texts[i];
         }
@@ -284,13 +285,14 @@ export function create(document, panel, functions, quantities, page, on_mapped, 
         },
 
         // A run has ended with these results (null: none): run, its values
-        // as typed (texts), its settings ({key} alone for a new quantity;
+        // as typed (texts(): an array, computed when first asked for), its
+        // settings ({key} alone for a new quantity;
         // key names its quantity) and the value left out of the run before
         // (removed: {index, text}, or null); the panel shows under them
         // when there is a result to write.
         async show(run_results, run) {
             results = run !== null && why_no_result(run_results, {once: true}) === null ? run_results : null;
-            ({texts, removed} = run ?? {texts: [], removed: null});
+            ({texts: texts_of, removed} = run ?? {texts: () => [], removed: null});
             const kept = run?.settings ?? {key: null};
             key = kept.key;
             panel.hidden = results === null;

@@ -16,13 +16,13 @@
 // sets busy, line and key.
 import { key_ends_wait } from "./key_rule.js";
 import { map_field, to_half_width } from "./keyboard.js";
-import { split_line } from "./line_split.js";
+import { plain_number, split_line } from "./line_split.js";
 
 const encoder = new TextEncoder();
 
 // page: {field, entry, on_mapped, asked, say}: on_mapped() when a character
-// typed was mapped; asked(), the prompt the program wrote last ({kind, k},
-// or null: prompts.js); say(text), what the page says of the line entered
+// typed was mapped; asked(), the prompt the program wrote last (-1 none, 0
+// the count's, k value k's: prompts.js); say(text), what the page says of the line entered
 // last ("" for nothing); log: the dialogue's log (log.js); state: the
 // page's state (state.js).
 export function create(document, window, page, log, state) {
@@ -105,7 +105,17 @@ export function create(document, window, page, log, state) {
     // as they hold numbers; false, and the reason said, when one is held.
     function enter_lines(lines) {
         const now = asked();
-        const split = lines.map((text, i) => split_line(text, i === 0 ? now?.kind ?? null : "value"));
+        const kind = now === 0 ? "count" : now > 0 ? "value" : null;
+        // (A column of plain numbers, as most pastes are, goes as it is.)
+        if (lines.every((text, i) => plain_number(text, i === 0 ? kind : "value"))) {
+            say("");
+            for (const text of lines) {
+                run.lines.push(text + "\n");
+            }
+            wake_input();
+            return true;
+        }
+        const split = lines.map((text, i) => split_line(text, i === 0 ? kind : "value"));
         const held = split.find((result) => result.held !== undefined);
         if (held !== undefined) {
             say(held.held);

@@ -32,7 +32,20 @@ const decimal_comma = /(?:^|[^0-9.eE+-])[+-]?[0-9]+,[0-9]+(?![0-9.eE])/;
 // the lines for the program (each without its line end), what the page says
 // of them ("" when nothing) and the numbers the program will take from them
 // as they are written, or {held} with the reason the line is not given.
+// (A line of one plain number, as most are, at once.)
+const plain = /^[ \t]*[+-]?[0-9]+(?:\.[0-9]*)?[ \t]*$/;
+
+// Whether line is one plain number that the program takes whole at a
+// prompt of kind: given as it is, nothing to say of it.
+export function plain_number(line, kind) {
+    return plain.test(line) && (kind !== "count" || !line.includes("."));
+}
+
 export function split_line(line, kind) {
+    if (plain_number(line, kind)) {
+        const number = line.trim();
+        return {lines: [line], note: "", taken: [number]};
+    }
     const trimmed = line.trim();
     if (decimal_comma.test(trimmed)) {
         return {held: `“${trimmed}”中的逗号可能是小数点：小数点请用“.”（例如 9.81），几个值之间请用空格或“，”隔开。` +

@@ -107,6 +107,7 @@ export const report = () => made?.report.texts() ?? null;
 // them (made: once they are there).
 let parts = null;
 let made = null;
+let latest_settings = null; // the lab panel's, as it last left them
 function under_results() {
     parts ??= lab_loader.parts().then((lab) => {
         const quantities = lab.open_quantities(window);
@@ -114,7 +115,10 @@ function under_results() {
             picture: lab.create_picture(document, element("picture")),
             lab: lab.create_lab(document, element("lab"), functions, quantities, {
                 run_again: (lines, carried) => one_run({input: lines}, carried),
-                settled: (settings) => kept.finished_settings(settings),
+                settled: (settings) => {
+                    latest_settings = settings;
+                    kept.finished_settings(settings);
+                },
             }, mapped, contract),
             indirect: lab.create_indirect(document, window, element("indirect"), functions, quantities, mapped,
                                           contract),
@@ -221,7 +225,7 @@ const offers = offer_list(document, element("offers"), kept, {
 function values_as_typed(typed, answered, values) {
     const texts = new Array(values.length);
     typed.forEach((text, i) => {
-        const k = answered[i]?.kind === "value" ? answered[i].k : 0;
+        const k = answered[i] > 0 ? answered[i] : 0;
         const number = text === null || k < 1 || k > values.length ? "" : number_at(text);
         if (number !== "" && Object.is(Number(number), values[k - 1])) {
             texts[k - 1] = number;
@@ -241,7 +245,7 @@ function undone_input() {
         return typed.slice(0, -1);
     }
     let last = typed.length - 1;
-    const gave = (i) => typed[i] !== null && number_at(typed[i], answered[i]?.kind === "count" ? "count" : "value") !== "";
+    const gave = (i) => typed[i] !== null && number_at(typed[i], answered[i] === 0 ? "count" : "value") !== "";
     while (last >= 0 && !gave(last)) {
         --last;
     }
@@ -316,7 +320,11 @@ async function one_run(record, carried = {}) {
     log.end_line();
     kept.finish();
     const input = line.typed();
-    const texts = this_run.results === null ? [] : values_as_typed(input, line.answered(), this_run.results.values);
+    // (The values' texts when first asked for: a long run's picture first.)
+    const answered = line.answered();
+    let texts = null;
+    const texts_of = () => (texts ??= this_run.results === null ? [] : values_as_typed(input, answered,
+                                                                                       this_run.results.values));
     const unread = line.unread();
     if (unread.length > 0) {
         say_of_line(`程序已读到它要的全部数据：其后输入的 ${unread.length} 行没有读取（` +
@@ -325,7 +333,10 @@ async function one_run(record, carried = {}) {
     line.end();
     undo.disabled = true;
     const settings = carried.settings ?? {key: `${Date.now().toString(36)}-${this_run.number}`};
-    kept.finished({input, settings, removed: carried.removed ?? null});
+    // (Kept for a reload once what shows under the results is there.)
+    const keep_finished = () => kept.finished({
+        input, settings: latest_settings?.key === settings.key ? latest_settings : settings,
+        removed: carried.removed ?? null});
     // The run has ended once what shows under its results is there (or
     // said not to be).
     if (made === null) {
@@ -335,7 +346,8 @@ async function one_run(record, carried = {}) {
         const shown = await under_results();
         if (current === this_run) {
             await Promise.all([shown.picture.show(this_run.results, functions, this_run.number),
-                               shown.lab.show(this_run.results, {texts, settings, removed: carried.removed ?? null})]);
+                               shown.lab.show(this_run.results, {texts: texts_of, settings,
+                                                                 removed: carried.removed ?? null})]);
             shown.report.update();
         }
     } catch {
@@ -346,6 +358,18 @@ async function one_run(record, carried = {}) {
     download.disabled = false;
     new_run.disabled = false;
     new_run.focus();
+    // (A long run's record is megabytes: written after this, and before the
+    // page goes, whichever comes first.)
+    let finished_kept = false;
+    const keep_once = () => {
+        window.removeEventListener("pagehide", keep_once);
+        if (!finished_kept && current === this_run) {
+            finished_kept = true;
+            keep_finished();
+        }
+    };
+    window.setTimeout(keep_once, 500);
+    window.addEventListener("pagehide", keep_once);
 }
 
 new_run.onclick = () => one_run(null);

@@ -13,27 +13,44 @@ export function create(texts) {
                               `${literal(texts.value_prompt_tail)}`, "g");
     let last = null;
     let again = false;
-    // The end of what the program wrote, as text: enough for a prompt.
-    let decoder = new TextDecoder();
-    let tail = "";
-    let now = null;
+    // The prompts' UTF-8 bytes, and the last bytes the program wrote: a
+    // prompt is known by the bytes it ends with, without decoding them (a
+    // pasted column of 10^5 values makes as many writes).
+    const encoder = new TextEncoder();
+    const count_bytes = encoder.encode(texts.count_prompt);
+    const head_bytes = encoder.encode(texts.value_prompt_head);
+    const tail_bytes = encoder.encode(texts.value_prompt_tail);
+    const kept = new Uint8Array(128);
+    let kept_length = 0;
+    let now = -1; // the prompt written last: -1 none, 0 the count's, k value k's
+    const ends_with = (end, bytes) => end >= bytes.length &&
+                                      bytes.every((byte, i) => kept[end - bytes.length + i] === byte);
     return {
         // The program's bytes, as it writes them.
         wrote(bytes) {
-            tail = (tail + decoder.decode(bytes, {stream: true})).slice(-64);
-            let found = null;
-            for (const match of tail.matchAll(prompt)) {
-                found = match[0];
-            }
-            if (found !== null) {
-                now = found === texts.count_prompt
-                      ? {kind: "count", k: 0}
-                      : {kind: "value", k: Number(found.slice(texts.value_prompt_head.length, -texts.value_prompt_tail.length))};
-                tail = "";
+            const take = bytes.subarray(Math.max(0, bytes.length - kept.length));
+            const keep = Math.min(kept_length, kept.length - take.length);
+            kept.copyWithin(0, kept_length - keep, kept_length);
+            kept.set(take, keep);
+            kept_length = keep + take.length;
+            if (ends_with(kept_length, count_bytes)) {
+                now = 0;
+            } else if (ends_with(kept_length, tail_bytes)) {
+                // value k's: the digits between the head and the tail.
+                let at = kept_length - tail_bytes.length;
+                let k = 0;
+                let scale = 1;
+                while (at > 0 && kept[at - 1] >= 0x30 && kept[at - 1] <= 0x39) {
+                    k += (kept[--at] - 0x30) * scale;
+                    scale *= 10;
+                }
+                if (scale > 1 && ends_with(at, head_bytes)) {
+                    now = k;
+                }
             }
         },
 
-        // The prompt written last: {kind: "count" or "value", k}, or null.
+        // The prompt written last: -1 none, 0 the count's, k > 0 value k's.
         now: () => now,
 
 
@@ -59,9 +76,8 @@ export function create(texts) {
         reset() {
             last = null;
             again = false;
-            decoder = new TextDecoder();
-            tail = "";
-            now = null;
+            kept_length = 0;
+            now = -1;
         },
     };
 }
