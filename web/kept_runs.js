@@ -8,13 +8,14 @@
 // it holds a lock of that run's name (Web Locks), so another tab, a
 // duplicated one too, neither offers nor takes a run that lives elsewhere.
 // A tab keeps its last finished run too, for its own session (key
-// typea.done: {input, settings, removed}), so that a reload shows it again
+// typea.done: {input, removed}, and typea.done.settings), so that a reload shows it again
 // with its lab panel as it was left.
 // Storage may be refused (a private window, a full quota, a locked-down
 // browser): then nothing is kept, and the page says so.
 const prefix = "typea.run.";
 const tab_key = "typea.run";
 const done_key = "typea.done";
+const settings_key = "typea.done.settings";
 const old_key = "typea.input"; // where an earlier version kept its one run
 
 export function open(window) {
@@ -138,28 +139,37 @@ export function open(window) {
 
         // The tab's last finished run (record: {input, settings,
         // removed}), kept for a reload; its settings as the lab panel
-        // leaves them (those of another run change nothing).
+        // leaves them (those of another run change nothing), kept apart
+        // (typea.done.settings), so that a change of them does not write
+        // the run's lines again.
         finished(record) {
             try {
-                if (record === null) {
-                    session?.removeItem(done_key);
-                    return;
+                session?.removeItem(done_key);
+                session?.removeItem(settings_key);
+                if (record !== null) {
+                    session?.setItem(done_key, JSON.stringify({input: record.input, removed: record.removed}));
+                    session?.setItem(settings_key, JSON.stringify(record.settings));
                 }
-                session?.setItem(done_key, JSON.stringify(record));
             } catch {
                 session?.removeItem(done_key);  // (too large: a reload starts afresh)
             }
         },
         finished_settings(settings) {
-            const record = this.last_finished();
-            if (record !== null && record.settings?.key === settings.key) {
-                this.finished({...record, settings});
+            try {
+                const kept_settings = JSON.parse(session?.getItem(settings_key) ?? "null");
+                if (kept_settings?.key === settings.key) {
+                    session.setItem(settings_key, JSON.stringify(settings));
+                }
+            } catch {
+                // kept as they were
             }
         },
         last_finished() {
             try {
                 const record = JSON.parse(session?.getItem(done_key) ?? "null");
-                return Array.isArray(record?.input) && typeof record.settings?.key === "string" ? record : null;
+                const settings = JSON.parse(session?.getItem(settings_key) ?? "null");
+                return Array.isArray(record?.input) && typeof settings?.key === "string"
+                    ? {input: record.input, settings, removed: record.removed ?? null} : null;
             } catch {
                 return null;
             }
