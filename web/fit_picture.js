@@ -18,8 +18,8 @@
 // places (equal y, residuals of a line through every point) are drawn flat.
 import { save } from "./download.js";
 import { lab_for } from "./lab_said.js";
-import { colours, decimals_of, difference, element_in, font_size, legend_rows, save_png, scale_of, size_for, svg_blob,
-         text_width, ulp_of, value_axis } from "./picture.js";
+import { button_of, colours, decimals_of, difference, element_in, font_size, legend_rows, save_png, scale_of, size_for,
+         svg_blob, text_width, ulp_of, value_axis } from "./picture.js";
 
 const svg_ns = "http://www.w3.org/2000/svg";
 const largest = Number.MAX_VALUE;
@@ -341,13 +341,7 @@ export function create(document, section) {
     }
     new ResizeObserver(() => lay_out()).observe(section);
 
-    const button = (text, action) => {
-        const made = document.createElement("button");
-        made.type = "button";
-        made.textContent = text;
-        made.onclick = action;
-        return made;
-    };
+    const button = (text, action) => button_of(document, text, action);
 
     return {
         // The picture of line_fit's answer; labels: {x_label, y_label,

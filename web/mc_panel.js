@@ -12,7 +12,7 @@
 // Every number is the program's; the page draws the curve alone.
 import { copy_line } from "./copy_line.js";
 import { save } from "./download.js";
-import { colours, save_png, svg_blob } from "./picture.js";
+import { button_of, colours, save_png, svg_blob } from "./picture.js";
 
 const svg_ns = "http://www.w3.org/2000/svg";
 
@@ -191,13 +191,7 @@ export function create(document, window, container, functions) {
         legend.textContent = "柱：蒙特卡洛法的值；曲线：GUM 的正态分布；实线：概率对称包含区间；虚线：最短包含区间。";
         const buttons = document.createElement("div");
         buttons.className = "buttons";
-        const button = (text, action) => {
-            const made = document.createElement("button");
-            made.type = "button";
-            made.textContent = text;
-            made.onclick = action;
-            return made;
-        };
+        const button = (text, action) => button_of(document, text, action);
         buttons.append(button("保存图片（PNG）", () => save_png(document, svg.cloneNode(true), "typea-monte-carlo.png")),
                        button("保存图片（SVG）", () => save(document, svg_blob(svg.cloneNode(true)),
                                                            "typea-monte-carlo.svg")));

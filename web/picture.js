@@ -381,6 +381,15 @@ export function draw(document, results, decimals, id, size = default_size) {
     return svg;
 }
 
+// A button of the pictures' (to save one, to turn one), its action on a click.
+export function button_of(document, text, action) {
+    const made = document.createElement("button");
+    made.type = "button";
+    made.textContent = text;
+    made.onclick = action;
+    return made;
+}
+
 export function svg_blob(svg) {
     return new Blob([new XMLSerializer().serializeToString(svg)], {type: "image/svg+xml"});
 }
@@ -433,13 +442,7 @@ export function create(document, section) {
     }
     new ResizeObserver(() => lay_out()).observe(section);
 
-    const button = (text, action) => {
-        const made = document.createElement("button");
-        made.type = "button";
-        made.textContent = text;
-        made.onclick = action;
-        return made;
-    };
+    const button = (text, action) => button_of(document, text, action);
 
     return {
         // The picture of run `number`'s results (functions(): a promise of

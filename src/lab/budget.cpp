@@ -7,55 +7,6 @@
 
 namespace {
 
-// A pair of correlated quantities the formula uses both of, by their rows.
-struct pair_of_rows {
-    int first = 0;
-    int second = 0;
-    double correlation = 0.0;  // cov/(u_first·u_second)
-    double sign = 1.0;         // of c_first·c_second
-    double term = 0.0;         // 2·c_first·c_second·cov
-    double share = 0.0;        // of u_C²
-};
-
-// u_C = √(Σ p_k² + Σ terms) of the contributions p_k = |c_k|·u_k and the
-// covariance terms 2·c_i·c_j·cov_ij = 2·sign(c_i·c_j)·ρ_ij·p_i·p_j, each
-// scaled by the same power of two first, as root_sum_of_squares scales its
-// parts; each part's share of u_C² into shares, each term's and share into
-// its pair.
-double combined(const double* parts, int count, pair_of_rows* pairs, int pair_count, double* shares) {
-    double largest = 0.0;
-    for (int k = 0; k < count; ++k) {
-        largest = std::max(largest, parts[k]);
-    }
-    if (pair_count == 0 || largest == 0.0 || !std::isfinite(largest)) {
-        return root_sum_of_squares(parts, count, shares);
-    }
-    int power = 0;
-    std::frexp(largest, &power);
-    double sum = 0.0;
-    for (int k = 0; k < count; ++k) {
-        const double part = std::ldexp(parts[k], -power);
-        sum = part * part + sum;
-    }
-    double terms[most_quantities / 2];
-    for (int k = 0; k < pair_count; ++k) {
-        const pair_of_rows& p = pairs[k];
-        terms[k] =
-            2.0 * p.sign * p.correlation * std::ldexp(parts[p.first], -power) * std::ldexp(parts[p.second], -power);
-        sum = terms[k] + sum;
-    }
-    sum = std::max(sum, 0.0);  // (ρ within ±1 keeps it so but for rounding)
-    for (int k = 0; k < count; ++k) {
-        const double part = std::ldexp(parts[k], -power);
-        shares[k] = sum > 0.0 ? part * part / sum : 0.0;
-    }
-    for (int k = 0; k < pair_count; ++k) {
-        pairs[k].share = sum > 0.0 ? terms[k] / sum : 0.0;
-        pairs[k].term = std::ldexp(std::ldexp(terms[k], power), power);
-    }
-    return std::ldexp(std::sqrt(sum), power);
-}
-
 // v to four significant digits, or, beyond the double range, said so.
 void add_figure(lab_text& text, double v) {
     if (std::isfinite(v)) {
@@ -116,7 +67,7 @@ indirect_result indirect_of(std::string_view formula, const quantity* quantities
         ++rows;
     }
     // The pairs of correlated quantities it uses both of.
-    pair_of_rows pairs[most_quantities / 2];
+    cross_term pairs[most_quantities / 2];
     int pair_count = 0;
     for (int i = 0; i < rows; ++i) {
         for (int j = i + 1; j < rows; ++j) {
@@ -125,18 +76,19 @@ indirect_result indirect_of(std::string_view formula, const quantity* quantities
             // (Named by either of the two.)
             if ((qi.partner == used[j] || qj.partner == used[i]) && pair_count < most_quantities / 2) {
                 const double covariance = qi.partner == used[j] ? qi.covariance : qj.covariance;
-                pair_of_rows& pair = pairs[pair_count++];
+                cross_term& pair = pairs[pair_count++];
                 pair.first = i;
                 pair.second = j;
-                // (ρ within ±1, as a covariance of the two can only give.)
+                // 2·c_i·c_j·cov_ij = 2·sign(c_i·c_j)·ρ_ij·p_i·p_j, ρ within
+                // ±1, as a covariance of the two can only give.
                 const double rho = qi.u > 0.0 && qj.u > 0.0 ? covariance / qi.u / qj.u : 0.0;
-                pair.correlation = std::isnan(rho) ? 0.0 : std::clamp(rho, -1.0, 1.0);
-                pair.sign = (c[i] < 0.0) == (c[j] < 0.0) ? 1.0 : -1.0;
+                pair.weight =
+                    ((c[i] < 0.0) == (c[j] < 0.0) ? 1.0 : -1.0) * (std::isnan(rho) ? 0.0 : std::clamp(rho, -1.0, 1.0));
             }
         }
     }
     double shares[most_quantities];
-    const double u_c = combined(contributions, rows, pairs, pair_count, shares);
+    const double u_c = root_sum_of_squares(contributions, rows, shares, pairs, pair_count);
     if (!std::isfinite(u_c)) {
         r.fault.add("合成不确定度 u_C 超出了双精度的范围。");
         return r;
@@ -165,11 +117,11 @@ indirect_result indirect_of(std::string_view formula, const quantity* quantities
     }
     r.covariance_rows = pair_count;
     for (int k = 0; k < pair_count; ++k) {
-        const pair_of_rows& pair = pairs[k];
+        const cross_term& pair = pairs[k];
         covariance_row& row = r.covariance[k];
         row.first = used[pair.first];
         row.second = used[pair.second];
-        row.term = pair.term;
+        row.term = pair.value;
         row.share = pair.share;
         // (c_i·c_j first: 2·c_i may leave the range where the product does
         // not; and a figure beyond it is said so.)

@@ -54,12 +54,16 @@ double student_t_upper(double tail, double nu) {
     return boost::math::quantile(boost::math::complement(t, tail));
 }
 
-double root_sum_of_squares(const double* parts, int count, double* shares) {
+double root_sum_of_squares(const double* parts, int count, double* shares, cross_term* terms, int term_count) {
     double largest = 0.0;
     for (int k = 0; k < count; ++k) {
         largest = std::max(largest, parts[k]);
     }
     if (largest == 0.0 || !std::isfinite(largest)) {
+        for (int k = 0; k < term_count; ++k) {
+            terms[k].value = 0.0;
+            terms[k].share = 0.0;
+        }
         return largest;
     }
     int power = 0;
@@ -69,9 +73,20 @@ double root_sum_of_squares(const double* parts, int count, double* shares) {
         const double part = std::ldexp(parts[k], -power);
         sum = part * part + sum;
     }
+    for (int k = 0; k < term_count; ++k) {
+        cross_term& t = terms[k];
+        t.value = 2.0 * t.weight * std::ldexp(parts[t.first], -power) * std::ldexp(parts[t.second], -power);
+        sum = t.value + sum;
+    }
+    sum = std::max(sum, 0.0);  // (weights within ±1 keep it so but for rounding)
     for (int k = 0; shares != nullptr && k < count; ++k) {
         const double part = std::ldexp(parts[k], -power);
-        shares[k] = part * part / sum;
+        shares[k] = sum > 0.0 ? part * part / sum : 0.0;
+    }
+    for (int k = 0; k < term_count; ++k) {
+        cross_term& t = terms[k];
+        t.share = sum > 0.0 ? t.value / sum : 0.0;
+        t.value = std::ldexp(std::ldexp(t.value, power), power);
     }
     return std::ldexp(std::sqrt(sum), power);
 }

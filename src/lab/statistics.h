@@ -12,14 +12,27 @@
 // least 1, or infinite: the normal distribution's), by Boost.Math.
 double student_t_upper(double tail, double nu);
 
-// √Σ p_k² of count parts (finite, at least zero), each scaled by the same
-// power of two first, exactly, so that no square leaves the double range
-// when the root lies within it: the same bits as the plain sum of squares
-// wherever none of its squares does (u_C of parts near 10^±160 too). shares
-// (count of them, unless null): each p_k²'s share of the sum, from the
-// scaled parts, so that they keep their digits where the root itself is
-// subnormal.
-double root_sum_of_squares(const double* parts, int count, double* shares = nullptr);
+// A cross term of a sum of squares: 2·weight·p_first·p_second (for a
+// covariance in u_C², weight = sign(c_i·c_j)·ρ_ij, within ±1); once summed,
+// its value and its share of the sum.
+struct cross_term {
+    int first = 0;
+    int second = 0;
+    double weight = 0.0;
+    double value = 0.0;
+    double share = 0.0;
+};
+
+// √(Σ p_k² + Σ cross terms) of count parts (finite, at least zero), each
+// scaled by the same power of two first, exactly, so that no square leaves
+// the double range when the root lies within it: the same bits as the plain
+// sum of squares wherever none of its squares does (u_C of parts near
+// 10^±160 too); a sum the cross terms would take below zero by rounding is
+// zero. shares (count of them, unless null): each p_k²'s share of the sum,
+// from the scaled parts, so that they keep their digits where the root
+// itself is subnormal; each cross term's value and share into it.
+double root_sum_of_squares(const double* parts, int count, double* shares = nullptr, cross_term* terms = nullptr,
+                           int term_count = 0);
 
 // The coverage factor asked for: k = 1 (the standard uncertainty u_C), k = 2
 // (U, about 95 %), or k = t_0.975(ν_eff) (95 %, by the effective degrees of

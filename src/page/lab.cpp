@@ -37,6 +37,20 @@ void set_coverage(record& answer, const coverage_result& c) {
     answer.expanded_overflows = c.overflows;
 }
 
+// A result kept on the heap from the first call that asks for it (as a
+// static it would be its zeros in the module's bytes, which the page
+// carries): null while no memory can be had for it.
+template <typename result>
+result* kept_on_heap(result*& kept) {
+    if (kept == nullptr) {
+        void* room = sys.malloc(sizeof(result));
+        if (room != nullptr) {
+            kept = new (room) result;
+        }
+    }
+    return kept;
+}
+
 // Whether the arguments' record is the one this module takes (the page's
 // module of the contract is made from the same list).
 template <typename arguments>
@@ -126,13 +140,9 @@ const indirect_answer* indirect_call(const indirect_arguments& a) {
     static fixed_text<64> firsts[most_quantities / 2];
     static fixed_text<64> seconds[most_quantities / 2];
     answer = {};
-    if (kept == nullptr) {
-        void* room = sys.malloc(sizeof(indirect_result));
-        if (room == nullptr) {
-            answer.fault = std::string_view("内存不足，无法计算。");
-            return &answer;
-        }
-        kept = new (room) indirect_result;
+    if (kept_on_heap(kept) == nullptr) {
+        answer.fault = std::string_view("内存不足，无法计算。");
+        return &answer;
     }
     const int count = quantities_of(a.quantities, quantities);
     *kept = a.formula.data == nullptr
@@ -189,13 +199,9 @@ const line_fit_answer* line_fit_call(const line_fit_arguments& a) {
     static line_fit* kept = nullptr;
     static line_fit_answer answer;
     answer = {};
-    if (kept == nullptr) {
-        void* room = sys.malloc(sizeof(line_fit));
-        if (room == nullptr) {
-            answer.fault = std::string_view("内存不足，无法计算。");
-            return &answer;
-        }
-        kept = new (room) line_fit;
+    if (kept_on_heap(kept) == nullptr) {
+        answer.fault = std::string_view("内存不足，无法计算。");
+        return &answer;
     }
     line_fit& f = *kept;
     fit_line(view(a.data), view(a.y_limit), a.round_up.set != 0, chosen(a.k, coverage_values), f);
@@ -280,14 +286,10 @@ const monte_carlo_answer* monte_carlo_call(const monte_carlo_arguments& a) {
                 break;
             }
         }
-        void* for_gum = values == nullptr ? nullptr : sys.malloc(sizeof(indirect_result));
-        if (for_gum == nullptr) {
-            sys.free(values);
-            values = nullptr;
-            answer.fault = std::string_view("内存不足，无法用蒙特卡洛法计算。");
-            return &answer;
-        }
-        gum = new (for_gum) indirect_result;
+    }
+    if (values == nullptr || kept_on_heap(gum) == nullptr) {
+        answer.fault = std::string_view("内存不足，无法用蒙特卡洛法计算。");
+        return &answer;
     }
     const int count = quantities_of(a.quantities, quantities);
     // The GUM's result first (its faults are the formula's): k = t_0.975(ν_eff),
