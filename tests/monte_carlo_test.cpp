@@ -136,4 +136,12 @@ TEST(MonteCarlo, ToleranceAndValidation) {
     EXPECT_NEAR(v.d_high, 0.004, 1e-12);
     EXPECT_TRUE(v.passed);
     EXPECT_FALSE(validate(1.0, 0.1, 0.196, 0.79, 1.20).passed);
+    // JCGM 101 9.3: the linear propagation's 1.2340 mg with u = 0.0539 mg
+    // (√(0.050² + 0.020²)) against the draw's [1.0834, 1.3825]: d_low 0.0451,
+    // d_high 0.0430, far beyond the tolerance of 0.054's two digits.
+    const validation mass = validate(1.2340, std::hypot(0.050, 0.020), 1.96 * std::hypot(0.050, 0.020), 1.0834, 1.3825);
+    EXPECT_NEAR(mass.d_low, 0.0451, 0.00005);
+    EXPECT_NEAR(mass.d_high, 0.0430, 0.00005);
+    EXPECT_DOUBLE_EQ(mass.tolerance, 0.0005);
+    EXPECT_FALSE(mass.passed);
 }
