@@ -92,8 +92,8 @@ export function create(document, window, container, functions) {
         if (a.gum_low_text !== "") {
             out.push(`GUM 的结果：[${a.gum_low_text}, ${a.gum_high_text}]${u_}（k = ${a.gum_k}）；` +
                      `d_low = ${a.d_low}，d_high = ${a.d_high}，δ = ${a.tolerance}：` +
-                     (a.validated ? "GUM 的结果通过验证（JCGM 101 8.2）"
-                      : `GUM 的结果未通过验证（JCGM 101 8.2）${dropped ? "" : "，应以蒙特卡洛法的结果为准"}。原因可能是公式在` +
+                     (a.validated ? "GUM 的结果通过验证（JCGM 101 8.1）"
+                      : `GUM 的结果未通过验证（JCGM 101 8.1）${dropped ? "" : "，应以蒙特卡洛法的结果为准"}。原因可能是公式在` +
                         "各量的分布范围内弯曲，也可能是测量次数少：那时 t 分布的尾部比 GUM 的近似更宽。"));
         }
         if (a.u_defined && few_readings) {

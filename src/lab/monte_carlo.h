@@ -3,7 +3,7 @@
 // the inputs' distributions as JCGM 101 assigns them, draws that are the
 // same on every platform from the same seed, the adaptive procedure of its
 // 7.9, the output's estimate, standard uncertainty and 95 % coverage
-// intervals, and the validation of the GUM's result by its 8.
+// intervals, and the validation of the GUM's result by its 8.1.
 //
 // The draws: std::mt19937_64 (its algorithm and output fixed by the C++
 // standard) for the bits; a uniform on [0, 1) from the top 53 of them; the
@@ -91,7 +91,7 @@ void inputs_of(const quantity* quantities, const double* u_a, const double* read
 double tolerance_of(double u);
 
 // Whether the GUM's y ± U (95 %) is validated by the Monte Carlo interval
-// [low, high] (8.2): d_low = |y − U − low| and d_high = |y + U − high|, each
+// [low, high] (8.1): d_low = |y − U − low| and d_high = |y + U − high|, each
 // at most the tolerance of the GUM's u_C.
 struct validation {
     double d_low = 0.0;

@@ -363,7 +363,7 @@ const monte_carlo_answer* monte_carlo_call(const monte_carlo_arguments& a) {
     answer.high_text = high.view();
     answer.shortest_low_text = shortest_low.view();
     answer.shortest_high_text = shortest_high.view();
-    // The GUM's y ± k·u_C, and its validation (8.2).
+    // The GUM's y ± k·u_C, and its validation (8.1).
     const double k = gum->freedom_undefined || gum->u_c_zero ? 1.959963984540054 : gum->coverage.k;
     answer.gum_y = gum->value;
     answer.gum_u = gum->u_c;
