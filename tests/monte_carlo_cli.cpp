@@ -41,6 +41,7 @@ int main() {
     std::vector<std::string> symbols, partners, limits;
     std::vector<quantity> q;
     std::vector<double> u_a, readings;
+    std::vector<char> own_freedom;
     while (std::getline(std::cin, line)) {
         std::istringstream in(line);
         std::string word;
@@ -53,6 +54,7 @@ int main() {
             q.clear();
             u_a.clear();
             readings.clear();
+            own_freedom.clear();
         } else if (word == "seed") {
             in >> seed;
         } else if (word == "least") {
@@ -70,6 +72,7 @@ int main() {
             added.mean = std::strtod(mean.c_str(), nullptr);
             added.u = std::strtod(u.c_str(), nullptr);
             const double f = std::strtod(freedom.c_str(), nullptr);
+            own_freedom.push_back(std::isnan(f) ? 0 : 1);
             added.freedom =
                 std::isnan(f) ? freedom_of_measured(added.u, u_a.back(), static_cast<int>(readings.back())) : f;
             added.covariance = std::strtod(covariance.c_str(), nullptr);
@@ -93,6 +96,10 @@ int main() {
                 double v = 0.0;
                 if (read_limit(limits[k], v) == limit_reading::number) {
                     limit[k] = v;
+                }
+                if (own_freedom[k] != 0 && q[k].partner < 0) {  // a fitted line's slope or intercept alone
+                    u_a[k] = q[k].u;
+                    readings[k] = q[k].freedom + 1.0;
                 }
             }
             std::vector<draw_input> inputs(count);

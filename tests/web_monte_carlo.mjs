@@ -7,7 +7,9 @@
 // four rectangulars of standard deviation 1 summed (9.2.3: u = 2, the 95 %
 // interval ±3.88, ±3.8794 from the Irwin–Hall distribution), a quantity
 // of n readings as Student's t (u = √((n − 1)/(n − 3))·s/√n), a fitted
-// line's pair with its covariance (GUM H.3), a quantity of three readings
+// line's pair with its covariance (GUM H.3), its slope kept alone (a t
+// with the fit's ν = n − 2: √3·u for five points, none for four), a
+// quantity of three readings
 // (u(y) undefined, its symbol named).
 //
 //   web_monte_carlo.mjs MODULE.wasm MONTE_CARLO_CLI
@@ -32,6 +34,14 @@ const pair = [quantity("a", fit.a, fit.u_a_value, fit.u_a_value, 10, "", {freedo
                                                                             covariance: fit.cov_value}),
               quantity("b", fit.b, fit.u_b_value, fit.u_b_value, 10, "", {freedom: fit.nu, partner: "a",
                                                                             covariance: fit.cov_value})];
+// A slope kept alone (fit_panel.js keeps it so): a t with the fit's own
+// ν = n − 2, not the n − 1 of n readings.
+const slope_of = (data) => {
+    const f = lab.line_fit({data, y_limit: "", round_up: false, k: "standard"});
+    return [quantity("b", f.b, f.u_b_value, f.u_b_value, f.n, "", {freedom: f.nu}), f.u_b_value];
+};
+const [five, u_five] = slope_of("1 2.1\n2 3.9\n3 6.2\n4 7.8\n5 10.1");
+const [four] = slope_of("1 2.1\n2 3.9\n3 6.2\n4 7.8");
 const cases = [
     // JCGM 101 9.2.2: four standard normals (here t with ν = 10^6), its
     // table: y = 0.00, u = 2.00, [−3.92, 3.92] by both methods.
@@ -50,6 +60,9 @@ const cases = [
      (r) => r.u_defined && r.stable && r.name === "V"],
     ["a fitted line's pair", "a + b*30", pair, 30,
      (r) => Math.abs(r.u / (Math.sqrt(9 / 7) * 0.0041386) - 1) <= 0.03],
+    ["a slope of five points kept alone", "b", [five], 12,
+     (r) => Math.abs(r.u / (Math.sqrt(3) * u_five) - 1) <= 0.1 && r.u_defined],
+    ["a slope of four points kept alone", "2*b", [four], 13, (r) => !r.u_defined && r.undefined_symbol === "b"],
     ["three readings", "2*x + y", [quantity("x", 1, 0.1 / w, NaN, 1, "0.1"), quantity("y", 5, 0.02, 0.02, 3)], 5,
      (r) => !r.u_defined && r.undefined_symbol === "y" && r.u_text === "" && r.trials === 1000000n && r.low < 7 &&
             r.high > 7],

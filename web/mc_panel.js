@@ -62,8 +62,10 @@ export function create(document, window, container, functions) {
         worker = null;
     }
 
-    // (seed: the one the draws were made from, as it was sent.)
-    function show_answer(a, unit, seed_sent, has_readings, few_readings) {
+    // (seed: the one the draws were made from, as it was sent; quantities:
+    // as sent, each with ν its own (a fitted line's) or NaN (n − 1 of its
+    // readings, if it has any).)
+    function show_answer(a, unit, seed_sent, quantities) {
         end_run();
         if (a.fault !== "") {
             status.textContent = "";
@@ -72,11 +74,16 @@ export function create(document, window, container, functions) {
             return;
         }
         const u_ = unit === "" ? "" : ` ${unit}`;
+        const fitted = (q) => !Number.isNaN(q.freedom);
+        const freedom = (q) => (fitted(q) ? q.freedom : q.count >= 2 ? q.count - 1 : Infinity);
         const out = [];
         if (a.u_defined) {
             out.push(`蒙特卡洛法：${a.name} = ${a.y_text}${u_}，u(${a.name}) = ${a.u_text}${u_}`);
         } else {
-            out.push(`蒙特卡洛法：量 ${a.undefined_symbol} 只有两三个测量值，它的 t 分布（ν ≤ 2）没有有限的方差` +
+            const culprit = quantities.find((q) => q.symbol === a.undefined_symbol);
+            const why = culprit !== undefined && fitted(culprit) ? `是直线拟合的结果，只有 ${culprit.freedom + 2} 个点`
+                : "只有两三个测量值";
+            out.push(`蒙特卡洛法：量 ${a.undefined_symbol} ${why}，它的 t 分布（ν ≤ 2）没有有限的方差` +
                      `（JCGM 101 6.4.9）：u(${a.name}) 没有定义，下面只给出仍有定义的结果。` +
                      (a.y_text === "" ? "" : `${a.name} 的平均值 = ${a.y_text}${u_}`));
         }
@@ -96,11 +103,12 @@ export function create(document, window, container, functions) {
                       : `GUM 的结果未通过验证（JCGM 101 8.1）${dropped ? "" : "，应以蒙特卡洛法的结果为准"}。原因可能是公式在` +
                         "各量的分布范围内弯曲，也可能是测量次数少：那时 t 分布的尾部比 GUM 的近似更宽。"));
         }
-        if (a.u_defined && few_readings) {
-            out.push("有的量只测了 4 或 5 次（ν ≤ 4）：公式若不是线性的，Y 的方差可能不存在，u 会随种子变化；" +
+        if (a.u_defined && quantities.some((q) => freedom(q) <= 4)) {
+            out.push("有的量自由度 ν ≤ 4（只测了 4 或 5 次，或是 5、6 个点的直线拟合结果）：公式若不是线性的，" +
+                     "Y 的方差可能不存在，u 会随种子变化；" +
                      "可换几个种子比较，或以包含区间为准。");
         }
-        if (has_readings) {
+        if (quantities.some((q) => !fitted(q) && q.count >= 4)) {
             out.push("n 次测量的量按 t 分布（ν = n − 1）抽样：n 小时它的标准差 √((n−1)/(n−3))·s/√n 大于 u_A = s/√n，" +
                      "因此蒙特卡洛法的 u 可能大于 GUM 的 u_C。");
         }
@@ -203,16 +211,14 @@ export function create(document, window, container, functions) {
             return;
         }
         const number = Number(seed.value.trim());
-        if (!Number.isSafeInteger(number) || number < 0) {
+        if (seed.value.trim() === "" || !Number.isSafeInteger(number) || number < 0) {
             status.textContent = "种子应是非负整数。";
             return;
         }
         const args = {formula: request.formula, quantities: request.quantities, seed: number, least: 0};
         const unit = request.unit;
         const sent = String(number);
-        const has_readings = request.quantities.some((q) => q.count >= 2 && q.partner === "");
-        const few_readings = request.quantities.some((q) => (q.partner === "" && q.count >= 4 && q.count <= 5) ||
-                                                             (q.partner !== "" && q.freedom <= 4));
+        const quantities = request.quantities;
         running = 1;
         run_button.disabled = true;
         lines.replaceChildren();
@@ -226,7 +232,7 @@ export function create(document, window, container, functions) {
         if (worker === null) {
             // (No worker here: the draw in the page, after this is drawn.)
             const f = await functions();
-            window.setTimeout(() => show_answer(f.monte_carlo(args), unit, sent, has_readings, few_readings), 50);
+            window.setTimeout(() => show_answer(f.monte_carlo(args), unit, sent, quantities), 50);
             return;
         }
         stop.hidden = false;
@@ -235,7 +241,7 @@ export function create(document, window, container, functions) {
             if (progress !== undefined) {
                 status.textContent = `蒙特卡洛法：已抽样 ${progress} 次……`;
             } else if (answer !== undefined) {
-                show_answer(answer, unit, sent, has_readings, few_readings);
+                show_answer(answer, unit, sent, quantities);
             } else {
                 end_run();
                 status.textContent = `蒙特卡洛法没能完成（${failed}）。`;

@@ -7,8 +7,9 @@
 //
 // The draws: std::mt19937_64 (its algorithm and output fixed by the C++
 // standard) for the bits; a uniform on [0, 1) from the top 53 of them; the
-// standard normal by Marsaglia's polar method; χ² by Marsaglia and Tsang's
-// gamma method (and u² for the half-integer's boost); every logarithm the
+// standard normal by Marsaglia's polar method; χ² of up to ten degrees
+// from uniforms (and a normal's square for an odd one), beyond by Marsaglia
+// and Tsang's gamma method; every logarithm the
 // program's own (its series in plain double arithmetic, no library call),
 // so that the same seed gives the same draws wherever IEEE double is
 // rounded to nearest without fused multiply-add. (The formula itself runs

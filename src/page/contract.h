@@ -119,7 +119,7 @@ using page_quantity_records = page_records;
 // (0: as the adaptive procedure finds); what is wrong (empty:
 // nothing), or M (and the draws where the formula has no value), whether
 // the adaptive procedure stopped stable, whether u(y) is defined (not when
-// a quantity of two or three readings is used: its symbol), the formula's
+// a quantity whose t has ν ≤ 2 is used: its symbol), the formula's
 // name, y, u(y), the symmetric and the shortest 95 % intervals (their
 // numbers, and their texts to u(y)'s two digits), the GUM's y, u_C, k and
 // interval, d_low, d_high, the tolerance and whether the GUM's result is

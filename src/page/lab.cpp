@@ -308,6 +308,12 @@ const monte_carlo_answer* monte_carlo_call(const monte_carlo_arguments& a) {
     for (int k = 0; k < count; ++k) {
         u_a[k] = given[k].u_a;
         readings[k] = given[k].count;
+        if (!std::isnan(given[k].freedom) && quantities[k].partner < 0) {
+            // A fitted line's slope or intercept kept alone: a t with its
+            // own ν (n − 2), scaled by its u.
+            u_a[k] = given[k].u;
+            readings[k] = given[k].freedom + 1.0;
+        }
         limits[k] = 0.0;
         double limit = 0.0;
         if (read_limit(view(given[k].limit), limit) == limit_reading::number) {
