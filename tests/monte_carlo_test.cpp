@@ -127,6 +127,25 @@ TEST(MonteCarlo, AFittedLinesPair) {
     EXPECT_GT(run("a + b*30", {"a", "b"}, apart).u, 5 * want);
 }
 
+// Values at the top of the doubles' range: their sum and squares would
+// leave it; y, u(y) and the adaptive procedure must not.
+TEST(MonteCarlo, ValuesNearTheTopOfTheRange) {
+    const struct {
+        draw_input in;
+        double y, u;
+    } cases[] = {
+        {{draw_kind::readings, 1e308, 1e306, 4.0, 0.0}, 1e308, std::sqrt(2.0) * 1e306},
+        {{draw_kind::once, 0.0, 0.0, 0.0, 1.7e308}, 0.0, 1.7e308 / std::sqrt(3.0)},
+    };
+    for (const auto& c : cases) {
+        const monte_carlo_result r = run("x", {"x"}, {c.in}, 101, 0);
+        EXPECT_TRUE(std::isfinite(r.y) && std::isfinite(r.u)) << r.y << " " << r.u;
+        EXPECT_NEAR(r.y, c.y, 0.02 * c.u);
+        EXPECT_NEAR(r.u, c.u, 0.05 * c.u);
+        EXPECT_TRUE(r.stable);
+    }
+}
+
 TEST(MonteCarlo, ToleranceAndValidation) {
     EXPECT_DOUBLE_EQ(tolerance_of(2.0), 0.05);
     EXPECT_DOUBLE_EQ(tolerance_of(0.0345), 0.0005);

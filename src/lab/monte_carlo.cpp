@@ -136,17 +136,25 @@ struct block_result {
 
 // The mean and standard deviation of n values, the mean first.
 void mean_and_deviation(const double* v, std::int64_t n, double& mean, double& deviation) {
+    // Values beyond 2^500 are summed scaled by 2^-600 (exactly), so that
+    // neither their sum nor their squares leave the doubles' range.
+    double largest = 0.0;
+    for (std::int64_t k = 0; k < n; ++k) {
+        largest = std::max(largest, std::fabs(v[k]));
+    }
+    const double scale = largest > 0x1p500 ? 0x1p-600 : 1.0;
     double sum = 0.0;
     for (std::int64_t k = 0; k < n; ++k) {
-        sum += v[k];
+        sum += v[k] * scale;
     }
-    mean = sum / static_cast<double>(n);
+    const double scaled_mean = sum / static_cast<double>(n);
     double squares = 0.0;
     for (std::int64_t k = 0; k < n; ++k) {
-        const double d = v[k] - mean;
+        const double d = v[k] * scale - scaled_mean;
         squares = d * d + squares;
     }
-    deviation = std::sqrt(squares / static_cast<double>(n - 1));
+    mean = scaled_mean / scale;
+    deviation = std::sqrt(squares / static_cast<double>(n - 1)) / scale;
 }
 
 // The 95 % coverage interval's ends among M sorted values: probabilistically
@@ -296,6 +304,9 @@ void monte_carlo(const program& p, const draw_input* inputs, int count, std::uin
         spread(&block_result::u, mean_u, s_u);
         spread(&block_result::low, mean_low, s_low);
         spread(&block_result::high, mean_high, s_high);
+        if (!std::isfinite(mean_u)) {
+            break;  // (u beyond the doubles' range: no tolerance to reach)
+        }
         if (!(mean_u > 0.0)) {
             r.stable = true;  // (every value the same)
             break;

@@ -332,6 +332,11 @@ const monte_carlo_answer* monte_carlo_call(const monte_carlo_arguments& a) {
     answer.trials = r.trials;
     answer.undefined_draws = r.undefined;
     answer.stable = r.stable;
+    if (r.u_defined && !std::isfinite(r.u)) {
+        fault.add("抽样所得的值相差超出了双精度数的范围（约 1.8 × 10³⁰⁸）：无法给出 u(y)。");
+        answer.fault = fault.view();
+        return &answer;
+    }
     answer.u_defined = r.u_defined;
     if (!r.u_defined) {
         fault.add(quantities[r.undefined_input].symbol);  // (the symbol, apart)
