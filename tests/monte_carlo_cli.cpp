@@ -8,7 +8,10 @@
 //   end
 // each answered with one line: M and the bits of y, u and the intervals'
 // ends, in hexadecimal, as the lab's module computes them (its quantities
-// read as the module reads them, its room of two million values).
+// read as the module reads them). With room for every draw the adaptive
+// procedure may make (10^7): the module makes a run that is not stable in
+// its first room of 2 × 10^6 again from the same seed in room for them all,
+// and must give the same.
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -33,7 +36,7 @@ std::uint64_t bits_of(double v) {
 }  // namespace
 
 int main() {
-    static std::vector<double> values(200 * trials_in_a_block);
+    static std::vector<double> values(most_trials);
     static program p;
     std::string line, formula;
     std::uint64_t seed = 0;

@@ -10,7 +10,9 @@
 // line's pair with its covariance (GUM H.3), its slope kept alone (a t
 // with the fit's ν = n − 2: √3·u for five points, none for four), a
 // quantity of three readings
-// (u(y) undefined, its symbol named).
+// (u(y) undefined, its symbol named); and a run that the module makes
+// again, from the same seed, in room for 10^7 draws (the native program
+// has that room from the start).
 //
 //   web_monte_carlo.mjs MODULE.wasm MONTE_CARLO_CLI
 import { spawnSync } from "node:child_process";
@@ -63,6 +65,11 @@ const cases = [
     ["a slope of five points kept alone", "b", [five], 12,
      (r) => Math.abs(r.u / (Math.sqrt(3) * u_five) - 1) <= 0.1 && r.u_defined],
     ["a slope of four points kept alone", "2*b", [four], 13, (r) => !r.u_defined && r.undefined_symbol === "b"],
+    // Not stable in the module's first room of 2 × 10^6 draws (five readings:
+    // a t of ν = 4, whose u is slow to settle to its two digits, here 0.0099):
+    // made again in room for 10^7, it gives what one run in that room gives.
+    ["five readings, beyond the first room", "d", [quantity("d", 20.022, 0.007, 0.007, 5)], 2,
+     (r) => r.trials > 2000000n && Math.abs(r.u / (Math.sqrt(2) * 0.007) - 1) <= 0.02],
     ["three readings", "2*x + y", [quantity("x", 1, 0.1 / w, NaN, 1, "0.1"), quantity("y", 5, 0.02, 0.02, 3)], 5,
      (r) => !r.u_defined && r.undefined_symbol === "y" && r.u_text === "" && r.trials === 1000000n && r.low < 7 &&
             r.high > 7],

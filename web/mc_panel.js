@@ -241,6 +241,9 @@ export function create(document, window, container, functions) {
             if (progress !== undefined) {
                 status.textContent = `蒙特卡洛法：已抽样 ${progress} 次……`;
             } else if (answer !== undefined) {
+                if (BigInt(answer.trials) > 2000000n) {
+                    stop_worker(); // (its module's memory grew for the run: 80 MB, given back with the worker)
+                }
                 show_answer(answer, unit, sent, quantities);
             } else {
                 end_run();

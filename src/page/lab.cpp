@@ -257,9 +257,15 @@ const line_fit_answer* line_fit_call(const line_fit_arguments& a) {
     return &answer;
 }
 
-// Each block of draws done, told to the page (its worker shows the count).
+// Each block of draws done, told to the page (its worker shows the count),
+// beyond those already told (a run made again goes on from them).
 extern "C" [[clang::import_module("typea"), clang::import_name("progress")]] void typea_progress(double trials);
-void block_done(std::int64_t trials) { typea_progress(static_cast<double>(trials)); }
+std::int64_t told = 0;
+void block_done(std::int64_t trials) {
+    if (trials > told) {
+        typea_progress(static_cast<double>(trials));
+    }
+}
 
 const monte_carlo_answer* monte_carlo_call(const monte_carlo_arguments& a) {
     static monte_carlo_answer answer;
@@ -268,7 +274,7 @@ const monte_carlo_answer* monte_carlo_call(const monte_carlo_arguments& a) {
     static draw_input inputs[most_quantities];
     static monte_carlo_result r;
     static indirect_result* gum = nullptr;
-    static double* values = nullptr;  // (kept from the first call: 16 MB)
+    static double* values = nullptr;  // (kept from the first call: 16 MB, or 80 MB once a run needed it)
     static std::int64_t room = 0;
     static lab_text fault, name, y, u, low, high, shortest_low, shortest_high, gum_k, gum_low, gum_high, d_low, d_high,
         tolerance;
@@ -321,7 +327,20 @@ const monte_carlo_answer* monte_carlo_call(const monte_carlo_arguments& a) {
         }
     }
     inputs_of(quantities, u_a, readings, limits, count, inputs);
+    told = 0;
     monte_carlo(p, inputs, count, static_cast<std::uint64_t>(a.seed), values, room, r, a.least, block_done);
+    // Not stable within the room: the same draws again from the same seed,
+    // with room for all of the adaptive procedure's (80 MB, asked for only
+    // now); they are the first run's, and then more.
+    if (r.u_defined && !r.stable && r.fault.size == 0 && r.trials == room && room < most_trials) {
+        auto* more = static_cast<double*>(sys.realloc(values, static_cast<std::size_t>(most_trials) * sizeof(double)));
+        if (more != nullptr) {
+            values = more;
+            room = most_trials;
+            told = r.trials;
+            monte_carlo(p, inputs, count, static_cast<std::uint64_t>(a.seed), values, room, r, a.least, block_done);
+        }
+    }
     if (r.fault.size > 0) {
         fault.add(r.fault.view());
         answer.fault = fault.view();
