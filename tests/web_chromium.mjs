@@ -19,7 +19,8 @@
 //   pasted, with the notes under the dialogue;
 // - TwoTabs: each tab's run its own, closed tabs' runs offered in a third;
 // - Refusals: storage refused or full, WebAssembly missing or refused, said
-//   on the page; a service worker refused, and the lab's module slow or
+//   on the page; a service worker refused, the Monte Carlo method's worker
+//   refused (the draw then in the page), and the lab's module slow or
 //   missing, the dialogue going on;
 // - PictureAndOffline: the picture of the series, its marks, mean line and
 //   band where the value axis puts the typed values and the Linux program's
@@ -455,6 +456,40 @@ const scenarios = {
         faults.delete(page);
         await context.close();
         without_worker.close();
+        // The Monte Carlo method's worker refused (its script not served):
+        // the draw is made in the page, and its lines show.
+        {
+            const served = await serve(page_folder, {refuse: ["typea-worker.js"]});
+            const {context, page} = await new_page();
+            const mc_driver = {...driver_of(page), faults: () => faults.get(page).filter((f) => !refused_worker(f) &&
+                                                                                          !f.includes(" 404 "))};
+            await page.goto(served.url);
+            await wait_for_state(mc_driver, "line");
+            await page.keyboard.type("5");
+            await page.keyboard.press("Enter");
+            await page.keyboard.type("3.1 3.4 2.9 3.3 3.0");
+            await page.keyboard.press("Enter");
+            await wait_for_state(mc_driver, "key");
+            await page.keyboard.press("x");
+            await wait_for_state(mc_driver, "ended");
+            await page.waitForFunction(() => !document.getElementById("lab").hidden, null, {timeout: 30000});
+            await page.fill("#lab-symbol", "x");
+            await page.waitForFunction(() => document.getElementById("lab-symbol-note").textContent.includes("已保存为量 x"),
+                                       null, {timeout: 10000});
+            await page.fill("#formula", "y = 2*x");
+            await page.waitForFunction(() => !document.getElementById("monte-carlo").hidden &&
+                                             document.querySelector("#monte-carlo button") !== null,
+                                       null, {timeout: 10000});
+            await page.click("#monte-carlo button");
+            await page.waitForFunction(() => /^蒙特卡洛法：y = /m.test(document.getElementById("mc-lines").textContent),
+                                       null, {timeout: 60000})
+                .catch(async () => fail("the worker refused: no Monte Carlo lines from the page itself; it says " +
+                                        await page.evaluate(() => document.getElementById("monte-carlo").textContent)));
+            await no_faults(mc_driver);
+            faults.delete(page);
+            await context.close();
+            served.close();
+        }
         // The lab's module slow to come, or not there at all: the dialogue
         // goes on, and the page says so where the lab's results would be,
         // then shows them once it has come.
@@ -494,7 +529,8 @@ const scenarios = {
             served.close();
         }
         console.log("storage refused or full and WebAssembly missing or refused said on the page; a service " +
-                    "worker refused changes nothing; the lab's module slow or missing said where its results " +
+                    "worker refused changes nothing; the Monte Carlo method's worker refused, it draws in the page; " +
+                    "the lab's module slow or missing said where its results " +
                     "would be, the dialogue going on");
     },
 

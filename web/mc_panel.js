@@ -49,6 +49,7 @@ export function create(document, window, container, functions) {
 
     let request = null; // {formula, quantities, unit}
     let worker = null;
+    let refused = false; // (the browser would not run the worker: draws in the page from then on)
     let running = 0;
 
     function end_run() {
@@ -224,15 +225,18 @@ export function create(document, window, container, functions) {
         lines.replaceChildren();
         picture.replaceChildren();
         status.textContent = "蒙特卡洛法：正在抽样……";
+        // (No worker here: the draw in the page, after this is drawn.)
+        const in_the_page = async () => {
+            const f = await functions();
+            window.setTimeout(() => show_answer(f.monte_carlo(args), unit, sent, quantities), 50);
+        };
         try {
-            worker ??= new window.Worker("typea-worker.js");
+            worker ??= refused ? null : new window.Worker("typea-worker.js");
         } catch {
             worker = null;
         }
         if (worker === null) {
-            // (No worker here: the draw in the page, after this is drawn.)
-            const f = await functions();
-            window.setTimeout(() => show_answer(f.monte_carlo(args), unit, sent, quantities), 50);
+            await in_the_page();
             return;
         }
         stop.hidden = false;
@@ -250,10 +254,14 @@ export function create(document, window, container, functions) {
                 status.textContent = `蒙特卡洛法没能完成（${failed}）。`;
             }
         };
-        worker.onerror = () => {
+        worker.onerror = (event) => {
+            // (A worker the browser refuses only once it starts, such as
+            // one whose script it will not load: the draw in the page.)
+            event.preventDefault();
             stop_worker();
-            end_run();
-            status.textContent = "蒙特卡洛法没能在后台运行（此浏览器不允许）。";
+            refused = true;
+            stop.hidden = true;
+            in_the_page();
         };
         worker.postMessage(args);
     }
