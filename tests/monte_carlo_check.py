@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """JCGM 101's worked examples (its clause 9) through the program's Monte
 Carlo method (monte_carlo_cli: the inputs given as the page gives them,
-read as the lab's module reads them), 2 × 10^6 draws from a fixed seed.
+read as the lab's module reads them), at least 2 × 10^6 draws from a
+fixed seed (more where the adaptive procedure of JCGM 101 7.9 is not yet
+stable).
 
 Each figure is held to the exact value where it has one (the mean and
 standard deviation of the output in closed form; its quantiles from an
@@ -135,8 +137,8 @@ def check(cli):
             problems.append(f"{name}: the formula was refused")
             continue
         trials, got = answer
-        if trials != DRAWS:
-            problems.append(f"{name}: {trials} draws, not {DRAWS}")
+        if trials < DRAWS:
+            problems.append(f"{name}: {trials} draws, not at least {DRAWS}")
         delta = tolerance_of(got["u"])
         worst = 0.0
         for key, want in zip(FIGURES, exact):
@@ -154,7 +156,7 @@ def check(cli):
             if error > allowed:
                 problems.append(f"{name}: {key} = {got[key] / scale:.6g}, JCGM 101 prints {printed} "
                                 f"(allowed {allowed / scale:.2g})")
-        report.append(f"{name}: y = {got['y'] / scale:.6g}, u = {got['u'] / scale:.4g}, "
+        report.append(f"{name}: M = {trials}, y = {got['y'] / scale:.6g}, u = {got['u'] / scale:.4g}, "
                       f"[{got['low'] / scale:.5g}, {got['high'] / scale:.5g}], "
                       f"shortest [{got['shortest_low'] / scale:.5g}, {got['shortest_high'] / scale:.5g}]"
                       + (f"; from the exact, at most {worst:.2f} δ" if any(e is not None for e in exact) else ""))
@@ -163,7 +165,7 @@ def check(cli):
         print(f"FAIL: {len(problems)} problems")
         print("\n".join(problems))
         sys.exit(1)
-    print(f"JCGM 101's examples 9.2.2 to 9.4 ({len(CASES)} cases, {DRAWS} draws each) agree with the exact values "
+    print(f"JCGM 101's examples 9.2.2 to 9.4 ({len(CASES)} cases, at least {DRAWS} draws each) agree with the exact values "
           "and its tables within the draw's tolerance")
 
 

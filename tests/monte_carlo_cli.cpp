@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,7 +37,8 @@ std::uint64_t bits_of(double v) {
 }  // namespace
 
 int main() {
-    static std::vector<double> values(most_trials);
+    // (Untouched until drawn into: a run that stops early costs no more.)
+    static const auto values = std::make_unique_for_overwrite<double[]>(most_trials);
     static program p;
     std::string line, formula;
     std::uint64_t seed = 0;
@@ -108,8 +110,7 @@ int main() {
             std::vector<draw_input> inputs(count);
             inputs_of(q.data(), u_a.data(), readings.data(), limit.data(), static_cast<int>(count), inputs.data());
             static monte_carlo_result r;
-            monte_carlo(p, inputs.data(), static_cast<int>(count), seed, values.data(),
-                        static_cast<std::int64_t>(values.size()), r, least);
+            monte_carlo(p, inputs.data(), static_cast<int>(count), seed, values.get(), most_trials, r, least);
             std::printf("%" PRId64, r.trials);
             for (const double v : {r.y, r.u, r.low, r.high, r.shortest_low, r.shortest_high}) {
                 std::printf(" %016" PRIx64, bits_of(v));
