@@ -148,7 +148,8 @@ export function create(document, window, section, functions, quantities, on_mapp
         lines.replaceChildren();
         // (The Monte Carlo method beside a result with an uncertainty.)
         monte_carlo.show(a.fault === "" && !a.u_c_zero ? {formula: formula.value, quantities: records,
-                                                          unit: unit.value.trim()} : null);
+                                                          unit: unit.value.trim(),
+                                                          used: a.rows.map((r) => r.symbol)} : null);
         if (a.fault !== "") {
             value_line.replaceChildren(copy_line(document, a.fault));
             return;

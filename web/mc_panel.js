@@ -47,7 +47,7 @@ export function create(document, window, container, functions) {
     container.replaceChildren(controls, status, lines, picture);
     container.hidden = true;
 
-    let request = null; // {formula, quantities, unit}
+    let request = null; // {formula, quantities, unit, used: the symbols the formula uses}
     let worker = null;
     let refused = false; // (the browser would not run the worker: draws in the page from then on)
     let running = 0;
@@ -219,7 +219,8 @@ export function create(document, window, container, functions) {
         const args = {formula: request.formula, quantities: request.quantities, seed: number, least: 0};
         const unit = request.unit;
         const sent = String(number);
-        const quantities = request.quantities;
+        // (What the notes under the lines speak of: the quantities in the formula.)
+        const quantities = request.quantities.filter((q) => request.used.includes(q.symbol));
         running = 1;
         run_button.disabled = true;
         lines.replaceChildren();
@@ -275,7 +276,7 @@ export function create(document, window, container, functions) {
 
     return {
         // The formula's GUM result is there (request: {formula, quantities,
-        // unit}), or not (null): the panel shows, or goes; what it showed
+        // unit, used}), or not (null): the panel shows, or goes; what it showed
         // goes when the request changes.
         show(next) {
             const same = JSON.stringify(next) === JSON.stringify(request);
