@@ -18,10 +18,9 @@
 // places (equal y, residuals of a line through every point) are drawn flat.
 import { save } from "./download.js";
 import { lab_for } from "./lab_said.js";
-import { button_of, colours, decimals_of, difference, element_in, font_size, legend_rows, save_png, scale_of, size_for,
-         svg_blob, text_width, ulp_of, value_axis } from "./picture.js";
+import { axes_of, button_of, colours, decimals_of, difference, element_in, legend_rows, plot_svg, save_png, scale_of,
+         size_for, svg_blob, text_width, ulp_of, value_axis } from "./picture.js";
 
-const svg_ns = "http://www.w3.org/2000/svg";
 const largest = Number.MAX_VALUE;
 const saved_size = size_for(640);
 let drawn = 0; // pictures drawn, for their ids
@@ -248,10 +247,7 @@ export function draw_fit(document, answer, decimals, labels, id, size = saved_si
     const g = fit_layout(answer, decimals, size, {residuals, equation});
     const {width, height, plot} = g;
     const n = answer.x.length;
-    const svg = element("svg", {
-        xmlns: svg_ns, viewBox: `0 0 ${width} ${height}`, width, height, role: "img",
-        "aria-labelledby": `${id}-title ${id}-desc`, "font-family": "sans-serif", "font-size": font_size,
-    });
+    const svg = plot_svg(element, width, height, id);
     svg.append(
         element("title", {id: `${id}-title`}, residuals ? "直线拟合的残差图" : "直线拟合图"),
         element("desc", {id: `${id}-desc`},
@@ -270,25 +266,7 @@ export function draw_fit(document, answer, decimals, labels, id, size = saved_si
     }
 
     // The axes, their ticks and names.
-    const axes = element("g", {class: "axes", stroke: colours.axis, "stroke-width": 1});
-    axes.append(element("line", {x1: plot.left, x2: plot.left, y1: plot.top, y2: plot.bottom}),
-                element("line", {x1: plot.left, x2: plot.right, y1: plot.bottom, y2: plot.bottom}));
-    const label_group = element("g", {class: "labels", fill: colours.text});
-    for (const tick of g.y_ticks) {
-        axes.append(element("line", {x1: plot.left - 5, x2: plot.left, y1: tick.y, y2: tick.y}));
-        label_group.append(element("text", {class: "y-tick", x: plot.left - 8, y: tick.y + 4, "text-anchor": "end"},
-                                   tick.label));
-    }
-    for (const tick of g.x_ticks) {
-        axes.append(element("line", {x1: tick.x, x2: tick.x, y1: plot.bottom, y2: plot.bottom + 5}));
-        label_group.append(element("text", {class: "x-tick", x: tick.label_x, y: plot.bottom + 19,
-                                            "text-anchor": "middle"}, tick.label));
-    }
-    label_group.append(
-        element("text", {x: (plot.left + plot.right) / 2, y: height - 10, "text-anchor": "middle"}, x_name),
-        element("text", {x: 16, y: (plot.top + plot.bottom) / 2, "text-anchor": "middle",
-                         transform: `rotate(-90 16 ${(plot.top + plot.bottom) / 2})`}, y_name));
-    svg.append(axes, label_group);
+    svg.append(...axes_of(element, g, x_name, y_name));
 
     // The points.
     const marks = element("g", {class: "points", fill: colours.point});

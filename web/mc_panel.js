@@ -12,7 +12,7 @@
 // Every number is the program's; the page draws the curve alone.
 import { copy_line } from "./copy_line.js";
 import { save } from "./download.js";
-import { button_of, colours, save_png, svg_blob } from "./picture.js";
+import { button_of, colours, element_in, save_png, svg_blob } from "./picture.js";
 
 const svg_ns = "http://www.w3.org/2000/svg";
 
@@ -132,37 +132,21 @@ export function create(document, window, container, functions) {
         const [width, height, pad] = [600, 240, 20];
         // (Its colours the dark screen's, as the series' picture's: the
         // page's style gives it the page's; saved, it keeps them.)
-        const svg = document.createElementNS(svg_ns, "svg");
-        for (const [name, value] of [["viewBox", `0 0 ${width} ${height}`], ["width", width], ["height", height],
-                                     ["role", "img"], ["xmlns", svg_ns]]) {
-            svg.setAttribute(name, String(value));
-        }
-        const title = document.createElementNS(svg_ns, "title");
-        title.textContent = `蒙特卡洛法的直方图：${a.trials} 个值，GUM 的正态曲线，两个 95% 包含区间`;
-        const desc = document.createElementNS(svg_ns, "desc");
-        desc.textContent = `${a.histogram.length} 个柱从 ${a.histogram_low} 到 ${a.histogram_high}；` +
-                           `GUM 的正态曲线（y = ${a.gum_y}，u_C = ${a.gum_u}）；` +
-                           `概率对称包含区间 [${a.low_text}, ${a.high_text}]，最短包含区间 ` +
-                           `[${a.shortest_low_text}, ${a.shortest_high_text}]。`;
-        const background = document.createElementNS(svg_ns, "rect");
-        for (const [name, value] of [["class", "background"], ["width", width], ["height", height],
-                                     ["fill", colours.background]]) {
-            background.setAttribute(name, String(value));
-        }
-        svg.append(title, desc, background);
+        const element = (...args) => element_in(document, ...args);
+        const svg = element("svg", {viewBox: `0 0 ${width} ${height}`, width, height, role: "img", xmlns: svg_ns});
+        svg.append(
+            element("title", {}, `蒙特卡洛法的直方图：${a.trials} 个值，GUM 的正态曲线，两个 95% 包含区间`),
+            element("desc", {}, `${a.histogram.length} 个柱从 ${a.histogram_low} 到 ${a.histogram_high}；` +
+                                `GUM 的正态曲线（y = ${a.gum_y}，u_C = ${a.gum_u}）；` +
+                                `概率对称包含区间 [${a.low_text}, ${a.high_text}]，最短包含区间 ` +
+                                `[${a.shortest_low_text}, ${a.shortest_high_text}]。`),
+            element("rect", {class: "background", width, height, fill: colours.background}));
         const x_of = (v) => pad + (v - a.histogram_low) / span * (width - 2 * pad);
         const y_of = (c) => height - pad - c / top * (height - 2 * pad);
         const bar = (width - 2 * pad) / counts.length;
-        counts.forEach((c, i) => {
-            const rect = document.createElementNS(svg_ns, "rect");
-            rect.setAttribute("class", "mc-bar");
-            rect.setAttribute("fill", colours.point);
-            rect.setAttribute("x", String(pad + i * bar));
-            rect.setAttribute("y", String(y_of(c)));
-            rect.setAttribute("width", String(Math.max(bar - 1, 0.5)));
-            rect.setAttribute("height", String(height - pad - y_of(c)));
-            svg.append(rect);
-        });
+        svg.append(...counts.map((c, i) => element("rect", {
+            class: "mc-bar", fill: colours.point, x: pad + i * bar, y: y_of(c), width: Math.max(bar - 1, 0.5),
+            height: height - pad - y_of(c)})));
         // The normal curve of the GUM's y and u_C, as counts in a bin.
         if (a.gum_u > 0) {
             const points = [];
@@ -172,28 +156,14 @@ export function create(document, window, container, functions) {
                 const c = Number(a.trials) * (span / counts.length) * Math.exp(-z * z / 2) / (a.gum_u * Math.sqrt(2 * Math.PI));
                 points.push(`${x_of(v).toFixed(1)},${y_of(c).toFixed(1)}`);
             }
-            const curve = document.createElementNS(svg_ns, "polyline");
-            curve.setAttribute("class", "mc-curve");
-            curve.setAttribute("fill", "none");
-            curve.setAttribute("stroke", colours.mean);
-            curve.setAttribute("stroke-width", "2");
-            curve.setAttribute("points", points.join(" "));
-            svg.append(curve);
+            svg.append(element("polyline", {class: "mc-curve", fill: "none", stroke: colours.mean, "stroke-width": 2,
+                                            points: points.join(" ")}));
         }
         for (const [v, kind] of [[a.low, "mc-symmetric"], [a.high, "mc-symmetric"], [a.shortest_low, "mc-shortest"],
                                  [a.shortest_high, "mc-shortest"]]) {
-            const line = document.createElementNS(svg_ns, "line");
-            line.setAttribute("class", kind);
-            line.setAttribute("stroke", colours.text);
-            line.setAttribute("stroke-width", "1.5");
-            if (kind === "mc-shortest") {
-                line.setAttribute("stroke-dasharray", "4 3");
-            }
-            line.setAttribute("x1", String(x_of(v)));
-            line.setAttribute("x2", String(x_of(v)));
-            line.setAttribute("y1", String(pad));
-            line.setAttribute("y2", String(height - pad));
-            svg.append(line);
+            svg.append(element("line", {class: kind, stroke: colours.text, "stroke-width": 1.5,
+                                        ...(kind === "mc-shortest" ? {"stroke-dasharray": "4 3"} : {}),
+                                        x1: x_of(v), x2: x_of(v), y1: pad, y2: height - pad}));
         }
         const legend = document.createElement("p");
         legend.className = "note";

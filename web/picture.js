@@ -303,6 +303,41 @@ export function element_in(document, name, attributes, text) {
     return node;
 }
 
+// A plot's SVG of width × height, named by its title and description
+// (their ids `id`-title and `id`-desc).
+export function plot_svg(element, width, height, id) {
+    return element("svg", {
+        xmlns: svg_ns, viewBox: `0 0 ${width} ${height}`, width, height, role: "img",
+        "aria-labelledby": `${id}-title ${id}-desc`, "font-family": "sans-serif", "font-size": font_size,
+    });
+}
+
+// A plot's axes with their ticks (g.y_ticks {y, label}; g.x_ticks {x,
+// label, and label_x where the label stands apart from its tick}), and
+// the axes' names: two groups, the lines and the labels.
+export function axes_of(element, g, x_name, y_name) {
+    const {plot, height} = g;
+    const axes = element("g", {class: "axes", stroke: colours.axis, "stroke-width": 1});
+    axes.append(element("line", {x1: plot.left, x2: plot.left, y1: plot.top, y2: plot.bottom}),
+                element("line", {x1: plot.left, x2: plot.right, y1: plot.bottom, y2: plot.bottom}));
+    const label_group = element("g", {class: "labels", fill: colours.text});
+    for (const tick of g.y_ticks) {
+        axes.append(element("line", {x1: plot.left - 5, x2: plot.left, y1: tick.y, y2: tick.y}));
+        label_group.append(element("text", {class: "y-tick", x: plot.left - 8, y: tick.y + 4, "text-anchor": "end"},
+                                   tick.label));
+    }
+    for (const tick of g.x_ticks) {
+        axes.append(element("line", {x1: tick.x, x2: tick.x, y1: plot.bottom, y2: plot.bottom + 5}));
+        label_group.append(element("text", {class: "x-tick", x: tick.label_x ?? tick.x, y: plot.bottom + 19,
+                                            "text-anchor": "middle"}, tick.label));
+    }
+    label_group.append(
+        element("text", {x: (plot.left + plot.right) / 2, y: height - 10, "text-anchor": "middle"}, x_name),
+        element("text", {x: 16, y: (plot.top + plot.bottom) / 2, "text-anchor": "middle",
+                         transform: `rotate(-90 16 ${(plot.top + plot.bottom) / 2})`}, y_name));
+    return [axes, label_group];
+}
+
 // The SVG of a series that why_no_result() lets be drawn, at the given
 // size; ids get `id` in front. Its colours are the dark screen's, as
 // attributes, so that a saved picture keeps them; each part has a class
@@ -312,10 +347,7 @@ export function draw(document, results, decimals, id, size = default_size) {
     const g = layout(results, decimals, size);
     const {width, height, plot} = g;
     const n = results.values.length;
-    const svg = element("svg", {
-        xmlns: svg_ns, viewBox: `0 0 ${width} ${height}`, width, height, role: "img",
-        "aria-labelledby": `${id}-title ${id}-desc`, "font-family": "sans-serif", "font-size": font_size,
-    });
+    const svg = plot_svg(element, width, height, id);
     svg.append(
         element("title", {id: `${id}-title`}, "测量值序列图"),
         element("desc", {id: `${id}-desc`},
@@ -331,25 +363,7 @@ export function draw(document, results, decimals, id, size = default_size) {
                          stroke: colours.mean, "stroke-width": 2}));
 
     // The axes, their ticks and names.
-    const axes = element("g", {class: "axes", stroke: colours.axis, "stroke-width": 1});
-    axes.append(element("line", {x1: plot.left, x2: plot.left, y1: plot.top, y2: plot.bottom}),
-                element("line", {x1: plot.left, x2: plot.right, y1: plot.bottom, y2: plot.bottom}));
-    const label_group = element("g", {class: "labels", fill: colours.text});
-    for (const tick of g.y_ticks) {
-        axes.append(element("line", {x1: plot.left - 5, x2: plot.left, y1: tick.y, y2: tick.y}));
-        label_group.append(element("text", {class: "y-tick", x: plot.left - 8, y: tick.y + 4, "text-anchor": "end"},
-                              tick.label));
-    }
-    for (const tick of g.x_ticks) {
-        axes.append(element("line", {x1: tick.x, x2: tick.x, y1: plot.bottom, y2: plot.bottom + 5}));
-        label_group.append(element("text", {class: "x-tick", x: tick.x, y: plot.bottom + 19, "text-anchor": "middle"},
-                              tick.label));
-    }
-    label_group.append(
-        element("text", {x: (plot.left + plot.right) / 2, y: height - 10, "text-anchor": "middle"}, "测量序号"),
-        element("text", {x: 16, y: (plot.top + plot.bottom) / 2, "text-anchor": "middle",
-                          transform: `rotate(-90 16 ${(plot.top + plot.bottom) / 2})`}, "测量值"));
-    svg.append(axes, label_group);
+    svg.append(...axes_of(element, g, "测量序号", "测量值"));
 
     // The values: a mark each, or each pixel column's lowest and highest.
     const marks = element("g", {class: "values", fill: colours.point, stroke: colours.point});
