@@ -137,7 +137,9 @@ try {
         const what = `seed ${seed} (${pasted ? "pasted" : "typed"}${needs_end ? ", Ctrl+D" : ""}): ` +
                      JSON.stringify(input);
 
-        if (k % 25 === 0) {
+        // (A fresh page every eight sessions: Chromium drops a tab's downloads
+        // that come too many in a row, one in about ten.)
+        if (k % 8 === 0) {
             await open();
         } else {
             await page.click("#new-run");
