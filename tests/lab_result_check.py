@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The lab report's rounding held to an independent reading of its rules,
 in Python's decimal module, over many random cases: the uncertainty u_C to
-two significant digits when its first is 1 or 2 and to one otherwise
-(JJF 1059.1-2012), rounded half to even or, when asked, up; the mean to the
+two significant digits when the rounded figure's first is 1 or 2 and to one
+otherwise (JJF 1059.1-2012 permits one or two), rounded half to even or, when asked, up; the mean to the
 uncertainty's last place, half to even (GB/T 8170-2008); both from the
 shortest decimal that reads back as the double (Python's repr); a power of
 ten factored out from 1000 up and below 0.001; u_B, u_C to four
@@ -83,8 +83,13 @@ def expected(mean, u_a, limit, round_up):
     if u_c == 0:
         return f"x = {mean:.6f}", u_b_text, u_c_text, relative
     u = Decimal(repr(u_c))
-    first = u.normalize().as_tuple().digits[0]
-    u_r = to_significant(u, 2 if first <= 2 else 1, ROUND_UP if round_up else ROUND_HALF_EVEN)
+    how = ROUND_UP if round_up else ROUND_HALF_EVEN
+    # The digits decided on the rounded figure: two where its first digit is
+    # 1 or 2 (0.096 is 0.10), else one (0.296 is 0.3).
+    u_r = to_significant(u, 2, how)
+    if u_r.as_tuple().digits[0] > 2:
+        one = to_significant(u, 1, how)
+        u_r = one if one.as_tuple().digits[0] > 2 else u.quantize(Decimal(1).scaleb(lead(one) - 1), rounding=how)
     place = u_r.as_tuple().exponent
     m_r = Decimal(repr(mean)).quantize(Decimal(1).scaleb(place), rounding=ROUND_HALF_EVEN)
     k = lead(m_r) if m_r != 0 else lead(u_r)

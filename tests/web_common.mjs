@@ -420,7 +420,8 @@ export async function lab_panel(driver) {
         // (Δ仪 typed in full-width digits, as a Chinese keyboard may: read as ASCII.)
         ["with the limit 0.02 mm", [["#lab-limit", "０．０２"], ["#lab-unit", "mm"]], " mm", "0.02", "(9.84 ± 0.03)"],
         ["rounded up", [["#lab-up"]], " mm", "0.02", "(9.84 ± 0.04)"],
-        ["with a limit that is no number", [["#lab-limit", "x"]], " mm", "0.02x", "(9.836 ± 0.030)"],
+        // (0.029257 rounded up to two digits is 0.030, whose first digit is 3: one digit.)
+        ["with a limit that is no number", [["#lab-limit", "x"]], " mm", "0.02x", "(9.84 ± 0.03)"],
     ];
     for (const [what, actions, unit, limit, result] of steps) {
         for (const [selector, text] of actions) {
@@ -454,7 +455,8 @@ export async function indirect_table(driver) {
         const {indirect} = await typea.functions();
         // (NaN does not cross as JSON: u_a is set here.)
         return JSON.parse(JSON.stringify(${JSON.stringify(cases.map((c) => [c[1], quantities(c[2]), c[3] === "1"]))}
-            .map(([formula, given, up]) => indirect({formula, quantities: given.map((q) => ({...q, u_a: NaN, freedom: NaN})),
+            .map(([formula, given, up]) => indirect({formula, quantities: given.map((q) => ({...q, u_a: NaN, freedom: NaN,
+                                                                                  fit_x_mean: NaN, fit_u_y_mean: NaN})),
                                                       round_up: up, k: "standard"}))));
     })()`);
     const wrong = [];

@@ -64,7 +64,8 @@ const flows = [
         if (JSON.stringify(fields) !== JSON.stringify(["", "", "", false, 0]) || !(await driver.value(shown("lab-fresh")))) {
             fail(`the next quantity's settings: ${JSON.stringify(fields)}`);
         }
-        await lab_line(driver, "line === '测量结果 x = (106.81 ± 0.01)'", "the next quantity's result, with no unit");
+        // (u_A = 0.00999999999999801 rounds to 0.010, whose first digit is 1: two digits.)
+        await lab_line(driver, "line === '测量结果 x = (106.810 ± 0.010)'", "the next quantity's result, with no unit");
     }],
 
     ["several values typed on one line, apart by commas", async (driver) => {

@@ -19,7 +19,7 @@ const {lab} = await lab_or_skip(process.argv[2]);
 const indirect = (formula, quantities, round_up) =>
     lab.indirect({formula, quantities: quantities.map((q) => ({symbol: q.symbol, mean: q.mean, u: q.u, u_a: NaN,
                                                                 count: 1, freedom: NaN, partner: "",
-                                                                covariance: 0, limit: ""})),
+                                                                covariance: 0, limit: "", fit_x_mean: NaN, fit_u_y_mean: NaN})),
                   round_up, k: "standard"});
 const runs = Number(process.argv[3] ?? 300);
 const seed = Number(process.argv[4] ?? 936);

@@ -139,7 +139,8 @@ const readable = (texts) => texts.filter(([, text]) => text !== "" && !in_words.
                                          (!signed.test(text) || longest_run(text) > 40 || /inf|nan|io/i.test(text)))
     .map(([name, text]) => `${name} "${text}"`);
 const quantity = (symbol, partner) => fc.record({mean: finite, u: magnitude, covariance: finite}).map((q) => ({
-    symbol, mean: q.mean, u: q.u, u_a: NaN, count: 1, freedom: NaN, partner, covariance: q.covariance, limit: ""}));
+    symbol, mean: q.mean, u: q.u, u_a: NaN, count: 1, freedom: NaN, partner, covariance: q.covariance, limit: "",
+    fit_x_mean: NaN, fit_u_y_mean: NaN}));
 const others = fc.check(fc.property(
     quantity("a", "b"), quantity("b", "a"), fc.constantFrom("a*b", "a/b", "a + 30*b", "a - b", "sqrt(a^2 + b^2)"),
     fc.constantFrom(...factors), fc.array(finite, {minLength: 3, maxLength: 12}), fc.array(fc.tuple(finite, finite),

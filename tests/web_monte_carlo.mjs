@@ -26,7 +26,8 @@ if (!cli || !fs.existsSync(cli)) {
 }
 
 const quantity = (symbol, mean, u, u_a, count, limit = "", more = {}) => ({
-    symbol, mean, u, u_a, count, freedom: NaN, partner: "", covariance: 0, limit, ...more});
+    symbol, mean, u, u_a, count, freedom: NaN, partner: "", covariance: 0, limit, fit_x_mean: NaN,
+    fit_u_y_mean: NaN, ...more});
 const w = Math.sqrt(3);
 // GUM H.3's line (as line_fit gives it for t and b, x the readings).
 const fit = lab.line_fit({data: "21.521 -0.171\n22.012 -0.169\n22.512 -0.166\n23.003 -0.159\n23.507 -0.164\n" +

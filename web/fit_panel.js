@@ -122,11 +122,15 @@ export function create(document, window, section, functions, quantities, on_mapp
         const both = wanted.length === 2;
         for (const q of wanted) {
             const partner = both ? wanted.find((p) => p !== q).symbol : "";
+            // (The intercept kept with its slope carries the line's x̄ and
+            // u(ȳ): a formula of both then propagates through ȳ and b,
+            // where nothing cancels.)
+            const centred = both && q.key === "fit-a";
             quantities.keep({
                 key: q.key, symbol: q.symbol, count: a.n, values: [], texts: [], limit: "", unit: q.unit, mean: q.mean,
                 mean_text: q.mean_text, u: q.u, u_text: q.u_text, u_a: q.u, freedom: a.nu, partner,
                 covariance: both ? a.cov_value : 0, from: `直线拟合的${q.what}，${a.n} 个点，ν = ${a.nu}`,
-                lines: [],
+                fit_x_mean: centred ? a.x_mean : null, fit_u_y_mean: centred ? a.u_y_mean : null, lines: [],
             });
             said.push(`已保存为量 ${q.symbol}（${q.what}），可用于下面的间接测量。`);
         }

@@ -140,7 +140,8 @@ export function create(document, window, section, functions, quantities, on_mapp
         }
         const records = all.map((q) => ({symbol: q.symbol, mean: q.mean, u: q.u, u_a: q.u_a ?? NaN, count: q.count,
                                          freedom: q.freedom ?? NaN, partner: q.partner ?? "",
-                                         covariance: q.covariance ?? 0, limit: q.limit ?? ""}));
+                                         covariance: q.covariance ?? 0, limit: q.limit ?? "",
+                                         fit_x_mean: q.fit_x_mean ?? NaN, fit_u_y_mean: q.fit_u_y_mean ?? NaN}));
         const a = f.indirect({formula: formula.value, quantities: records, round_up: round_up.checked, k: k.value});
         const u = unit.value.trim() === "" ? "" : ` ${unit.value.trim()}`;
         budget.hidden = true;

@@ -66,9 +66,17 @@ indirect_result indirect_of(std::string_view formula, const quantity* quantities
         contributions[rows] = std::fabs(dk.d) * quantities[k].u;
         ++rows;
     }
-    // The pairs of correlated quantities it uses both of.
+    // The pairs of correlated quantities it uses both of, and what u_C is
+    // computed from: each one's contribution and the pairs' cross terms,
+    // but for a fitted line's intercept and slope with the line's centre,
+    // which enter through ȳ and b, uncorrelated (a = ȳ − b·x̄: ∂f/∂ȳ = c_a,
+    // ∂f/∂b = c_b − x̄·c_a), where the three terms of a and b would cancel.
     cross_term pairs[most_quantities / 2];
     int pair_count = 0;
+    double parts[most_quantities];
+    std::copy(contributions, contributions + rows, parts);
+    cross_term crossings[most_quantities / 2];
+    int crossing_count = 0;
     for (int i = 0; i < rows; ++i) {
         for (int j = i + 1; j < rows; ++j) {
             const quantity& qi = quantities[used[i]];
@@ -81,17 +89,46 @@ indirect_result indirect_of(std::string_view formula, const quantity* quantities
                 pair.second = j;
                 // 2·c_i·c_j·cov_ij = 2·sign(c_i·c_j)·ρ_ij·p_i·p_j, ρ within
                 // ±1, as a covariance of the two can only give.
-                const double rho = qi.u > 0.0 && qj.u > 0.0 ? covariance / qi.u / qj.u : 0.0;
-                pair.weight =
-                    ((c[i] < 0.0) == (c[j] < 0.0) ? 1.0 : -1.0) * (std::isnan(rho) ? 0.0 : std::clamp(rho, -1.0, 1.0));
+                pair.weight = ((c[i] < 0.0) == (c[j] < 0.0) ? 1.0 : -1.0) * correlation_of(covariance, qi.u, qj.u);
+                const int a = has_centre(qi) && qi.partner == used[j]   ? i
+                              : has_centre(qj) && qj.partner == used[i] ? j
+                                                                        : -1;
+                if (a < 0) {
+                    crossings[crossing_count++] = pair;
+                    continue;
+                }
+                const int b = a == i ? j : i;
+                const quantity& intercept = quantities[used[a]];
+                parts[a] = std::fabs(c[a]) * intercept.fit_u_y_mean;
+                parts[b] = std::fabs(c[b] - intercept.fit_x_mean * c[a]) * quantities[used[b]].u;
             }
         }
     }
     double shares[most_quantities];
-    const double u_c = root_sum_of_squares(contributions, rows, shares, pairs, pair_count);
+    const double u_c = root_sum_of_squares(parts, rows, shares, crossings, crossing_count);
     if (!std::isfinite(u_c)) {
         r.fault.add("合成不确定度 u_C 超出了双精度的范围。");
         return r;
+    }
+    const bool centred = crossing_count < pair_count;
+    if (centred) {
+        // The budget's own terms, each a signed part of u_C²: (c_i·u_i)² and
+        // 2·c_i·c_j·cov_ij, as shares of u_C² (their sum is u_C², and some
+        // may be far beyond it where the covariance takes most of them
+        // back).
+        for (int k = 0; k < rows; ++k) {
+            const double ratio = u_c > 0.0 ? contributions[k] / u_c : 0.0;
+            shares[k] = ratio * ratio;
+        }
+        for (int k = 0; k < pair_count; ++k) {
+            cross_term& pair = pairs[k];
+            const double p_first = contributions[pair.first];
+            const double p_second = contributions[pair.second];
+            pair.value = 2.0 * pair.weight * p_first * p_second;
+            pair.share = u_c > 0.0 ? 2.0 * pair.weight * (p_first / u_c) * (p_second / u_c) : 0.0;
+        }
+    } else {
+        std::copy(crossings, crossings + crossing_count, pairs);
     }
 
     // No fault: the whole answer.
@@ -108,9 +145,11 @@ indirect_result indirect_of(std::string_view formula, const quantity* quantities
         add_significant(row.c_text, row.c, 4);
         add_significant(row.u_text, quantities[row.quantity].u, 4);
         add_significant(row.contribution_text, row.contribution, 4);
+        add_figure(row.square_text, row.contribution * row.contribution);
         if (r.u_c > 0.0) {
             row.share = shares[k];
             add_significant(row.share_text, row.share * 100.0, 3);
+            r.covariance_cancels = r.covariance_cancels || row.share > 1.0;
         } else {
             row.share = std::numeric_limits<double>::quiet_NaN();
         }
@@ -146,8 +185,10 @@ indirect_result indirect_of(std::string_view formula, const quantity* quantities
         return r;
     }
     double freedom[most_quantities];
+    double precision = 0.0;  // (the largest of the inputs', and the coefficients' own)
     for (int j = 0; j < r.rows; ++j) {
         freedom[j] = quantities[r.row[j].quantity].freedom;
+        precision = std::max(precision, quantities[r.row[j].quantity].precision);
     }
     bool correlated = false;
     for (int k = 0; k < pair_count; ++k) {
@@ -159,7 +200,9 @@ indirect_result indirect_of(std::string_view formula, const quantity* quantities
         r.expression.size = 0;
         return r;
     }
-    r.coverage = coverage_of(kind, r.u_c, kind == coverage::student ? effective_freedom(shares, freedom, r.rows) : 0.0);
+    r.coverage = coverage_of(
+        kind, r.u_c,
+        kind == coverage::student ? effective_freedom(shares, freedom, r.rows, precision + plain_precision) : 0.0);
     if (r.coverage.overflows) {
         r.expression.size = 0;
         return r;

@@ -1,11 +1,30 @@
 #include "expression.h"
 
+namespace {
+
+bool first_digit_one_or_two(const decimal& d) { return d.digits[0] == '1' || d.digits[0] == '2'; }
+
+}  // namespace
+
+decimal rounded_uncertainty(double u, bool round_up) {
+    // The digits are decided on the rounded uncertainty, not on u: 0.0983
+    // to one digit is 0.1, whose first digit is 1, so it is written 0.10
+    // (rounded once more from u, at that place, not padded); 0.296 to two
+    // digits is 0.30, whose first digit is 3, so it is 0.3.
+    const rounding how = round_up ? rounding::up : rounding::half_even;
+    const decimal u_shortest = shortest(u);
+    const decimal two = round_significant(u_shortest, 2, how);
+    if (first_digit_one_or_two(two)) {
+        return two;
+    }
+    const decimal one = round_significant(u_shortest, 1, how);
+    return first_digit_one_or_two(one) ? round_at(u_shortest, lead_place(one) - 1, how) : one;
+}
+
 void add_rounded_pair(lab_text& text, double value, double u, bool round_up) {
     // The uncertainty to one or two significant digits; the value to the
     // place of its last one.
-    const decimal u_shortest = shortest(u);
-    const decimal u_rounded = round_significant(u_shortest, u_shortest.digits[0] <= '2' ? 2 : 1,
-                                                round_up ? rounding::up : rounding::half_even);
+    const decimal u_rounded = rounded_uncertainty(u, round_up);
     const decimal value_rounded = round_at(shortest(value), u_rounded.exponent, rounding::half_even);
     // A power of ten factored out when the value (or, when it rounds to
     // zero, the uncertainty) is 1000 or more, or less than 0.001: its

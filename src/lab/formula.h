@@ -19,6 +19,8 @@
 // stack.
 #pragma once
 
+#include <cmath>
+#include <limits>
 #include <string_view>
 
 #include "decimal.h"
@@ -31,9 +33,18 @@ inline constexpr int symbol_most_characters = 16;
 
 // A measured quantity as the formula uses it: its symbol, its mean, its
 // standard uncertainty and that uncertainty's degrees of freedom (ν_eff of
-// its own, not truncated; infinite when it has no Type A part); and the
+// its own, not truncated; infinite when it has no Type A part); the
 // quantity it is correlated with (an index among those given, or −1), with
-// their covariance.
+// their covariance; and a bound on its u's relative error (for truncating
+// ν_eff: type_a_precision's for readings near a large offset).
+//
+// A fitted line's intercept a, correlated with its slope b, carries the
+// line's centre too: x̄ and u(ȳ) = s/√n, the line's value at x̄ and its
+// uncertainty, which is uncorrelated with b. A formula that uses both
+// then propagates through ȳ and b (a = ȳ − b·x̄), where nothing cancels:
+// through a and b with their covariance, u(a)², (x₀·u(b))² and the
+// covariance's term of a + b·x₀ are each some 10¹² times u_C² for x near
+// 3·10⁶, and cancel to nothing in doubles.
 struct quantity {
     std::string_view symbol;
     double mean = 0.0;
@@ -41,7 +52,15 @@ struct quantity {
     double freedom = 1.0 / 0.0;
     int partner = -1;
     double covariance = 0.0;
+    double precision = plain_precision;
+    double fit_x_mean = std::numeric_limits<double>::quiet_NaN();    // an intercept's line's x̄ (NaN: none)
+    double fit_u_y_mean = std::numeric_limits<double>::quiet_NaN();  // and its u(ȳ)
 };
+
+// Whether q is a fitted line's intercept that carries its line's centre.
+inline bool has_centre(const quantity& q) {
+    return q.partner >= 0 && std::isfinite(q.fit_x_mean) && std::isfinite(q.fit_u_y_mean);
+}
 
 // Whether text can be a quantity's symbol: a letter (Latin or Greek) or _,
 // then letters, digits and _, at most symbol_most_characters of them, and
@@ -59,7 +78,8 @@ struct budget_row {
     lab_text c_text;
     lab_text u_text;
     lab_text contribution_text;
-    lab_text share_text;  // in percent, three significant digits; empty when u_C is zero
+    lab_text square_text;  // (c_i·u_i)², its part of u_C², four significant digits
+    lab_text share_text;   // in percent, three significant digits; empty when u_C is zero
 };
 
 // A pair of correlated quantities the formula uses both of: their term
@@ -86,12 +106,13 @@ struct indirect_result {
     int covariance_rows = 0;
     covariance_row covariance[most_quantities / 2];
     double u_c = 0.0;
-    lab_text u_c_text;               // four significant digits
-    lab_text relative_text;          // E = u_C/|y| in percent, two significant digits; empty when y is zero
-    lab_text expression;             // "ρ = (7.88 ± 0.05) × 10³", the unit (then coverage.clause) left to the page
-    bool u_c_zero = false;           // the expression is the value as computed
-    coverage_result coverage;        // k, ν_eff over the inputs (Welch–Satterthwaite) and U = k·u_C
-    bool freedom_undefined = false;  // k = t asked with correlated inputs: Welch–Satterthwaite does not apply
+    lab_text u_c_text;                // four significant digits
+    lab_text relative_text;           // E = u_C/|y| in percent, two significant digits; empty when y is zero
+    lab_text expression;              // "ρ = (7.88 ± 0.05) × 10³", the unit (then coverage.clause) left to the page
+    bool u_c_zero = false;            // the expression is the value as computed
+    coverage_result coverage;         // k, ν_eff over the inputs (Welch–Satterthwaite) and U = k·u_C
+    bool freedom_undefined = false;   // k = t asked with correlated inputs: Welch–Satterthwaite does not apply
+    bool covariance_cancels = false;  // a covariance takes back more than u_C²: some shares are beyond 100 %
 };
 
 // The formula at the quantities' means, its coefficients and its combined

@@ -39,7 +39,7 @@ lab_result lab_result_of(double mean, double u_a, const double* limit, bool roun
         return r;
     }
     r.coverage =
-        coverage_of(k, r.u_c, k == coverage::student ? std::floor(freedom_of_measured(r.u_c, u_a, count)) : 0.0);
+        coverage_of(k, r.u_c, k == coverage::student ? stated_freedom_of_measured(mean, r.u_c, u_a, count) : 0.0);
     if (r.coverage.overflows) {
         r.expression.size = 0;
         return r;

@@ -207,8 +207,17 @@ void fit_differences(line_fit& f, std::string_view y_limit, bool round_up, cover
     add_significant(f.u_slope_text, f.u_slope, 4);
     if (f.u_slope > 0.0) {
         const double freedom[] = {f.k - 1.0, std::numeric_limits<double>::infinity()};
-        f.slope_coverage =
-            coverage_of(kind, f.u_slope, kind == coverage::student ? effective_freedom(shares, freedom, 2) : 0.0);
+        // (Each δ_i carries the rounding of two readings of y, which its
+        // deviation from δ̄ takes in full.)
+        double largest = 0.0;
+        for (int i = 0; i < f.n; ++i) {
+            largest = std::max(largest, std::fabs(f.y[i]));
+        }
+        const double precision =
+            f.u_delta_a > 0.0 ? type_a_precision(2.0 * largest + std::fabs(f.delta_mean), f.u_delta_a, f.k) : 0.0;
+        f.slope_coverage = coverage_of(
+            kind, f.u_slope,
+            kind == coverage::student ? effective_freedom(shares, freedom, 2, precision + plain_precision) : 0.0);
     }
     if (!f.slope_coverage.overflows) {
         add_expression(f.slope_expression, "b", f.slope, f.slope_coverage, f.u_slope, round_up);
@@ -324,10 +333,11 @@ void fit_line(std::string_view text, std::string_view y_limit, bool round_up, co
     f.u_b = u_b.hi;
     f.u_a = u_a.hi;
     f.cov_ab = (-x_mean * u_b * u_b).hi;
+    f.u_y_mean = (s / sqrt_of(n)).hi;
     f.r = syy.hi == 0.0 ? std::numeric_limits<double>::quiet_NaN() : (sxy / sqrt_of(sxx * syy)).hi;
     f.freedom = f.n - 2.0;
     f.perfect = f.s == 0.0;
-    for (const double v : {f.x_mean, f.y_mean, f.b, f.a, f.s, f.u_b, f.u_a, f.cov_ab}) {
+    for (const double v : {f.x_mean, f.y_mean, f.b, f.a, f.s, f.u_b, f.u_a, f.cov_ab, f.u_y_mean}) {
         if (!std::isfinite(v)) {
             f.fault.add("数据的数值太大或太小，结果超出了双精度的范围。");
             return;

@@ -37,9 +37,10 @@ struct line_fit {
     double u_a = 0.0;
     double u_b = 0.0;
     double cov_ab = 0.0;
-    double freedom = 0.0;  // n − 2
-    bool perfect = false;  // s is zero: every point on the line
-    lab_text a_text;       // six significant digits
+    double u_y_mean = 0.0;  // s/√n: u of the line's value at x̄ (ȳ), uncorrelated with b
+    double freedom = 0.0;   // n − 2
+    bool perfect = false;   // s is zero: every point on the line
+    lab_text a_text;        // six significant digits
     lab_text b_text;
     lab_text r_text;  // at least four decimals, more where four would round |r| < 1 to 1
     lab_text s_text;  // four significant digits

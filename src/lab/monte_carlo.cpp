@@ -191,6 +191,16 @@ void draw(draw_source& source, const program& p, const draw_input* inputs, int c
             const double z1 = source.normal();
             const double z2 = source.normal();
             const double w = source.t_factor(in.freedom);
+            if (in.u_centre > 0.0 || other.u_centre > 0.0) {
+                // ȳ and b apart; a moves by ȳ's step less x̄ times b's.
+                const int a = in.u_centre > 0.0 ? k : in.partner;
+                const int b = a == k ? in.partner : k;
+                const double y_step = inputs[a].u_centre * z1 * w;
+                const double b_step = inputs[b].scale * z2 * w;
+                at[a] = inputs[a].mean + (y_step - inputs[a].centre * b_step);
+                at[b] = inputs[b].mean + b_step;
+                continue;
+            }
             const double rho = in.correlation;
             at[k] = in.mean + in.scale * z1 * w;
             at[in.partner] = other.mean + other.scale * (rho * z1 + std::sqrt(1.0 - rho * rho) * z2) * w;
@@ -218,12 +228,15 @@ void inputs_of(const quantity* quantities, const double* u_a, const double* read
         in.mean = q.mean;
         if (q.partner >= 0) {
             const quantity& other = quantities[q.partner];
-            const double rho = q.u > 0.0 && other.u > 0.0 ? q.covariance / q.u / other.u : 0.0;
             in.kind = draw_kind::paired;
             in.scale = q.u;
             in.freedom = q.freedom;
             in.partner = q.partner;
-            in.correlation = std::isnan(rho) ? 0.0 : std::clamp(rho, -1.0, 1.0);
+            in.correlation = correlation_of(q.covariance, q.u, other.u);
+            if (has_centre(q) && q.fit_u_y_mean > 0.0) {
+                in.centre = q.fit_x_mean;
+                in.u_centre = q.fit_u_y_mean;
+            }
         } else if (std::isnan(u_a[k]) || readings[k] < 2.0) {
             in.kind = draw_kind::once;
             in.half_width = limit[k];

@@ -30,7 +30,11 @@
 //   once       measured once: the rectangular alone (mean ± Δ);
 //   paired     a fitted line's intercept or slope: with its partner, a
 //              bivariate t with ν = n − 2 degrees of freedom, scales u(a),
-//              u(b) and their correlation (6.4.9, for a vector).
+//              u(b) and their correlation (6.4.9, for a vector); where the
+//              intercept carries its line's centre, drawn as ȳ and b,
+//              uncorrelated, with scales u(ȳ) and u(b), a = ȳ − b·x̄ (far
+//              from zero, ρ(a, b) is −1 to a dozen digits, and drawing a
+//              and b by it would leave little of a + b·x₀'s spread).
 enum class draw_kind : unsigned char { readings, once, paired };
 
 struct draw_input {
@@ -41,6 +45,8 @@ struct draw_input {
     double half_width = 0.0;   // Δ (0: none)
     int partner = -1;          // paired: the other's index
     double correlation = 0.0;  // paired: ρ(a, b)
+    double centre = 0.0;       // paired, an intercept with its line's centre: x̄
+    double u_centre = 0.0;     // and u(ȳ) (0: drawn by ρ)
 };
 
 // A draw of the inputs and the formula's value at it, the source of the

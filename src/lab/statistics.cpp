@@ -91,6 +91,11 @@ double root_sum_of_squares(const double* parts, int count, double* shares, cross
     return std::ldexp(std::sqrt(sum), power);
 }
 
+double correlation_of(double covariance, double u_i, double u_j) {
+    const double rho = u_i > 0.0 && u_j > 0.0 ? covariance / u_i / u_j : 0.0;
+    return std::isnan(rho) ? 0.0 : std::clamp(rho, -1.0, 1.0);
+}
+
 double welch_satterthwaite(const double* shares, const double* freedom, int count) {
     // (In shares of u_C², which no power can take out of the double range.)
     double sum = 0.0;
@@ -102,15 +107,60 @@ double welch_satterthwaite(const double* shares, const double* freedom, int coun
     return sum == 0.0 ? std::numeric_limits<double>::infinity() : 1.0 / sum;
 }
 
-double effective_freedom(const double* shares, const double* freedom, int count) {
-    return std::floor(welch_satterthwaite(shares, freedom, count));
+double type_a_precision(double magnitude, double u_a, int count) {
+    // Each reading is off by up to half an ulp of itself, at most
+    // 2^-53·(magnitude + its deviation); its deviation d_k from the mean
+    // takes that in full (the mean's own error cancels from Σd², whose
+    // derivative in the mean is zero), so Σd² is off by at most 2·Σ|d_k|·δ
+    // ≤ 2·δ·√(n·Σd²), and u_a by half that relatively: δ·√n/√Σd², √Σd² =
+    // u_a·√(n(n − 1)); plus the sums' n roundings and the root's.
+    constexpr double eps = 0x1p-52;
+    const double n = count;
+    const double spread = u_a * std::sqrt(n * (n - 1.0));
+    return eps * ((std::fabs(magnitude) + spread) * std::sqrt(n) / spread + n / 2.0 + 4.0);
 }
+
+double truncated_freedom(double nu, double precision) {
+    const double whole = std::ceil(nu);
+    // (Bounds below 2^-52 are no bound: a double is never nearer its
+    // exact value than its rounding.)
+    const double bound = std::max(precision, 0x1p-52) * nu;
+    return whole - nu <= bound ? whole : std::floor(nu);
+}
+
+double effective_freedom(const double* shares, const double* freedom, int count, double precision) {
+    // Each share u_i²/u_C² is off by at most four times the components'
+    // relative error (twice for u_i², twice for u_C²), its square by
+    // eight, and so is ν_eff = 1/Σ(share²/ν_i), with its own sum's rounding.
+    const double nu = welch_satterthwaite(shares, freedom, count);
+    return truncated_freedom(nu, 8.0 * precision + (2.0 * count + 8.0) * 0x1p-52);
+}
+
+namespace {
+
+// A measured quantity's Type A share of u² (zero without a Type A part).
+double type_a_share(double u, double u_a, int count) {
+    const double ratio = count > 1 && std::isfinite(u_a) ? u_a / u : 0.0;
+    return ratio * ratio;
+}
+
+}  // namespace
 
 double freedom_of_measured(double u, double u_a, int count) {
     const double freedom = static_cast<double>(count) - 1.0;
-    const double ratio = count > 1 && std::isfinite(u_a) ? u_a / u : 0.0;
-    const double share = ratio * ratio;
+    const double share = type_a_share(u, u_a, count);
     return welch_satterthwaite(&share, &freedom, 1);
+}
+
+double precision_of_measured(double mean, double u_a, int count) {
+    const bool type_a = count > 1 && std::isfinite(u_a) && u_a > 0.0;
+    return std::max(plain_precision, type_a ? type_a_precision(mean, u_a, count) : 0.0);
+}
+
+double stated_freedom_of_measured(double mean, double u, double u_a, int count) {
+    const double freedom = static_cast<double>(count) - 1.0;
+    const double share = type_a_share(u, u_a, count);
+    return effective_freedom(&share, &freedom, 1, precision_of_measured(mean, u_a, count));
 }
 
 coverage_result coverage_of(coverage kind, double u_c, double freedom) {

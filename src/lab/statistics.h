@@ -34,6 +34,11 @@ struct cross_term {
 double root_sum_of_squares(const double* parts, int count, double* shares = nullptr, cross_term* terms = nullptr,
                            int term_count = 0);
 
+// The correlation ρ = cov/(u_i·u_j) of two quantities, clamped to ±1 (as a
+// covariance of the two can only give, but for rounding); 0 where it has
+// no meaning (a u of zero).
+double correlation_of(double covariance, double u_i, double u_j);
+
 // The coverage factor asked for: k = 1 (the standard uncertainty u_C), k = 2
 // (U, about 95 %), or k = t_0.975(ν_eff) (95 %, by the effective degrees of
 // freedom).
@@ -47,9 +52,32 @@ enum class coverage : unsigned char { standard, two, student };
 // truncated: a component's own ν_eff enters another's as it is.
 double welch_satterthwaite(const double* shares, const double* freedom, int count);
 
+// A bound on the relative error of a Type A uncertainty u_a (above zero,
+// finite) of count readings (at least two) that lie within magnitude of
+// zero (the largest reading's size, or the mean's): the readings as doubles
+// each carry up to half an ulp of their decimals, which their deviations
+// from the mean, of the order of u_a, lose in full; then the sums' own
+// rounding. Readings near a large offset have a Type A part known to few
+// digits: 2.5000 2.5184 2.4816 to about 170 units in the last place.
+double type_a_precision(double magnitude, double u_a, int count);
+
+// A bound on the relative error of a Type B uncertainty (Δ/√3 and the like)
+// and of a sensitivity coefficient: a few units in the last place.
+inline constexpr double plain_precision = 16 * 0x1p-52;
+
+// ν (not-a-number, or at least 1, or infinite) truncated to a whole number
+// (GUM G.4.1): the whole number at or below ν's exact value, which its
+// double may miss by its relative error (at most precision): where ν lies
+// within that below a whole number, the whole number (ν_eff = 8 exactly,
+// from u_A = u_B and two degrees of freedom, computed as 7.9999999999996,
+// is 8, not 7).
+double truncated_freedom(double nu, double precision);
+
 // The ν_eff a result states: Welch–Satterthwaite's, truncated to a whole
-// number, once, at the end (GUM G.4.1).
-double effective_freedom(const double* shares, const double* freedom, int count);
+// number, once, at the end (GUM G.4.1); precision bounds each component's
+// relative error (its u's and its coefficient's), from which ν_eff's own
+// is bounded.
+double effective_freedom(const double* shares, const double* freedom, int count, double precision);
 
 // k, ν_eff, U = k·u_C and their texts; clause is what the result's
 // expression ends with: "" for k = 1, "，k = 2", "，k = 2.776".
@@ -69,6 +97,16 @@ struct coverage_result {
 // infinite): its ν_eff, not truncated (welch_satterthwaite); infinite for a
 // single value or no Type A part.
 double freedom_of_measured(double u, double u_a, int count);
+
+// The same, truncated as a result states it (effective_freedom), the Type
+// A part's precision that of count readings near mean.
+double stated_freedom_of_measured(double mean, double u, double u_a, int count);
+
+// The relative precision of a measured quantity's u (its u_C, above zero)
+// with a Type A part u_a of count readings near mean: type_a_precision's
+// where it has one, plain_precision where it has none (measured once, or
+// equal readings).
+double precision_of_measured(double mean, double u_a, int count);
 
 // For u_C (above zero, finite) and, for k = t, ν_eff.
 coverage_result coverage_of(coverage kind, double u_c, double freedom);

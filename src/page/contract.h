@@ -28,10 +28,12 @@ TYPEA_CHOICE(limit_reading, TYPEA_LIMIT_READING_VALUES);
 // n − 2; not-a-number: from its Type A part and count); the symbol of the
 // quantity it is correlated with ("" for none) and their covariance; its
 // limit of error as typed ("" for none: the Monte Carlo method's
-// rectangular).
+// rectangular); for a fitted line's intercept kept with its slope, the
+// line's x̄ and u(ȳ) = s/√n (not-a-number for any other quantity).
 #define TYPEA_QUANTITY(field)                                                                        \
     field(symbol, text) field(mean, number) field(u, number) field(u_a, number) field(count, number) \
-        field(freedom, number) field(partner, text) field(covariance, number) field(limit, text)
+        field(freedom, number) field(partner, text) field(covariance, number) field(limit, text)     \
+            field(fit_x_mean, number) field(fit_u_y_mean, number)
 TYPEA_RECORD(quantity_record, TYPEA_QUANTITY);
 using page_quantity_records = page_records;
 
@@ -74,8 +76,11 @@ using page_quantity_records = page_records;
 // uses), u_C, E and the result's expression.
 #define TYPEA_INDIRECT_ARGUMENTS(field) \
     field(formula, text) field(quantities, quantity_records) field(round_up, flag) field(k, coverage)
-#define TYPEA_BUDGET_ROW(field) \
-    field(symbol, text) field(c, number) field(c_text, text) field(u, text) field(contribution, text) field(share, text)
+// A quantity's row: its symbol, c_i, u_i, |c_i|·u_i, (c_i·u_i)² (its part of
+// u_C²) and its share of u_C².
+#define TYPEA_BUDGET_ROW(field)                                                                       \
+    field(symbol, text) field(c, number) field(c_text, text) field(u, text) field(contribution, text) \
+        field(square, text) field(share, text)
 // A covariance's row of the budget: the two quantities, 2·c_i·c_j, cov_ij,
 // the term 2·c_i·c_j·cov_ij in u_C² and its share of u_C² (negative where
 // it takes from it).
@@ -84,7 +89,8 @@ using page_quantity_records = page_records;
 #define TYPEA_INDIRECT_ANSWER(field)                                                                       \
     field(fault, text) field(name, text) field(value, number) field(value_text, text) field(rows, records) \
         field(covariances, records) field(u_c, number) field(u_c_text, text) field(relative, text)         \
-            field(expression, text) field(u_c_zero, flag) field(freedom_undefined, flag) TYPEA_COVERAGE(field)
+            field(expression, text) field(u_c_zero, flag) field(freedom_undefined, flag)                   \
+                field(covariance_cancels, flag) TYPEA_COVERAGE(field)
 
 // m × 10^power exactly, or the
 // shortest decimal that reads back as a finite v: in plain decimals and in
@@ -103,16 +109,16 @@ using page_quantity_records = page_records;
 #define TYPEA_LINE_FIT_ARGUMENTS(field) field(data, text) field(y_limit, text) field(round_up, flag) field(k, coverage)
 #define TYPEA_LINE_FIT_ANSWER(field)                                                                                   \
     field(fault, text) field(n, number) field(x, doubles) field(y, doubles) field(residuals, doubles) field(a, number) \
-        field(b, number) field(r, number) field(s, number) field(u_a_value, number) field(u_b_value, number)           \
-            field(cov_value, number) field(nu, number) field(x_mean, number) field(perfect, flag) field(a_text, text)  \
-                field(b_text, text) field(r_text, text) field(s_text, text) field(u_a, text) field(u_b, text)          \
-                    field(cov, text) field(a_expression, text) field(b_expression, text) field(a_expanded, text)       \
-                        TYPEA_COVERAGE(field) field(differences, flag) field(differences_why, text)                    \
-                            field(diff_k, number) field(deltas, doubles) field(spacing, text) field(delta_mean, text)  \
-                                field(u_delta_a, text) field(u_delta_b, text) field(u_delta, text) field(slope, text)  \
-                                    field(u_slope, text) field(slope_expression, text) field(slope_k, text)            \
-                                        field(slope_freedom, text) field(slope_expanded, text)                         \
-                                            field(slope_clause, text) field(y_limit_reading, limit_reading)
+        field(b, number) field(r, number) field(s, number) field(u_a_value, number) field(u_b_value, number) field(    \
+            cov_value, number) field(nu, number) field(x_mean, number) field(u_y_mean, number) field(perfect, flag)    \
+            field(a_text, text) field(b_text, text) field(r_text, text) field(s_text, text) field(u_a, text)           \
+                field(u_b, text) field(cov, text) field(a_expression, text) field(b_expression, text)                  \
+                    field(a_expanded, text) TYPEA_COVERAGE(field) field(differences, flag)                             \
+                        field(differences_why, text) field(diff_k, number) field(deltas, doubles) field(spacing, text) \
+                            field(delta_mean, text) field(u_delta_a, text) field(u_delta_b, text) field(u_delta, text) \
+                                field(slope, text) field(u_slope, text) field(slope_expression, text)                  \
+                                    field(slope_k, text) field(slope_freedom, text) field(slope_expanded, text)        \
+                                        field(slope_clause, text) field(y_limit_reading, limit_reading)
 
 // The Monte Carlo method beside the GUM's result (JCGM 101): the formula
 // over the quantities, the seed of the draws and the least number of them

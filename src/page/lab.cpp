@@ -12,6 +12,7 @@
 #include "contract.h"
 #include "decimal.h"
 #include "formula.h"
+#include "given_quantity.h"
 #include "lab_result.h"
 #include "line_fit.h"
 #include "monte_carlo.h"
@@ -105,27 +106,17 @@ const symbol_check_answer* symbol_check_call(const symbol_check_arguments& a) {
     return &answer;
 }
 
-// The quantities the page gives, as indirect measurement takes them (at
-// most most_quantities): each one's ν_eff its own, or from its Type A part
-// and count; its partner by its symbol, among those given.
-int quantities_of(const page_records& records, quantity* quantities) {
-    const auto* given = static_cast<const quantity_record*>(records.data);
+// The quantities the page gives (at most most_quantities), as the lab
+// takes them: into given and quantities.
+int quantities_of(const page_records& records, given_quantity* given, quantity* quantities) {
+    const auto* records_given = static_cast<const quantity_record*>(records.data);
     const int count = records.count < most_quantities ? static_cast<int>(records.count) : most_quantities;
     for (int k = 0; k < count; ++k) {
-        const quantity_record& q = given[k];
-        quantities[k] = {
-            view(q.symbol), q.mean, q.u,
-            std::isnan(q.freedom) ? freedom_of_measured(q.u, q.u_a, static_cast<int>(q.count)) : q.freedom};
-        quantities[k].covariance = q.covariance;
+        const quantity_record& q = records_given[k];
+        given[k] = {view(q.symbol),  q.mean,       q.u,           q.u_a,        q.count,       q.freedom,
+                    view(q.partner), q.covariance, view(q.limit), q.fit_x_mean, q.fit_u_y_mean};
     }
-    for (int k = 0; k < count; ++k) {
-        for (int j = 0; j < count && !view(given[k].partner).empty(); ++j) {
-            if (j != k && view(given[j].symbol) == view(given[k].partner)) {
-                quantities[k].partner = j;
-            }
-        }
-    }
-    return count;
+    return quantities_of(given, count, quantities);
 }
 
 const indirect_answer* indirect_call(const indirect_arguments& a) {
@@ -134,6 +125,7 @@ const indirect_answer* indirect_call(const indirect_arguments& a) {
     static indirect_result* kept = nullptr;
     static indirect_answer answer;
     static budget_record budget[most_quantities];
+    static given_quantity given[most_quantities];
     static quantity quantities[most_quantities];
     static lab_text symbols[most_quantities];  // (the answer's own: the arguments' room is any call's)
     static covariance_record covariances[most_quantities / 2];
@@ -144,7 +136,7 @@ const indirect_answer* indirect_call(const indirect_arguments& a) {
         answer.fault = std::string_view("内存不足，无法计算。");
         return &answer;
     }
-    const int count = quantities_of(a.quantities, quantities);
+    const int count = quantities_of(a.quantities, given, quantities);
     *kept = a.formula.data == nullptr
                 ? indirect_result{}
                 : indirect_of(view(a.formula), quantities, count, a.round_up.set != 0, chosen(a.k, coverage_values));
@@ -166,6 +158,7 @@ const indirect_answer* indirect_call(const indirect_arguments& a) {
         budget[k].c_text = row.c_text.view();
         budget[k].u = row.u_text.view();
         budget[k].contribution = row.contribution_text.view();
+        budget[k].square = row.square_text.view();
         budget[k].share = row.share_text.view();
     }
     answer.rows = {budget, static_cast<std::uint32_t>(r.rows)};
@@ -185,6 +178,7 @@ const indirect_answer* indirect_call(const indirect_arguments& a) {
     }
     answer.covariances = {covariances, static_cast<std::uint32_t>(r.covariance_rows)};
     answer.freedom_undefined = r.freedom_undefined;
+    answer.covariance_cancels = r.covariance_cancels;
     answer.u_c = r.u_c;
     answer.u_c_text = r.u_c_text.view();
     answer.relative = r.relative_text.view();
@@ -224,6 +218,7 @@ const line_fit_answer* line_fit_call(const line_fit_arguments& a) {
     answer.cov_value = f.cov_ab;
     answer.nu = f.freedom;
     answer.x_mean = f.x_mean;
+    answer.u_y_mean = f.u_y_mean;
     answer.perfect = f.perfect;
     answer.a_text = f.a_text.view();
     answer.b_text = f.b_text.view();
@@ -269,6 +264,7 @@ void block_done(std::int64_t trials) {
 
 const monte_carlo_answer* monte_carlo_call(const monte_carlo_arguments& a) {
     static monte_carlo_answer answer;
+    static given_quantity given[most_quantities];
     static quantity quantities[most_quantities];
     static program p;
     static draw_input inputs[most_quantities];
@@ -297,7 +293,7 @@ const monte_carlo_answer* monte_carlo_call(const monte_carlo_arguments& a) {
         answer.fault = std::string_view("内存不足，无法用蒙特卡洛法计算。");
         return &answer;
     }
-    const int count = quantities_of(a.quantities, quantities);
+    const int count = quantities_of(a.quantities, given, quantities);
     // The GUM's result first (its faults are the formula's): k = t_0.975(ν_eff),
     // or, with correlated inputs, the normal's 1.960.
     *gum = indirect_of(view(a.formula), quantities, count, false, coverage::student);
@@ -307,26 +303,7 @@ const monte_carlo_answer* monte_carlo_call(const monte_carlo_arguments& a) {
         return &answer;
     }
     parse_formula(view(a.formula), quantities, count, p, fault);
-    const auto* given = static_cast<const quantity_record*>(a.quantities.data);
-    double u_a[most_quantities];
-    double readings[most_quantities];
-    double limits[most_quantities];
-    for (int k = 0; k < count; ++k) {
-        u_a[k] = given[k].u_a;
-        readings[k] = given[k].count;
-        if (!std::isnan(given[k].freedom) && quantities[k].partner < 0) {
-            // A fitted line's slope or intercept kept alone: a t with its
-            // own ν (n − 2), scaled by its u.
-            u_a[k] = given[k].u;
-            readings[k] = given[k].freedom + 1.0;
-        }
-        limits[k] = 0.0;
-        double limit = 0.0;
-        if (read_limit(view(given[k].limit), limit) == limit_reading::number) {
-            limits[k] = limit;
-        }
-    }
-    inputs_of(quantities, u_a, readings, limits, count, inputs);
+    draw_inputs_of(given, quantities, count, inputs);
     told = 0;
     monte_carlo(p, inputs, count, static_cast<std::uint64_t>(a.seed), values, room, r, a.least, block_done);
     // Not stable within the room: the same draws again from the same seed,

@@ -1,0 +1,51 @@
+#include "given_quantity.h"
+
+#include <cmath>
+
+#include "reading.h"
+
+int quantities_of(const given_quantity* given, int count, quantity* out) {
+    count = count < most_quantities ? count : most_quantities;
+    for (int k = 0; k < count; ++k) {
+        const given_quantity& g = given[k];
+        const bool own_freedom = !std::isnan(g.freedom);
+        const int readings = static_cast<int>(g.count);
+        quantity& q = out[k];
+        q = quantity{};
+        q.symbol = g.symbol;
+        q.mean = g.mean;
+        q.u = g.u;
+        q.freedom = own_freedom ? g.freedom : freedom_of_measured(g.u, g.u_a, readings);
+        q.covariance = g.covariance;
+        q.precision = own_freedom ? plain_precision : precision_of_measured(g.mean, g.u_a, readings);
+        q.fit_x_mean = g.fit_x_mean;
+        q.fit_u_y_mean = g.fit_u_y_mean;
+    }
+    for (int k = 0; k < count; ++k) {
+        for (int j = 0; j < count && !given[k].partner.empty(); ++j) {
+            if (j != k && given[j].symbol == given[k].partner) {
+                out[k].partner = j;
+            }
+        }
+    }
+    return count;
+}
+
+void draw_inputs_of(const given_quantity* given, const quantity* quantities, int count, draw_input* out) {
+    double u_a[most_quantities];
+    double readings[most_quantities];
+    double limits[most_quantities];
+    for (int k = 0; k < count; ++k) {
+        u_a[k] = given[k].u_a;
+        readings[k] = given[k].count;
+        if (!std::isnan(given[k].freedom) && quantities[k].partner < 0) {
+            // A fitted line's slope or intercept kept alone: a t with its
+            // own ν (n − 2), scaled by its u.
+            u_a[k] = given[k].u;
+            readings[k] = given[k].freedom + 1.0;
+        }
+        double limit = 0.0;
+        limits[k] = read_limit(given[k].limit, limit) == limit_reading::number ? limit : 0.0;
+    }
+    inputs_of(quantities, u_a, readings, limits, count, out);
+}

@@ -1,0 +1,44 @@
+// The quantities as the page keeps and gives them (a run's, a fitted
+// line's), made into what indirect measurement and the Monte Carlo method
+// take: each one's degrees of freedom, precision and partner, and its
+// distribution. One rule for the lab's module and the native programs that
+// the tests hold it to.
+#pragma once
+
+#include <string_view>
+
+#include "formula.h"
+#include "monte_carlo.h"
+
+// A quantity as given: its symbol, mean and u; its Type A part u_a
+// (not-a-number: measured once) and count of readings; its degrees of
+// freedom where they are its own (a fitted line's n − 2; not-a-number:
+// from u_a and count); its partner's symbol ("" for none) and their
+// covariance; its limit of error as typed ("" for none); and, for a fitted
+// line's intercept kept with its slope, the line's x̄ and u(ȳ)
+// (not-a-number otherwise).
+struct given_quantity {
+    std::string_view symbol;
+    double mean = 0.0;
+    double u = 0.0;
+    double u_a = 0.0;
+    double count = 0.0;
+    double freedom = 0.0;
+    std::string_view partner;
+    double covariance = 0.0;
+    std::string_view limit;
+    double fit_x_mean = 0.0;
+    double fit_u_y_mean = 0.0;
+};
+
+// The first most_quantities of count given into out: each one's ν its own
+// or freedom_of_measured's, its precision (precision_of_measured's for
+// readings), its partner by its symbol among those given. How many.
+int quantities_of(const given_quantity* given, int count, quantity* out);
+
+// Their distributions (JCGM 101, 6.4), from quantities_of's quantities:
+// readings as a t of n − 1 degrees with their limit's rectangular; one
+// measured once as its rectangular; a fitted line's pair paired; a fitted
+// line's slope or intercept kept alone as a t with the fit's own ν = n − 2,
+// scaled by its u.
+void draw_inputs_of(const given_quantity* given, const quantity* quantities, int count, draw_input* out);
