@@ -12,6 +12,7 @@
 
 #include "evaluation.h"
 #include "formula.h"
+#include "given_quantity.h"
 #include "indirect_cases.h"
 #include "line_fit.h"
 
@@ -237,4 +238,68 @@ TEST(IndirectMeasurement, CorrelatedInputs) {
     EXPECT_EQ(r.covariance_rows, 0);
     EXPECT_GT(r.u_c, 5 * 0.004139);
     EXPECT_FALSE(r.freedom_undefined);
+}
+
+// ν_eff of y = 2·g, g of three readings with u_A = u_B (2.5000 2.5184
+// 2.4816, Δ 0.0184): exactly 8, which its double misses by 4·10⁻¹³; the
+// quantity as the page gives it (its precision from its readings).
+TEST(IndirectMeasurement, FreedomThatIsWholeExactly) {
+    const double values[] = {2.5000, 2.5184, 2.4816};
+    const double mean = mean_of(3, values);
+    const double u_a = type_a_uncertainty(3, values, mean);
+    const double u_b = 0.0184 / std::sqrt(3.0);
+    const given_quantity given[] = {{"g", mean, std::sqrt(u_a * u_a + u_b * u_b), u_a, 3.0, std::nan(""), "", 0.0,
+                                     "0.0184", std::nan(""), std::nan("")}};
+    quantity q[1];
+    ASSERT_EQ(quantities_of(given, 1, q), 1);
+    EXPECT_LT(q[0].freedom, 8.0);
+    static indirect_result r;
+    r = indirect_of("y = 2*g", q, 1, false, coverage::student);
+    EXPECT_EQ(r.coverage.freedom_text.view(), "8");
+    EXPECT_EQ(r.coverage.k_text.view(), "2.306");
+    EXPECT_EQ(r.expression.view(), "y = (5.00 ± 0.07)");
+}
+
+// A fitted line far from zero (x near 3·10⁶ a hundredth apart, as a length
+// in μm or a frequency in Hz may be): y₀ = a + b·x₀ with a and b as the
+// page keeps them, the intercept with its line's x̄ and u(ȳ), has u =
+// s·√(1/n + (x₀ − x̄)²/Sxx); through a and b with their covariance alone,
+// the three terms, each some 10¹⁶ times u², cancel in doubles to a u that
+// is percents off, or zero.
+TEST(IndirectMeasurement, AFitFarFromZero) {
+    static line_fit fit;
+    fit_line(
+        "3000000.00 1.513\n3000000.01 1.748\n3000000.02 2.011\n3000000.03 2.262\n3000000.04 2.497\n"
+        "3000000.05 2.760\n3000000.06 3.002\n3000000.07 3.254\n3000000.08 3.495\n3000000.09 3.761\n",
+        "", false, coverage::standard, fit);
+    ASSERT_EQ(fit.fault.view(), "");
+    const double nan = std::nan("");
+    given_quantity given[] = {
+        {"a", fit.a, fit.u_a, fit.u_a, 10.0, fit.freedom, "b", fit.cov_ab, "", fit.x_mean, fit.u_y_mean},
+        {"b", fit.b, fit.u_b, fit.u_b, 10.0, fit.freedom, "a", fit.cov_ab, "", nan, nan}};
+    quantity q[2];
+    quantities_of(given, 2, q);
+    double sxx = 0.0;
+    for (int i = 0; i < fit.n; ++i) {
+        sxx += (fit.x[i] - fit.x_mean) * (fit.x[i] - fit.x_mean);
+    }
+    const auto exact_u = [&](double x0) {
+        return fit.s * std::sqrt(1.0 / fit.n + (x0 - fit.x_mean) * (x0 - fit.x_mean) / sxx);
+    };
+    static indirect_result r;
+    for (const char* x0 : {"3000000.045", "3000000.2", "2999999.9"}) {
+        SCOPED_TRACE(x0);
+        r = indirect_of(std::string("y0 = a + b*") + x0, q, 2, false, coverage::standard);
+        ASSERT_EQ(r.fault.view(), "");
+        const double want = exact_u(std::strtod(x0, nullptr));
+        EXPECT_NEAR(r.u_c, want, 1e-9 * want);
+        ASSERT_EQ(r.covariance_rows, 1);
+        EXPECT_TRUE(r.covariance_cancels);
+    }
+    // Without the line's centre (as an earlier version of the page kept
+    // them), the covariance's way: percents off.
+    given[0].fit_x_mean = given[0].fit_u_y_mean = nan;
+    quantities_of(given, 2, q);
+    r = indirect_of("y0 = a + b*3000000.045", q, 2, false, coverage::standard);
+    EXPECT_GT(std::fabs(r.u_c - exact_u(3000000.045)), 0.01 * exact_u(3000000.045));
 }

@@ -11,6 +11,13 @@ ends of the double range (a fifth of them), where E in percent leaves it or
 falls among the subnormals: E is then the exact quotient of u_C's and the
 mean's shortest decimals, at any power of ten.
 
+And ν_eff for k = t, held to its exact value in fractions from the
+readings' decimals and the limit's (Welch–Satterthwaite, ν_A = n − 1, ν_B
+infinite, truncated): random series, and series whose exact ν_eff is a
+whole number (m, m ± δ with Δ = δ: u_A = u_B, ν_eff = 8), which the
+doubles may put a few rounding errors below it; the program's mean and u_A
+computed from the readings' doubles as the program computes them.
+
   lab_result_check.py LAB_RESULT_CLI [CASES]   (2000 cases unless told)
 """
 import math
@@ -18,6 +25,7 @@ import random
 import subprocess
 import sys
 from decimal import ROUND_HALF_EVEN, ROUND_UP, Decimal, getcontext
+from fractions import Fraction
 
 SUPERSCRIPT = str.maketrans("0123456789-", "⁰¹²³⁴⁵⁶⁷⁸⁹⁻")
 
@@ -123,6 +131,53 @@ def edge(rng):
     return float(f"{rng.uniform(1, 10):.{rng.randint(0, 16)}f}e{rng.randint(-323, 307)}")
 
 
+def program_mean_and_u(values):
+    """The mean and u_A as the program computes them: in doubles, two passes
+    in entry order."""
+    s = 0.0
+    for v in values:
+        s = s + v
+    mean = s / len(values)
+    q = 0.0
+    for v in values:
+        d = v - mean
+        q = d * d + q
+    return mean, math.sqrt(q / len(values) / (len(values) - 1))
+
+
+def exact_freedom(texts, limit_text):
+    """ν_eff in fractions from the decimals typed: (n − 1)·(u_C²/u_A²)²."""
+    x = [Fraction(t) for t in texts]
+    n = len(x)
+    mean = sum(x) / n
+    u_a2 = sum((v - mean) ** 2 for v in x) / (n * (n - 1))
+    u_b2 = Fraction(limit_text) ** 2 / 3
+    return None if u_a2 == 0 else (n - 1) * ((u_a2 + u_b2) / u_a2) ** 2
+
+
+def series(rng):
+    """Readings and a limit of error as typed, and whether ν_eff is exact:
+    half of them symmetric about m with Δ a multiple of δ, whose ν_eff is
+    often a whole number (n = 3, Δ = δ: 8; n = 5, m ± δ, m ± 2δ, Δ = 3δ:
+    196; n = 4, m ± δ, m ± 3δ, Δ = 5δ: 108; n = 2, Δ = 3δ: 16)."""
+    digits = rng.randint(1, 4)
+    m = Decimal(rng.choice(["2.5", "9.81", "100.37", "1234.5", "0.0025", "20.02", "532.8"]))
+    delta = Decimal(rng.randint(1, 9 * 10 ** (digits - 1))).scaleb(rng.randint(-6, -1))
+    if rng.randint(0, 1):
+        shape, t = rng.choice([((0, 1, -1), [1, 2, 3]), ((0, 1, -1, 2, -2), [3, 1, 6]), ((1, -1, 3, -3), [5, 10, 1]),
+                               ((1, -1), [3, 1, 6])])
+        texts = [str(m + k * delta) for k in shape]
+        limit = str(delta * rng.choice(t))
+    else:
+        texts = [str(m + rng.randint(-9, 9) * delta) for _ in range(rng.randint(2, 8))]
+        limit = str(delta * rng.randint(1, 30) / Decimal(rng.choice([1, 2, 4, 10])))
+    return texts, limit
+
+
+def freedom_text(exact):
+    return "∞" if exact is None else str(math.floor(exact))
+
+
 def main():
     cli = sys.argv[1]
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 2000
@@ -142,6 +197,17 @@ def main():
         cases.append((mean, edge(rng) if rng.randint(0, 3) else value(rng), None, rng.randint(0, 3) == 0))
     lines = "".join(f"{m.hex()} {u.hex()} {'-' if lim is None else lim.hex()} {int(up)}\n"
                     for m, u, lim, up in cases)
+    # ν_eff's cases: k = t for a series, the program's mean and u_A from
+    # its readings' doubles.
+    series_cases = []
+    for _ in range(count // 4):
+        texts, limit = series(rng)
+        values = [float(t) for t in texts]
+        mean, u_a = program_mean_and_u(values)
+        if u_a > 0:
+            series_cases.append((texts, limit, mean, u_a))
+    lines += "".join(f"{mean.hex()} {u_a.hex()} {float(limit).hex()} 0 {len(texts)}\n"
+                     for texts, limit, mean, u_a in series_cases)
     run = subprocess.run([cli], input=lines, capture_output=True, text=True, check=True)
     answers = run.stdout.split("\n")
     differ = []
@@ -149,12 +215,21 @@ def main():
         want = "\t".join(expected(*case))
         if answer != want:
             differ.append(f"{case}: the program says {answer!r}, the rules {want!r}")
-    if len(answers) - 1 != len(cases):
-        differ.append(f"{len(answers) - 1} answers for {len(cases)} cases")
+    whole = 0
+    for (texts, limit, mean, u_a), answer in zip(series_cases, answers[len(cases):]):
+        exact = exact_freedom(texts, limit)
+        whole += exact is not None and exact.denominator == 1
+        got = answer.split("\t")[-1]
+        if got != freedom_text(exact):
+            differ.append(f"{texts}, Δ {limit}: ν_eff {got}, exactly {exact} ({float(exact)})")
+    if len(answers) - 1 != len(cases) + len(series_cases):
+        differ.append(f"{len(answers) - 1} answers for {len(cases) + len(series_cases)} cases")
     if differ:
-        print(f"{len(differ)} of {len(cases)} cases differ:\n" + "\n".join(differ[:20]))
+        print(f"{len(differ)} of {len(cases) + len(series_cases)} cases differ:\n" + "\n".join(differ[:20]))
         sys.exit(1)
-    print(f"{len(cases)} random cases: the program's rounding is the rules' (Python's decimal)")
+    print(f"{len(cases)} random cases: the program's rounding is the rules' (Python's decimal); "
+          f"{len(series_cases)} series' ν_eff ({whole} of them a whole number exactly) the exact value's, truncated "
+          "(fractions)")
 
 
 if __name__ == "__main__":

@@ -1,8 +1,9 @@
 // The lab report's result for cases read from standard input, for the
 // independent check against Python's decimal module (lab_result_check.py):
-// each line "MEAN U_A LIMIT ROUND_UP", the doubles as hexadecimal floats,
-// LIMIT "-" for none; each answer one line, tab-separated: the expression,
-// u_B, u_C and E as texts.
+// each line "MEAN U_A LIMIT ROUND_UP [COUNT]", the doubles as hexadecimal
+// floats, LIMIT "-" for none; each answer one line, tab-separated: the
+// expression, u_B, u_C and E as texts, and, where COUNT is given (k = t
+// for that many readings), ν_eff's text.
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -16,12 +17,17 @@ int main() {
         std::istringstream fields(line);
         std::string mean, u_a, limit;
         int round_up = 0;
-        fields >> mean >> u_a >> limit >> round_up;
+        int count = 0;
+        fields >> mean >> u_a >> limit >> round_up >> count;
         const double limit_value = limit == "-" ? 0.0 : hex_double(limit);
-        const lab_result r =
-            lab_result_of(hex_double(mean), hex_double(u_a), limit == "-" ? nullptr : &limit_value, round_up != 0);
+        const lab_result r = lab_result_of(hex_double(mean), hex_double(u_a), limit == "-" ? nullptr : &limit_value,
+                                           round_up != 0, count > 0 ? coverage::student : coverage::standard, count);
         std::cout << r.expression.view() << '\t' << r.u_b_text.view() << '\t' << r.u_c_text.view() << '\t'
-                  << r.relative_text.view() << '\n';
+                  << r.relative_text.view();
+        if (count > 0) {
+            std::cout << '\t' << r.coverage.freedom_text.view();
+        }
+        std::cout << '\n';
     }
     return 0;
 }

@@ -155,6 +155,28 @@ TEST(LineFit, SuccessiveDifferences) {
     }
 }
 
+// ν_eff of the successive differences where its exact value is a whole
+// number that its double falls short of (242.99999999999932 for 243, and
+// 22800.99999996977 for 22801, where u_A is a tenth of u_B and its error
+// counts fourfold): the whole number, not the one below it.
+TEST(LineFit, SuccessiveDifferencesFreedomWholeExactly) {
+    const struct {
+        const char* pairs;
+        const char* y_limit;
+        const char* freedom;
+    } cases[] = {
+        {"1 2.491\n2 3.498\n3 4.496\n4 5.502\n5 6.496\n6 7.483\n7 8.501\n8 9.487\n", "0.02", "243"},
+        {"1 12.293\n2 14.294\n3 16.315\n4 18.312\n", "0.03", "22801"},
+    };
+    static line_fit f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pairs);
+        fit_line(c.pairs, c.y_limit, false, coverage::student, f);
+        ASSERT_TRUE(f.differences);
+        EXPECT_EQ(f.slope_coverage.freedom_text.view(), c.freedom);
+    }
+}
+
 TEST(LineFit, WhatIsReadAndWhatIsNot) {
     const std::string not_two = " 行不是两个数（x 和 y，用空格、制表符或逗号隔开）：“";
     struct reading {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "given_quantity.h"
 #include "line_fit.h"
 
 namespace {
@@ -125,6 +126,40 @@ TEST(MonteCarlo, AFittedLinesPair) {
     std::vector<draw_input> apart = pair;
     apart[0].kind = apart[1].kind = draw_kind::readings;
     EXPECT_GT(run("a + b*30", {"a", "b"}, apart).u, 5 * want);
+}
+
+// A fitted line far from zero (x near 3·10⁶, a hundredth apart): a and b
+// drawn as ȳ and b, with the intercept's line's centre, give y₀ = a + b·x₀
+// a t of ν = n − 2 scaled by s·√(1/n + (x₀ − x̄)²/Sxx); drawn by their
+// correlation, −1 to a dozen digits, the draws of a + b·x₀ are mostly the
+// rounding of a's.
+TEST(MonteCarlo, AFittedLineFarFromZero) {
+    static line_fit fit;
+    fit_line(
+        "3000000.00 1.513\n3000000.01 1.748\n3000000.02 2.011\n3000000.03 2.262\n3000000.04 2.497\n"
+        "3000000.05 2.760\n3000000.06 3.002\n3000000.07 3.254\n3000000.08 3.495\n3000000.09 3.761\n",
+        "", false, coverage::standard, fit);
+    ASSERT_EQ(fit.fault.view(), "");
+    const double nan = std::nan("");
+    given_quantity given[] = {
+        {"a", fit.a, fit.u_a, fit.u_a, 10.0, fit.freedom, "b", fit.cov_ab, "", fit.x_mean, fit.u_y_mean},
+        {"b", fit.b, fit.u_b, fit.u_b, 10.0, fit.freedom, "a", fit.cov_ab, "", nan, nan}};
+    const auto u_of = [&] {
+        quantity q[2];
+        quantities_of(given, 2, q);
+        std::vector<draw_input> inputs(2);
+        draw_inputs_of(given, q, 2, inputs.data());
+        return run("a + b*3000000.2", {"a", "b"}, inputs).u;
+    };
+    double sxx = 0.0;
+    for (int i = 0; i < fit.n; ++i) {
+        sxx += (fit.x[i] - fit.x_mean) * (fit.x[i] - fit.x_mean);
+    }
+    const double dx = 3000000.2 - fit.x_mean;
+    const double want = std::sqrt(8.0 / 6.0) * fit.s * std::sqrt(1.0 / fit.n + dx * dx / sxx);
+    EXPECT_NEAR(u_of(), want, 0.01 * want);
+    given[0].fit_x_mean = given[0].fit_u_y_mean = nan;
+    EXPECT_GT(std::fabs(u_of() - want), 0.05 * want);
 }
 
 // Values at the top of the doubles' range: their sum and squares would

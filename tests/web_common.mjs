@@ -406,7 +406,7 @@ function five_values_lines(unit, limit, result) {
               : limit === "" ? [] : [`仪器允差“${limit}”不是一个数：下面只计入A类分量。`]),
         b ? `合成不确定度 u_C = √(u_A² + u_B²) = 0.03145${unit}`
           : `合成不确定度 u_C = u_A = 0.02926${unit}（没有仪器允差：只计入A类分量）`,
-        `相对不确定度 E = u_C/|x̄| = ${b ? "0.32" : "0.30"}%`,
+        `相对不确定度 u_r = u_C/|x̄| = ${b ? "0.32" : "0.30"}%`,
         `测量结果 x = ${result}${unit}`,
     ];
 }
@@ -566,7 +566,7 @@ export async function indirect_flow(driver) {
         "h|-0.0001561|0.01633|0.000002549|5.65%",
         "m|0.00006337|0.005774|3.659 × 10⁻⁷|0.116%",
         "合成不确定度 u_C(ρ) = √Σ(c_i·u_i)² = 0.00001072 g/mm³",
-        "相对不确定度 E = u_C/|ρ| = 0.14%",
+        "相对不确定度 u_r(ρ) = u_C/|ρ| = 0.14%",
         "测量结果 ρ = (0.007823 ± 0.000011) g/mm³",
     ]);
     if ((await driver.value("document.getElementById('formula').value")) !== "ρ=4*m/(pi*d^2*h)") {
@@ -579,7 +579,7 @@ export async function indirect_flow(driver) {
         "d|1576|0.01332|20.99|94.3%",
         "h|314.9|0.01633|5.141|5.66%",
         "合成不确定度 u_C(V) = √Σ(c_i·u_i)² = 21.61 mm³",
-        "相对不确定度 E = u_C/|V| = 0.14%",
+        "相对不确定度 u_r(V) = u_C/|V| = 0.14%",
         "测量结果 V = (1.5780 ± 0.0022) × 10⁴ mm³",
     ]);
     await set_formula("2d", "mm");

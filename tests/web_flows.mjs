@@ -301,8 +301,13 @@ ${await driver.value(fault)}`));
             fail(`${off} parts of the fit or the budget off the screen`);
         }
         const covariance_row = "[...document.querySelectorAll('#budget tr')].find((row) => row.textContent.startsWith('cov(k, c)'))";
-        if (!/^-\d+(\.\d+)?%$/.test(await driver.value(`${covariance_row}.cells[4].textContent.replace(/^.*：/, '')`))) {
-            fail(`the covariance's share: ${await driver.value(`${covariance_row}.textContent`)}`);
+        // (At x₀ = 2.5, near x̄ = 3.5, the covariance takes back more than
+        // u_C² of c's and k's terms: their shares would be beyond 100 %.)
+        if (await driver.value(`${covariance_row}.cells[5].textContent`) !== "—" ||
+            !/^2·c·c·cov = -\d/.test(await driver.value(`${covariance_row}.cells[4].textContent`)) ||
+            !(await driver.value("document.getElementById('budget-note').textContent")).includes("k 和 c 相关")) {
+            fail(`the covariance's term, its share and the note: ${await driver.value(`${covariance_row}.textContent`)}\n` +
+                 await driver.value("document.getElementById('budget-note').textContent"));
         }
         // The pairs changed: the kept quantities follow; no longer a fit:
         // they go, and the page says why.
@@ -319,6 +324,35 @@ ${await driver.value(fault)}`));
         await wait_for(driver, `${listed} === '' && ${text_of("fit-note")}.includes('不能保存为量 k')`,
                        "the slope and intercept gone with the fit", 10000)
             .catch(async (error) => fail(`${error.message}\n${await driver.value(listed)}\n${await driver.value(text_of("fit-note"))}`));
+        // A line far from zero (x near 3·10⁶, a hundredth apart): the value at
+        // x₀ (named E, as Young's modulus is: its relative uncertainty is not
+        // "E") keeps its uncertainty, s·√(1/n + (x₀ − x̄)²/Sxx) = 0.0022556, and
+        // the budget says why it shows no shares (they would be far beyond
+        // 100 %).
+        const far = Array.from({length: 10}, (_, i) => `${(3000000 + i / 100).toFixed(2)} ` +
+                               ["1.513", "1.748", "2.011", "2.262", "2.497", "2.760", "3.002", "3.254", "3.495", "3.761"][i]);
+        await driver.value(`(() => {
+            const data = document.getElementById("fit-data");
+            data.value = ${JSON.stringify(far.join("\n"))};
+            data.dispatchEvent(new Event("input"));
+            const formula = document.getElementById("formula");
+            formula.value = "E = c + k*3000000.045";
+            formula.dispatchEvent(new Event("input"));
+            const k = document.getElementById("formula-k");
+            k.value = "standard";
+            k.dispatchEvent(new Event("input"));
+            return true;
+        })()`);
+        await wait_for(driver, "[...document.querySelectorAll('#indirect-lines li span')].some((s) => " +
+                               "s.textContent.startsWith('合成不确定度 u_C(E) = ') && s.textContent.endsWith(' = 0.002256')) && " +
+                               "[...document.querySelectorAll('#indirect-lines li span')].some((s) => " +
+                               "s.textContent === '相对不确定度 u_r(E) = u_C/|E| = 0.086%')",
+                       "u_C of a line far from zero, and a result named E with its relative uncertainty", 10000)
+            .catch(async (error) => fail(`${error.message}\n${await indirect_state()}`));
+        if (!(await driver.value("document.getElementById('budget-note').textContent")).includes("超过 100%") ||
+            (await driver.value("[...document.querySelectorAll('#budget td')].some((cell) => /\\d%$/.test(cell.textContent))"))) {
+            fail(`shares beyond 100 % shown, or not a word on them:\n${await indirect_state()}`);
+        }
     }],
 
     ["Monte Carlo beside the GUM's result", async (driver) => {

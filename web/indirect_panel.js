@@ -20,6 +20,34 @@ const storage_key = "typea.formula";
 // signs in every field for numbers).
 const formula_marks = new Map([["（", "("], ["）", ")"], ["＝", "="], ["，", ","]]);
 
+// The budget's table from indirect's answer a (name: the formula's; u: " "
+// and its unit, or ""): its heading, a row for each quantity the formula
+// uses (its symbol, c, u(x), |c|·u(x), its share of u_C²), and, with a
+// correlated pair, a row for each covariance (2·c·c, cov, the term) and a
+// column of each row's signed part of u_C² ((c·u)², or the covariance's
+// term), with a note where the covariance takes back so much that some
+// shares would be beyond 100 % (they are left out then).
+export function budget_table(a, name, u) {
+    const correlated = a.covariances.length > 0;
+    const squared = u === "" ? "" : ` (${u.trim()})²`;
+    // (Shares beyond 100 %, where a covariance takes most of the terms back,
+    // say nothing a student can use: the note says why they are left out.)
+    const share = (text) => (text === "" || a.covariance_cancels ? "—" : `${text}%`);
+    const head = ["量", `灵敏系数 c = ∂${name}/∂x`, "u(x)", `|c|·u(x)${u}`,
+                  ...(correlated ? [`计入 u_C² 的项${squared}`] : []), "占 u_C² 的比例"];
+    const rows = a.rows.map((r) => [r.symbol, r.c_text, r.u, r.contribution, ...(correlated ? [`(c·u)² = ${r.square}`] : []),
+                                    share(r.share)]);
+    // A pair of correlated quantities: its covariance's term in u_C², a
+    // row of its own (its share negative where it takes from u_C²).
+    rows.push(...a.covariances.map((r) => [`cov(${r.first}, ${r.second})`, `2·c·c = ${r.c_text}`, `cov = ${r.cov}`, "—",
+                                            `2·c·c·cov = ${r.term}`, share(r.share)]));
+    const pairs = a.covariances.map((r) => `${r.first} 和 ${r.second}`).join("、");
+    const note = !a.covariance_cancels ? ""
+        : `${pairs} 相关（同一条拟合直线的截距和斜率）：协方差项为负，抵消了它们各自的项的大部分，` +
+          "各项连同协方差项之和才是 u_C²；单独一项占 u_C² 的比例会超过 100%，没有意义，故不列出。";
+    return {head, rows, note};
+}
+
 // section: the section, with its list of quantities, its inputs, its lines
 // and its budget table; functions(): a promise of the program's functions
 // (wasi_run.js); quantities: the named quantities (quantities.js);
@@ -40,6 +68,7 @@ export function create(document, window, section, functions, quantities, on_mapp
     const earlier_k = {1: standard, 2: two, t: student};
     const value_line = section.querySelector("#indirect-value");
     const budget = section.querySelector("#budget");
+    const budget_note = section.querySelector("#budget-note");
     const lines = section.querySelector("#indirect-lines");
     const monte_carlo = create_monte_carlo(document, window, section.querySelector("#monte-carlo"), functions);
 
@@ -82,17 +111,12 @@ export function create(document, window, section, functions, quantities, on_mapp
         section.hidden = all.length === 0;
     }
 
-    // The budget (不确定度分量表): a row for each quantity the formula uses,
-    // headed by its symbol; each cell labelled with its column's heading
-    // (data-label), which a narrow screen shows beside it, a row to a block
-    // (style.css); copied as tab-separated rows, as a spreadsheet takes them.
+    // The budget (不确定度分量表), as budget_table lays it out; each cell
+    // labelled with its column's heading (data-label), which a narrow screen
+    // shows beside it, a row to a block (style.css); copied as tab-separated
+    // rows, as a spreadsheet takes them; its note under it.
     function show_budget(a, name, u) {
-        const head = ["量", `灵敏系数 c = ∂${name}/∂x`, "u(x)", `|c|·u(x)${u}`, "占 u_C² 的比例"];
-        const rows = a.rows.map((r) => [r.symbol, r.c_text, r.u, r.contribution, r.share === "" ? "—" : `${r.share}%`]);
-        // A pair of correlated quantities: its covariance's term in u_C², a
-        // row of its own (its share negative where it takes from u_C²).
-        rows.push(...a.covariances.map((r) => [`cov(${r.first}, ${r.second})`, `2·c·c = ${r.c_text}`,
-                                                `cov = ${r.cov}`, `项 ${r.term}`, r.share === "" ? "—" : `${r.share}%`]));
+        const {head, rows, note} = budget_table(a, name, u);
         const cell = (tag, text, scope) => {
             const made = document.createElement(tag);
             made.textContent = text;
@@ -120,6 +144,7 @@ export function create(document, window, section, functions, quantities, on_mapp
         }));
         budget.replaceChildren(caption, top, body);
         budget.hidden = false;
+        budget_note.replaceChildren(...(note === "" ? [] : [copy_line(document, note)]));
     }
 
     let shown = 0;
@@ -132,6 +157,7 @@ export function create(document, window, section, functions, quantities, on_mapp
         }
         const f = await lab_for(functions, (text) => {
             budget.hidden = true;
+            budget_note.replaceChildren();
             lines.replaceChildren();
             value_line.replaceChildren(copy_line(document, text));
         });
@@ -146,6 +172,7 @@ export function create(document, window, section, functions, quantities, on_mapp
         const u = unit.value.trim() === "" ? "" : ` ${unit.value.trim()}`;
         budget.hidden = true;
         budget.replaceChildren();
+        budget_note.replaceChildren();
         lines.replaceChildren();
         // (The Monte Carlo method beside a result with an uncertainty.)
         monte_carlo.show(a.fault === "" && !a.u_c_zero ? {formula: formula.value, quantities: records,
@@ -160,8 +187,8 @@ export function create(document, window, section, functions, quantities, on_mapp
         const correlated = a.covariances.length > 0;
         const items = [correlated ? `合成不确定度 u_C(${name}) = √(Σ(c_i·u_i)² + 2·Σc_i·c_j·cov_ij) = ${a.u_c_text}${u}`
                                   : `合成不确定度 u_C(${name}) = √Σ(c_i·u_i)² = ${a.u_c_text}${u}`,
-                       a.relative === "" ? `相对不确定度 E：${name} 为零，E 没有定义。`
-                                         : `相对不确定度 E = u_C/|${name}| = ${a.relative}%`,
+                       a.relative === "" ? `相对不确定度 u_r(${name})：${name} 为零，u_r 没有定义。`
+                                         : `相对不确定度 u_r(${name}) = u_C/|${name}| = ${a.relative}%`,
                        ...(a.u_c_zero || a.freedom_undefined
                            ? [] : coverage_lines(a, u, "韦尔奇–萨特思韦特公式，各量取其自身的自由度")),
                        ...(a.expression === "" ? [] : [`测量结果 ${a.expression}${u}${a.clause}`])];

@@ -2,7 +2,7 @@
 // ended with finite results: the instrument's limit of error Δ仪 and the
 // unit, typed by the student, and whether the uncertainty is rounded up
 // (JJF 1059.1 allows it, for safety); then u_A as the program printed it,
-// u_B = Δ仪/√3, u_C = √(u_A² + u_B²), E = u_C/|x̄| and the result
+// u_B = Δ仪/√3, u_C = √(u_A² + u_B²), u_r = u_C/|x̄| and the result
 // x = (x̄ ± u_C), each a line that can be copied. A run of one value is a
 // quantity measured once: its u is u_B alone, and there is a result once
 // Δ仪 is given. Every number in it is the program's own: its C++ code
@@ -234,8 +234,8 @@ export function create(document, panel, functions, quantities, page, on_mapped, 
             lines.push(a.measured_once ? `合成不确定度 u_C = u_B = ${a.u_c}${u}`
                        : a.reading === a_limit ? `合成不确定度 u_C = √(u_A² + u_B²) = ${a.u_c}${u}`
                        : `合成不确定度 u_C = u_A = ${a.u_c}${u}（没有仪器允差：只计入A类分量）`);
-            lines.push(a.relative === "" ? "相对不确定度 E：平均值为零，E 没有定义。"
-                                         : `相对不确定度 E = u_C/|x̄| = ${a.relative}%`);
+            lines.push(a.relative === "" ? "相对不确定度 u_r：平均值为零，u_r 没有定义。"
+                                         : `相对不确定度 u_r = u_C/|x̄| = ${a.relative}%`);
             if (!a.u_c_zero) {
                 lines.push(...coverage_lines(a, u, a.measured_once ? "只有B类分量，ν_eff = ∞"
                                                                    : "韦尔奇–萨特思韦特公式，ν_A = n − 1，ν_B = ∞"));
