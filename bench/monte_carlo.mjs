@@ -33,7 +33,7 @@ for (let run = 0; run < runs; ++run) {
     for (const which of run % 2 === 0 ? ["module", "native"] : ["native", "module"]) {
         const start = performance.now();
         if (which === "module") {
-            drawn = lab.monte_carlo({formula, quantities, seed: 1 + run, least: trials}).trials;
+            drawn = lab.monte_carlo({formula, quantities, seed: 1 + run, least: trials, blocks: 0, resume: false}).trials;
             module_times.push((performance.now() - start) / 1000);
         } else {
             spawnSync(cli, [], {input});

@@ -12,7 +12,13 @@ figure JCGM 101's tables print where they print it (9.2.2, 9.2.3, 9.3 and
 the first case of 9.4), within the draw's own tolerance: δ, half a unit in
 the last of u(y)'s two significant digits (JCGM 101, 7.9.2), against an
 exact value; against a table's figure, itself a draw of 10^6 rounded to
-its digits, 2δ and half a unit of its last digit.
+its digits, 2δ and half a unit of its last digit. The shortest interval's
+ends are less certain than the others (its length is flat near its
+optimum, and the adaptive procedure does not watch them): 2δ against an
+exact value, 3δ and the last digit's half unit against a table's. And the
+verdict on the GUM's result where JCGM 101 gives one: validated in 9.2.2
+and 9.2.3, not in 9.2.4 and 9.3 (with the interval's ends known to a
+fifth of the tolerance, 8.2).
 
 - 9.2.2: Y = X1 + X2 + X3 + X4, each normal, mean 0, standard deviation 1
   (a quantity of 10^6 + 1 readings here: a t with ν = 10^6).
@@ -86,6 +92,9 @@ CASES = [
       once("r", 8000, 50)], 1,
      (None,) * 6, {"y": "1.2341", "u": "0.0754", "shortest_low": "1.0834", "shortest_high": "1.3825"}),
 ]
+# The verdicts JCGM 101 gives on the GUM's result.
+VERDICTS = {"9.2.2 four normals": "validated", "9.2.3 four rectangulars": "validated",
+            "9.2.4 one rectangular dominant": "not_validated", "9.3 mass calibration": "not_validated"}
 # 9.4's quantiles in units of 10^-6 (the model, to eight digits).
 LOSS_QUANTILES = {
     (0.0, 0.0): (1.2658904, 184.44397, 0.0, 149.78661),
@@ -124,8 +133,8 @@ def run(cli):
         if words[0] == "fault":
             answers.append(None)
             continue
-        figures = [struct.unpack("<d", int(w, 16).to_bytes(8, "little"))[0] for w in words[1:]]
-        answers.append((int(words[0]), dict(zip(FIGURES, figures))))
+        figures = [struct.unpack("<d", int(w, 16).to_bytes(8, "little"))[0] for w in words[1:7]]
+        answers.append((int(words[0]), dict(zip(FIGURES, figures)), words[7]))
     return answers
 
 
@@ -136,22 +145,25 @@ def check(cli):
         if answer is None:
             problems.append(f"{name}: the formula was refused")
             continue
-        trials, got = answer
+        trials, got, verdict = answer
         if trials < DRAWS:
             problems.append(f"{name}: {trials} draws, not at least {DRAWS}")
+        if name in VERDICTS and verdict != VERDICTS[name]:
+            problems.append(f"{name}: the GUM's result {verdict}, JCGM 101: {VERDICTS[name]}")
         delta = tolerance_of(got["u"])
         worst = 0.0
         for key, want in zip(FIGURES, exact):
             if want is None:
                 continue
             error = abs(got[key] - want)
+            allowed = (2 if key.startswith("shortest") else 1) * delta
             worst = max(worst, error / delta)
-            if error > delta:
+            if error > allowed:
                 problems.append(f"{name}: {key} = {got[key] / scale:.6g}, the exact {want / scale:.6g} "
                                 f"(δ = {delta / scale:.2g})")
         for key, printed in table.items():
             digits = len(printed.split(".")[1]) if "." in printed else 0
-            allowed = 2 * delta + 0.5 * 10 ** -digits * scale
+            allowed = (3 if key.startswith("shortest") else 2) * delta + 0.5 * 10 ** -digits * scale
             error = abs(got[key] - float(printed) * scale)
             if error > allowed:
                 problems.append(f"{name}: {key} = {got[key] / scale:.6g}, JCGM 101 prints {printed} "

@@ -9,8 +9,8 @@
 //                                     x̄ and u(ȳ) where it carries them)
 //   end
 // each answered with one line: M and the bits of y, u and the intervals'
-// ends, in hexadecimal, as the lab's module computes them (its quantities
-// made by the same rule, given_quantity.h). With room for every draw the adaptive
+// ends, in hexadecimal, as the lab's module computes them (by the same
+// rules, monte_carlo_report.h), and the verdict on the GUM's result. With room for every draw the adaptive
 // procedure may make (10^7): the module makes a run that is not stable in
 // its first room of 2 × 10^6 again from the same seed in room for them all,
 // and must give the same.
@@ -24,11 +24,12 @@
 #include <string>
 #include <vector>
 
-#include "formula_program.h"
 #include "given_quantity.h"
-#include "monte_carlo.h"
+#include "monte_carlo_report.h"
 
 namespace {
+
+constexpr const char* verdict_names[] = {"validated", "not_validated", "not_yet", "none"};
 
 std::uint64_t bits_of(double v) {
     std::uint64_t b = 0;
@@ -41,7 +42,6 @@ std::uint64_t bits_of(double v) {
 int main() {
     // (Untouched until drawn into: a run that stops early costs no more.)
     static const auto values = std::make_unique_for_overwrite<double[]>(most_trials);
-    static program p;
     std::string line, formula;
     std::uint64_t seed = 0;
     std::int64_t least = 0;
@@ -71,17 +71,15 @@ int main() {
             partners.push_back(partner == "-" ? "" : partner);
             limits.push_back(limit == "-" ? "" : limit);
             const auto number = [](const std::string& text) { return std::strtod(text.c_str(), nullptr); };
-            given.push_back({{},
-                             number(mean),
-                             number(u),
-                             number(u_a),
-                             number(count),
-                             number(freedom),
-                             {},
-                             number(covariance),
-                             {},
-                             number(x_mean),
-                             number(u_y_mean)});
+            given_quantity& added = given.emplace_back();
+            added.mean = number(mean);
+            added.u = number(u);
+            added.u_a = number(u_a);
+            added.count = number(count);
+            added.freedom = number(freedom);
+            added.covariance = number(covariance);
+            added.fit_x_mean = number(x_mean);
+            added.fit_u_y_mean = number(u_y_mean);
         } else if (word == "end") {
             const int count = static_cast<int>(given.size());
             for (std::size_t k = 0; k < given.size(); ++k) {
@@ -89,22 +87,20 @@ int main() {
                 given[k].partner = partners[k];
                 given[k].limit = limits[k];
             }
-            std::vector<quantity> q(given.size());
-            quantities_of(given.data(), count, q.data());
-            lab_text fault;
-            if (!parse_formula(formula, q.data(), count, p, fault)) {
+            static monte_carlo_report report;
+            monte_carlo_options options;
+            options.least = least;
+            report_monte_carlo(formula, given.data(), count, seed, values.get(), most_trials, report, options);
+            if (report.fault.size > 0) {
                 std::printf("fault\n");
                 continue;
             }
-            std::vector<draw_input> inputs(given.size());
-            draw_inputs_of(given.data(), q.data(), count, inputs.data());
-            static monte_carlo_result r;
-            monte_carlo(p, inputs.data(), count, seed, values.get(), most_trials, r, least);
+            const monte_carlo_result& r = report.run;
             std::printf("%" PRId64, r.trials);
             for (const double v : {r.y, r.u, r.low, r.high, r.shortest_low, r.shortest_high}) {
                 std::printf(" %016" PRIx64, bits_of(v));
             }
-            std::printf("\n");
+            std::printf(" %s\n", verdict_names[static_cast<int>(report.verdict_given)]);
             std::fflush(stdout);
         }
     }

@@ -12,6 +12,8 @@
 
 #include "given_quantity.h"
 #include "line_fit.h"
+#include "monte_carlo_report.h"
+#include "reading.h"
 
 namespace {
 
@@ -33,8 +35,10 @@ monte_carlo_result run(const char* formula, const std::vector<const char*>& symb
                        std::int64_t least = 1'000'000) {
     static std::vector<double> values(most_trials);
     monte_carlo_result r;
+    monte_carlo_options options;
+    options.least = least;
     monte_carlo(program_of(formula, symbols), inputs.data(), static_cast<int>(inputs.size()), seed, values.data(),
-                most_trials, r, least);
+                most_trials, r, options);
     return r;
 }
 
@@ -198,4 +202,129 @@ TEST(MonteCarlo, ToleranceAndValidation) {
     EXPECT_NEAR(mass.d_high, 0.0430, 0.00005);
     EXPECT_DOUBLE_EQ(mass.tolerance, 0.0005);
     EXPECT_FALSE(mass.passed);
+}
+
+// A run made a piece at a time (a block a call, as the page makes it where
+// it must not wait), and one that fills its room and goes on in more, give
+// the same values as one run with all the room.
+TEST(MonteCarlo, InPiecesTheSameAsWhole) {
+    const std::vector<draw_input> inputs = {{draw_kind::readings, 20.022, 0.007, 4.0, 0.0}};
+    program& p = program_of("d", {"d"});
+    static std::vector<double> values(most_trials);
+    monte_carlo_result whole;
+    monte_carlo(p, inputs.data(), 1, 2, values.data(), most_trials, whole);
+    ASSERT_GT(whole.trials, 200 * trials_in_a_block);  // (beyond the first room below)
+    monte_carlo_result pieces;
+    monte_carlo_options options;
+    options.blocks = 7;
+    int calls = 0;
+    for (std::int64_t room = 200 * trials_in_a_block;; ++calls) {
+        monte_carlo(p, inputs.data(), 1, 2, values.data(), room, pieces, options);
+        options.resume = true;
+        if (pieces.finished) {
+            break;
+        }
+        if (pieces.room_full) {
+            room = most_trials;
+        }
+    }
+    EXPECT_GT(calls, 30);
+    EXPECT_EQ(pieces.trials, whole.trials);
+    for (const auto field :
+         {&monte_carlo_result::y, &monte_carlo_result::u, &monte_carlo_result::low, &monte_carlo_result::high,
+          &monte_carlo_result::shortest_low, &monte_carlo_result::shortest_high}) {
+        EXPECT_EQ(pieces.*field, whole.*field);
+    }
+}
+
+// v to the place of u's two digits (without the zeros that would stand
+// there), a carry into a new leading digit too.
+TEST(MonteCarlo, ToThePlaceOfU) {
+    const struct {
+        double v, u;
+        const char* text;
+    } cases[] = {
+        {9.19, 176.8, "10"},         {-9.19, 176.8, "-10"}, {0.0996, 0.0123, "0.1"}, {1234.5, 12.0, "1234"},
+        {0.01234, 0.0011, "0.0123"}, {0.004, 176.8, "0"},   {99.7, 31.0, "100"},     {99.7, 3.1, "99.7"},
+    };
+    for (const auto& c : cases) {
+        lab_text text;
+        add_to_place_of(text, c.v, c.u);
+        EXPECT_EQ(text.view(), c.text) << c.v << " " << c.u;
+    }
+}
+
+// The Monte Carlo method beside the GUM's result, as the page shows it.
+// Given as the page gives them: readings (mean, u, u_A, count), a limit.
+given_quantity readings_of(const char* symbol, const std::vector<double>& values, const char* limit = "") {
+    const double nan = std::nan("");
+    const double n = static_cast<double>(values.size());
+    double sum = 0.0;
+    for (const double v : values) {
+        sum += v;
+    }
+    const double mean = sum / n;
+    double squares = 0.0;
+    for (const double v : values) {
+        squares += (v - mean) * (v - mean);
+    }
+    const double u_a = std::sqrt(squares / n / (n - 1.0));
+    double delta = 0.0;
+    const double u_b = number_at(limit, delta) > 0 ? delta / std::sqrt(3.0) : 0.0;
+    return {symbol, mean, std::sqrt(u_a * u_a + u_b * u_b), u_a, n, nan, "", 0.0, limit, nan, nan};
+}
+
+monte_carlo_report& report_of(const char* formula, const std::vector<given_quantity>& given) {
+    static std::vector<double> values(most_trials);
+    static monte_carlo_report report;
+    report_monte_carlo(formula, given.data(), static_cast<int>(given.size()), 11, values.data(), most_trials, report);
+    return report;
+}
+
+// y = 1/(d − 20), d of five readings near 20: the pole within d's t, so
+// u(y) has no meaning (it runs to 10⁵ and beyond); the ends written to the
+// interval's own digits, not to u(y)'s (which made them [0, 0]); the GUM's
+// interval fails, the draws' off to one side of it.
+TEST(MonteCarlo, APoleWithinAnInputsSpread) {
+    const monte_carlo_report& r = report_of("y = 1/(d - 20)", {readings_of("d", {20.01, 20.03, 19.99, 20.02, 20.00})});
+    ASSERT_EQ(r.fault.view(), "");
+    EXPECT_TRUE(r.digits_from_interval);
+    EXPECT_GT(r.run.u, 100.0 * (r.run.high - r.run.low));
+    EXPECT_NE(r.low_text.view(), "0");
+    EXPECT_NE(r.high_text.view(), "0");
+    EXPECT_LT(r.run.low, 0.0);
+    EXPECT_GT(r.run.high, 300.0);
+    EXPECT_EQ(r.verdict_given, verdict::not_validated);
+    EXPECT_EQ(r.compared_to_gum, compared::shifted);
+    ASSERT_EQ(r.inputs, 1);
+    EXPECT_EQ(r.input[0].kind, draw_kind::readings);
+    EXPECT_EQ(r.input[0].freedom_text.view(), "4");
+}
+
+// λ = d·sin θ with θ dominated by its limit of error, 1′ (a rectangular):
+// the draws' interval narrower than the GUM's, which fails; each input's
+// distribution said.
+TEST(MonteCarlo, ARectangularDominates) {
+    const monte_carlo_report& r =
+        report_of("λ = d*sin(θ°)", {readings_of("d", {1666.67, 1666.66, 1666.68, 1666.67, 1666.66}, "0.001"),
+                                    readings_of("θ", {19.11, 19.11, 19.11, 19.11}, "0.0166667")});
+    ASSERT_EQ(r.fault.view(), "");
+    EXPECT_FALSE(r.digits_from_interval);
+    EXPECT_EQ(r.verdict_given, verdict::not_validated);
+    EXPECT_EQ(r.compared_to_gum, compared::narrower);
+    ASSERT_EQ(r.inputs, 2);
+    EXPECT_EQ(r.input[1].kind, draw_kind::readings);  // (equal readings: their rectangular alone)
+    EXPECT_EQ(r.input[1].half_width_text.view(), "0.0166667");
+    EXPECT_EQ(r.input[0].half_width_text.view(), "0.001");
+}
+
+// Four normals (JCGM 101 9.2.2): validated, settled long before the cap.
+TEST(MonteCarlo, ValidatedAndSettled) {
+    std::vector<given_quantity> normals;
+    for (const char* s : {"a", "b", "c", "d"}) {
+        normals.push_back({s, 0.0, 1.0, 1.0, 1000001.0, std::nan(""), "", 0.0, "", std::nan(""), std::nan("")});
+    }
+    const monte_carlo_report& r = report_of("a + b + c + d", normals);
+    EXPECT_EQ(r.verdict_given, verdict::validated);
+    EXPECT_LT(r.run.trials, most_trials);
 }

@@ -44,7 +44,7 @@ import path from "node:path";
 import {
     arguments_or_skip, chinese_keyboard, chromium_launch_options, chromium_or_skip, dialogue_reload_and_keys, lab_or_skip,
     equal_readings, fail, gbk, grubbs_flow, guarded, indirect_flow, indirect_table, kept_runs, lab_panel, lab_table,
-    last_results, log_text, native_output, no_faults, require_web, result_lines, serve, skip, state,
+    last_results, log_text, native_output, no_faults, require_web, result_lines, serve, skip, sleep, state,
     three_values_input, typed_run, wait_for, wait_for_log, wait_for_state,
 } from "./web_common.mjs";
 import { student_flows } from "./web_flows.mjs";
@@ -130,7 +130,7 @@ const scenarios = {
         const quantity = (symbol, mean, u, u_a, count, limit) => ({symbol, mean, u, u_a, count, freedom: NaN,
                                                                   partner: "", covariance: 0, limit,
                                                                   fit_x_mean: NaN, fit_u_y_mean: NaN});
-        const args = {formula: "ρ = 4*m/(pi*d^2*h)", seed: 2026, least: 0,
+        const args = {formula: "ρ = 4*m/(pi*d^2*h)", seed: 2026, least: 0, blocks: 0, resume: false,
                       quantities: [quantity("d", 20.022, 0.01332, 0.006633, 5, "0.02"),
                                    quantity("h", 50.12, 0.01633, 0.011547, 5, "0.02"),
                                    quantity("m", 123.45, 0.005774, NaN, 1, "0.01")]};
@@ -481,11 +481,79 @@ const scenarios = {
             await page.waitForFunction(() => !document.getElementById("monte-carlo").hidden &&
                                              document.querySelector("#monte-carlo button") !== null,
                                        null, {timeout: 10000});
+            // (Drawn in the page a block at a time: 停止 there while it goes,
+            // and the page answers between the blocks.)
             await page.click("#monte-carlo button");
+            await page.waitForFunction(() => [...document.querySelectorAll("#monte-carlo button")].some((b) => b.textContent === "停止" && !b.hidden) &&
+                                              document.querySelector("#monte-carlo p").textContent.includes("已抽样"),
+                                       null, {timeout: 30000})
+                .catch(async (error) => fail(`${error.message}: the draw in the page: no 停止 and no count while it goes; it says ` +
+                                        await page.evaluate(() => document.getElementById("monte-carlo").textContent)));
             await page.waitForFunction(() => /^蒙特卡洛法：y = /m.test(document.getElementById("mc-lines").textContent),
                                        null, {timeout: 60000})
                 .catch(async () => fail("the worker refused: no Monte Carlo lines from the page itself; it says " +
                                         await page.evaluate(() => document.getElementById("monte-carlo").textContent)));
+            // Stopped in the page: no lines come after it.
+            await page.click("#monte-carlo button");
+            await page.waitForFunction(() => document.querySelector("#monte-carlo p").textContent.includes("已抽样"), null,
+                                       {timeout: 30000});
+            await page.click("#monte-carlo button:text-is('停止')");
+            await sleep(1000);
+            const after = await page.evaluate(() => [document.querySelector("#monte-carlo p").textContent,
+                                                     document.getElementById("mc-lines").textContent]);
+            if (after[0] !== "蒙特卡洛法：已停止。" || after[1] !== "") {
+                fail(`the draw in the page stopped, yet: ${JSON.stringify(after)}`);
+            }
+            await no_faults(mc_driver);
+            faults.delete(page);
+            await context.close();
+            served.close();
+        }
+        // 停止 while the worker's script is still on its way (slow Wi-Fi):
+        // the stopped worker's late events are not a refusal; the next run
+        // has a worker of its own, and 停止 while it goes.
+        {
+            const served = await serve(page_folder, {hold: ["typea-worker.js"]});
+            const {context, page} = await new_page();
+            // (As some browsers do: the worker ended while its script came
+            // fires an error event after the end.)
+            await page.addInitScript(() => {
+                const terminate = Worker.prototype.terminate;
+                Worker.prototype.terminate = function () {
+                    terminate.call(this);
+                    setTimeout(() => this.dispatchEvent(new ErrorEvent("error", {message: "a late error"})), 100);
+                };
+            });
+            const mc_driver = driver_of(page);
+            await page.goto(served.url);
+            await wait_for_state(mc_driver, "line");
+            await two_values(page, mc_driver, "3.1 3.4");
+            await page.keyboard.press("x");
+            await page.waitForFunction(() => !document.getElementById("lab").hidden, null, {timeout: 30000});
+            await page.fill("#lab-symbol", "x");
+            await page.waitForFunction(() => document.getElementById("lab-symbol-note").textContent.includes("已保存为量 x"),
+                                       null, {timeout: 10000});
+            await page.fill("#formula", "y = 2*x");
+            await page.waitForFunction(() => document.querySelector("#monte-carlo button") !== null, null, {timeout: 10000});
+            await page.click("#monte-carlo button");
+            for (let waited = 0; !served.requests.includes("typea-worker.js") && waited < 50; ++waited) {
+                await sleep(100); // (the worker's script asked for, and held)
+            }
+            await page.click("#monte-carlo button:text-is('停止')");
+            served.release("typea-worker.js");
+            await sleep(1500);
+            const asked = served.requests.filter((name) => name === "typea-worker.js").length;
+            await page.click("#monte-carlo button");
+            await page.waitForFunction(() => [...document.querySelectorAll("#monte-carlo button")].some((b) => b.textContent === "停止" && !b.hidden), null,
+                                       {timeout: 5000})
+                .catch(() => fail("the run after a stopped worker has no 停止"));
+            await page.waitForFunction(() => /^蒙特卡洛法：/m.test(document.getElementById("mc-lines").textContent),
+                                       null, {timeout: 60000})
+                .catch(async () => fail("after a worker stopped while its script came: no lines; it says " +
+                                        await page.evaluate(() => document.getElementById("monte-carlo").textContent)));
+            if (served.requests.filter((name) => name === "typea-worker.js").length === asked) {
+                fail("after a worker stopped while its script came, the next run was drawn in the page, not in a worker");
+            }
             await no_faults(mc_driver);
             faults.delete(page);
             await context.close();

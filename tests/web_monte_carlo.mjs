@@ -17,6 +17,7 @@
 //   web_monte_carlo.mjs MODULE.wasm MONTE_CARLO_CLI
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
+import { monte_carlo_lines } from "../web/mc_panel.js";
 import { fail, lab_or_skip, skip } from "./web_common.mjs";
 
 const {lab} = await lab_or_skip(process.argv[2]);
@@ -50,12 +51,12 @@ const cases = [
     // table: y = 0.00, u = 2.00, [−3.92, 3.92] by both methods.
     ["four normals", "a + b + c + d", ["a", "b", "c", "d"].map((s) => quantity(s, 0, 1, 1, 1000001)), 922,
      (r) => Math.abs(r.y) <= 0.05 && Math.abs(r.u - 2) <= 0.05 && Math.abs(r.high - 3.92) <= 0.05 &&
-            Math.abs(r.low + 3.92) <= 0.05 && r.validated],
+            Math.abs(r.low + 3.92) <= 0.05 && r.verdict === "validated"],
     // JCGM 101 9.2.3: four rectangulars of standard deviation 1: its table
     // gives [−3.88, 3.88] by Monte Carlo against the GUM's [−3.92, 3.92].
     ["four rectangulars", "a + b + c + d", ["a", "b", "c", "d"].map((s) => quantity(s, 0, 1, NaN, 1, String(w))), 101,
      (r) => Math.abs(r.u - 2) <= 0.05 && Math.abs(r.high - 3.8794) <= 0.05 && Math.abs(r.low + 3.8794) <= 0.05 &&
-            r.validated],
+            r.verdict === "validated"],
     ["six readings as t", "x", [quantity("x", 5, 0.02, 0.02, 6)], 7,
      (r) => Math.abs(r.u / (Math.sqrt(5 / 3) * 0.02) - 1) <= 0.02 && r.u_defined],
     ["a cylinder's volume", "V = pi*d^2*h/4",
@@ -90,21 +91,66 @@ if (native.status !== 0) {
 const expected = native.stdout.trim().split("\n");
 const wrong = [];
 cases.forEach(([what, formula, quantities, seed, holds], k) => {
-    const r = lab.monte_carlo({formula, quantities, seed, least: 0});
+    const r = lab.monte_carlo({formula, quantities, seed, least: 0, blocks: 0, resume: false});
     if (r.fault !== "") {
         wrong.push(`${what}: ${r.fault}`);
         return;
     }
-    const page = [String(r.trials), ...[r.y, r.u, r.low, r.high, r.shortest_low, r.shortest_high].map(hex)].join(" ");
+    const page = [String(r.trials), ...[r.y, r.u, r.low, r.high, r.shortest_low, r.shortest_high].map(hex),
+                  r.verdict].join(" ");
     if (page !== expected[k]) {
         wrong.push(`${what}, seed ${seed}: the page's module ${page}, natively ${expected[k]}`);
     }
     if (!holds(r)) {
         wrong.push(`${what}: M ${r.trials}, y ${r.y}, u ${r.u}, [${r.low}, ${r.high}], ` +
                    `shortest [${r.shortest_low}, ${r.shortest_high}], u defined ${r.u_defined} (${r.undefined_symbol}), ` +
-                   `validated ${r.validated} (d ${r.d_low} ${r.d_high}, δ ${r.tolerance})`);
+                   `verdict ${r.verdict} (d ${r.d_low} ${r.d_high}, δ ${r.tolerance})`);
     }
 });
+// What the panel says of an answer (monte_carlo_lines, a pure function of
+// it): the reason a validation fails from what the draws show, how each
+// input was drawn, the ends to the interval's own digits where u(y) runs
+// away, a verdict not yet given, intervals that coincide.
+const lines_of = (formula, quantities, units = {}, seed = 41) => {
+    const a = lab.monte_carlo({formula, quantities, seed, least: 0, blocks: 0, resume: false});
+    return {a, lines: monte_carlo_lines(a, {unit: "", seed: String(seed), quantities, units}).join("\n")};
+};
+const readings = (symbol, values, limit = "") => {
+    const n = values.length;
+    const mean = values.reduce((s, v) => s + v, 0) / n;
+    const u_a = Math.sqrt(values.reduce((s, v) => s + (v - mean) ** 2, 0) / n / (n - 1));
+    const u_b = limit === "" ? 0 : Number(limit) / Math.sqrt(3);
+    return quantity(symbol, mean, Math.hypot(u_a, u_b), u_a, n, limit);
+};
+for (const [what, {a, lines}, wanted] of [
+    ["a pole within d's spread", lines_of("y = 1/(d - 20)", [readings("d", [20.01, 20.03, 19.99, 20.02, 20.00])]),
+     ["远大于包含区间所示的分散", "偏向一侧", "d 按 t 分布（ν = 4，尺度 0.007071）"]],
+    ["a rectangular dominant", lines_of("λ = d*sin(θ°)", [readings("d", [1666.67, 1666.66, 1666.68, 1666.67, 1666.66], "0.001"),
+                                                          readings("θ", [19.11, 19.11, 19.11, 19.11], "0.0166667")],
+                                        {d: "nm", θ: "°"}),
+     ["比 GUM 的窄：按矩形分布抽样的量", "θ 按 t 分布", "矩形分布（±0.0166667 °，仪器允差）"]],
+    ["four normals", lines_of("a + b + c + d", ["a", "b", "c", "d"].map((s) => quantity(s, 0, 1, 1, 1000001)), {}, 922),
+     ["GUM 的结果通过验证（JCGM 101 8.1）。"]],
+]) {
+    for (const text of wanted) {
+        if (!lines.includes(text)) {
+            wrong.push(`${what}: no "${text}" in\n${lines}`);
+        }
+    }
+    if (/\[0, 0\]/.test(lines) || a.fault !== "") {
+        wrong.push(`${what}: ${a.fault}\n${lines}`);
+    }
+}
+const not_yet = {...lab.monte_carlo({formula: "2*x", quantities: [quantity("x", 5, 0.02, 0.02, 6)], seed: 1, least: 0,
+                                     blocks: 0, resume: false})};
+const said = monte_carlo_lines({...not_yet, verdict: "not_yet", low_text: "1", high_text: "2", shortest_low_text: "1",
+                                shortest_high_text: "2"},
+                               {unit: "", seed: "1", quantities: [], units: {}}).join("\n");
+for (const text of ["验证暂无法给出", "与概率对称的区间相同"]) {
+    if (!said.includes(text)) {
+        wrong.push(`a verdict not yet given, intervals that coincide: no "${text}" in\n${said}`);
+    }
+}
 if (wrong.length > 0) {
     fail(wrong.join("\n"));
 }

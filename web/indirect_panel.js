@@ -177,7 +177,9 @@ export function create(document, window, section, functions, quantities, on_mapp
         // (The Monte Carlo method beside a result with an uncertainty.)
         monte_carlo.show(a.fault === "" && !a.u_c_zero ? {formula: formula.value, quantities: records,
                                                           unit: unit.value.trim(),
-                                                          used: a.rows.map((r) => r.symbol)} : null);
+                                                          used: a.rows.map((r) => r.symbol),
+                                                          units: Object.fromEntries(all.map((q) => [q.symbol, q.unit]))}
+                                                        : null);
         if (a.fault !== "") {
             value_line.replaceChildren(copy_line(document, a.fault));
             return;

@@ -73,7 +73,10 @@ export function plain_answer(contract, name, answer) {
     for (const field of contract.functions[name].answer.split(" ")) {
         const key = field.split(":")[0];
         const value = answer[key];
-        plain[key] = ArrayBuffer.isView(value) ? value.slice() : value;
+        // (Records read are proxies, which a worker cannot post: copied
+        // field by field.)
+        plain[key] = ArrayBuffer.isView(value) ? value.slice()
+            : Array.isArray(value) ? value.map((row) => ({...row})) : value;
     }
     return plain;
 }

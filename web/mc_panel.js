@@ -11,7 +11,102 @@
 // worker (a page opened from its folder), the draw runs in the page.
 // Every number is the program's; the page draws the curve alone.
 import { copy_line } from "./copy_line.js";
+import { map_field } from "./keyboard.js";
 import { draw_histogram } from "./mc_picture.js";
+
+// How monte_carlo drew each input, in words: d 按 t 分布（ν = 4，尺度 s/√n
+// = 0.006633 mm）加矩形分布（±0.02 mm）.
+function drawn_words(d, units) {
+    const unit = units[d.symbol] ? ` ${units[d.symbol]}` : "";
+    const rectangular = d.half_width === "" ? "" : `矩形分布（±${d.half_width}${unit}，仪器允差）`;
+    if (d.kind === "once") {
+        return `${d.symbol} 按${rectangular || "定值"}`;
+    }
+    const t = d.kind === "paired" ? `二元 t 分布（ν = ${d.freedom}，与同一条拟合直线的另一参数一同抽样，计入相关）`
+        : `t 分布（ν = ${d.freedom}，尺度 ${d.scale}${unit}）`;
+    return `${d.symbol} 按 ${t}${rectangular === "" ? "" : `加${rectangular}`}`;
+}
+
+// What the Monte Carlo method's answer a says, line by line (unit: the
+// formula's, "" for none; seed: the one the draws were made from, as sent;
+// quantities: as sent, each with ν its own (a fitted line's) or NaN (n − 1
+// of its readings, if it has any), those the formula uses; units: each
+// symbol's unit). Every number is the program's.
+export function monte_carlo_lines(a, {unit, seed, quantities, units}) {
+    if (a.fault !== "") {
+        return [`蒙特卡洛法：${a.fault}`];
+    }
+    const u_ = unit === "" ? "" : ` ${unit}`;
+    const fitted = (q) => !Number.isNaN(q.freedom);
+    const freedom = (q) => (fitted(q) ? q.freedom : q.count >= 2 ? q.count - 1 : Infinity);
+    const out = [];
+    if (a.u_defined) {
+        out.push(`蒙特卡洛法：${a.name} = ${a.y_text}${u_}，u(${a.name}) = ${a.u_text}${u_}`);
+    } else {
+        const culprit = quantities.find((q) => q.symbol === a.undefined_symbol);
+        const why = culprit !== undefined && fitted(culprit) ? `是直线拟合的结果，只有 ${culprit.freedom + 2} 个点`
+            : "只有两三个测量值";
+        out.push(`蒙特卡洛法：量 ${a.undefined_symbol} ${why}，它的 t 分布（ν ≤ 2）没有有限的方差` +
+                 `（JCGM 101 6.4.9）：u(${a.name}) 没有定义，下面只给出仍有定义的结果。` +
+                 (a.y_text === "" ? "" : `${a.name} 的平均值 = ${a.y_text}${u_}`));
+    }
+    const same = a.low_text === a.shortest_low_text && a.high_text === a.shortest_high_text;
+    out.push(`95% 包含区间（概率对称）：[${a.low_text}, ${a.high_text}]${u_}`,
+             `95% 最短包含区间：[${a.shortest_low_text}, ${a.shortest_high_text}]${u_}` +
+             (same ? "（在这些位数上与概率对称的区间相同：分布大致对称）" : ""),
+             `抽样次数 M = ${a.trials}（种子 ${seed}）` +
+             (!a.u_defined ? "：固定次数" : a.stable ? "：u 的两位有效数字已稳定（JCGM 101 7.9）" : "：已到上限，u 尚未稳定"));
+    if (a.u_defined && a.digits_from_interval) {
+        out.push(`u(${a.name}) 远大于包含区间所示的分散：Y 的方差可能不存在（例如公式在某个量的分布范围内有极点），` +
+                 "u 随种子和抽样次数变化，没有意义；上面的值和区间端点按区间本身的宽度取位，应以包含区间为准。");
+    }
+    if (a.drawn.length > 0) {
+        out.push(`各量的抽样分布（JCGM 101 6.4）：${a.drawn.map((d) => drawn_words(d, units)).join("；")}。`);
+    }
+    const dropped = a.undefined_draws > 0n;
+    if (dropped) {
+        out.push(`有 ${a.undefined_draws} 次抽样中公式没有定义（例如负数开方），已略去：上面的结果只是公式有定义的` +
+                 "那部分抽样的分布，应先检查公式和各量。");
+    }
+    if (a.gum_low_text !== "") {
+        out.push(`GUM 的结果：[${a.gum_low_text}, ${a.gum_high_text}]${u_}（k = ${a.gum_k}）；` +
+                 `d_low = ${a.d_low}，d_high = ${a.d_high}，δ = ${a.tolerance}：` + verdict_words(a, dropped));
+    }
+    if (a.u_defined && !a.digits_from_interval && quantities.some((q) => freedom(q) <= 4)) {
+        out.push("有的量自由度 ν ≤ 4（只测了 4 或 5 次，或是 5、6 个点的直线拟合结果）：公式若不是线性的，" +
+                 "Y 的方差可能不存在，u 会随种子变化；" +
+                 "可换几个种子比较，或以包含区间为准。");
+    }
+    if (quantities.some((q) => !fitted(q) && q.count >= 4)) {
+        out.push("n 次测量的量按 t 分布（ν = n − 1）抽样：n 小时它的标准差 √((n−1)/(n−3))·s/√n 大于 u_A = s/√n，" +
+                 "因此蒙特卡洛法的 u 可能大于 GUM 的 u_C。");
+    }
+    return out;
+}
+
+// The verdict on the GUM's result and, where it fails, why, from what the
+// draws show (dropped: some draws were left out).
+function verdict_words(a, dropped) {
+    if (a.verdict === "validated") {
+        return "GUM 的结果通过验证（JCGM 101 8.1）。";
+    }
+    if (a.verdict === "not_yet") {
+        return "验证暂无法给出：抽样已到上限，区间端点还不够稳定，不足以判断 d_low、d_high 是否不超过 δ" +
+               "（JCGM 101 8.2：端点应稳定到 δ/5）。";
+    }
+    const rectangular = a.drawn.some((d) => d.half_width !== "");
+    const why = {
+        shifted: "蒙特卡洛法的区间相对 GUM 的区间偏向一侧（输出的分布不对称）：公式在各量的分布范围内弯曲（例如接近极点、" +
+                 "零点或极值），GUM 的线性近似在这里不适用。",
+        narrower: "蒙特卡洛法的区间比 GUM 的窄：" +
+                  (rectangular ? "按矩形分布抽样的量（给了仪器允差的量）占主导，矩形分布的 95% 区间（±1.65σ）比正态分布的" +
+                                 "（±1.96σ）窄，GUM 按正态分布取的 k 偏大。"
+                               : "某个有界的输入量占主导，它的 95% 区间比正态分布的窄。"),
+        wider: "蒙特卡洛法的区间比 GUM 的宽：测量次数少的量按 t 分布抽样，尾部比正态分布宽；或公式在各量的分布范围内弯曲。",
+        alike: "",
+    }[a.compared];
+    return `GUM 的结果未通过验证（JCGM 101 8.1）${dropped ? "" : "，应以蒙特卡洛法的结果为准"}。${why}`;
+}
 
 // container: an element for the panel; functions(): a promise of the lab's
 // functions (for the run without a worker).
@@ -26,6 +121,7 @@ export function create(document, window, container, functions) {
     seed.id = "mc-seed";
     seed.size = 10;
     seed.value = String(Math.floor(Math.random() * 1e9));
+    map_field(seed, () => {}); // (a Chinese keyboard's full-width digits read as ASCII)
     seed_label.append("种子 ", seed);
     const stop = document.createElement("button");
     stop.type = "button";
@@ -44,10 +140,11 @@ export function create(document, window, container, functions) {
     container.replaceChildren(controls, status, lines, picture);
     container.hidden = true;
 
-    let request = null; // {formula, quantities, unit, used: the symbols the formula uses}
+    let request = null; // {formula, quantities, unit, used: the symbols the formula uses, units}
     let worker = null;
     let refused = false; // (the browser would not run the worker: draws in the page from then on)
-    let running = 0;
+    let running = 0; // the run going on (0: none); a run's events once another has begun are ignored
+    let runs = 0;
 
     function end_run() {
         running = 0;
@@ -55,122 +152,126 @@ export function create(document, window, container, functions) {
         run_button.disabled = false;
     }
 
+    // The worker ended, its events no longer heard (a terminated worker's
+    // late error is not a refusal).
     function stop_worker() {
-        worker?.terminate();
-        worker = null;
+        if (worker !== null) {
+            worker.onmessage = null;
+            worker.onerror = null;
+            worker.terminate();
+            worker = null;
+        }
     }
 
     // (seed: the one the draws were made from, as it was sent; quantities:
-    // as sent, each with ν its own (a fitted line's) or NaN (n − 1 of its
-    // readings, if it has any).)
-    function show_answer(a, unit, seed_sent, quantities) {
+    // as sent; units: each symbol's unit.)
+    function show_answer(a, unit, seed_sent, quantities, units) {
         end_run();
-        if (a.fault !== "") {
-            status.textContent = "";
-            lines.replaceChildren(copy_line(document, `蒙特卡洛法：${a.fault}`));
+        lines.replaceChildren(...monte_carlo_lines(a, {unit, seed: seed_sent, quantities, units})
+            .map((text) => copy_line(document, text)));
+        status.textContent = "";
+        if (a.fault === "") {
+            draw_histogram(document, picture, a);
+        } else {
             picture.replaceChildren();
+        }
+    }
+
+    const progress_text = (trials) => `蒙特卡洛法：已抽样 ${trials} 次……`;
+
+    // The draw in the page (no worker here): a block of draws at a time,
+    // each in a task of its own, so that the page goes on between them and
+    // 停止 ends the run.
+    async function in_the_page(run, args, shown) {
+        const f = await functions();
+        if (running !== run) {
             return;
         }
-        const u_ = unit === "" ? "" : ` ${unit}`;
-        const fitted = (q) => !Number.isNaN(q.freedom);
-        const freedom = (q) => (fitted(q) ? q.freedom : q.count >= 2 ? q.count - 1 : Infinity);
-        const out = [];
-        if (a.u_defined) {
-            out.push(`蒙特卡洛法：${a.name} = ${a.y_text}${u_}，u(${a.name}) = ${a.u_text}${u_}`);
-        } else {
-            const culprit = quantities.find((q) => q.symbol === a.undefined_symbol);
-            const why = culprit !== undefined && fitted(culprit) ? `是直线拟合的结果，只有 ${culprit.freedom + 2} 个点`
-                : "只有两三个测量值";
-            out.push(`蒙特卡洛法：量 ${a.undefined_symbol} ${why}，它的 t 分布（ν ≤ 2）没有有限的方差` +
-                     `（JCGM 101 6.4.9）：u(${a.name}) 没有定义，下面只给出仍有定义的结果。` +
-                     (a.y_text === "" ? "" : `${a.name} 的平均值 = ${a.y_text}${u_}`));
-        }
-        out.push(`95% 包含区间（概率对称）：[${a.low_text}, ${a.high_text}]${u_}`,
-                 `95% 最短包含区间：[${a.shortest_low_text}, ${a.shortest_high_text}]${u_}`,
-                 `抽样次数 M = ${a.trials}（种子 ${seed_sent}）` +
-                 (!a.u_defined ? "：固定次数" : a.stable ? "：u 的两位有效数字已稳定（JCGM 101 7.9）" : "：已到上限，尚未稳定"));
-        const dropped = a.undefined_draws > 0n;
-        if (dropped) {
-            out.push(`有 ${a.undefined_draws} 次抽样中公式没有定义（例如负数开方），已略去：上面的结果只是公式有定义的` +
-                     "那部分抽样的分布，应先检查公式和各量。");
-        }
-        if (a.gum_low_text !== "") {
-            out.push(`GUM 的结果：[${a.gum_low_text}, ${a.gum_high_text}]${u_}（k = ${a.gum_k}）；` +
-                     `d_low = ${a.d_low}，d_high = ${a.d_high}，δ = ${a.tolerance}：` +
-                     (a.validated ? "GUM 的结果通过验证（JCGM 101 8.1）"
-                      : `GUM 的结果未通过验证（JCGM 101 8.1）${dropped ? "" : "，应以蒙特卡洛法的结果为准"}。原因可能是公式在` +
-                        "各量的分布范围内弯曲，也可能是测量次数少：那时 t 分布的尾部比 GUM 的近似更宽。"));
-        }
-        if (a.u_defined && quantities.some((q) => freedom(q) <= 4)) {
-            out.push("有的量自由度 ν ≤ 4（只测了 4 或 5 次，或是 5、6 个点的直线拟合结果）：公式若不是线性的，" +
-                     "Y 的方差可能不存在，u 会随种子变化；" +
-                     "可换几个种子比较，或以包含区间为准。");
-        }
-        if (quantities.some((q) => !fitted(q) && q.count >= 4)) {
-            out.push("n 次测量的量按 t 分布（ν = n − 1）抽样：n 小时它的标准差 √((n−1)/(n−3))·s/√n 大于 u_A = s/√n，" +
-                     "因此蒙特卡洛法的 u 可能大于 GUM 的 u_C。");
-        }
-        lines.replaceChildren(...out.map((text) => copy_line(document, text)));
-        status.textContent = "";
-        draw_histogram(document, picture, a);
+        let a = null;
+        const step = () => {
+            if (running !== run) {
+                return; // (stopped, or another run began)
+            }
+            a = f.monte_carlo({...args, blocks: 1n, resume: a !== null});
+            if (a.fault === "" && !a.finished) {
+                status.textContent = progress_text(a.trials);
+                window.setTimeout(step, 0);
+                return;
+            }
+            shown(a);
+        };
+        window.setTimeout(step, 0);
     }
 
     async function start() {
         if (request === null || running !== 0) {
             return;
         }
-        const number = Number(seed.value.trim());
-        if (seed.value.trim() === "" || !Number.isSafeInteger(number) || number < 0) {
-            status.textContent = "种子应是非负整数。";
+        const seed_text = seed.value.trim();
+        // (Any whole number the draws' engine takes: 0 to 2⁶⁴ − 1.)
+        if (!/^[0-9]{1,20}$/.test(seed_text) || BigInt(seed_text) >= 2n ** 64n) {
+            status.textContent = "种子应是 0 到 18446744073709551615 之间的整数。";
             return;
         }
-        const args = {formula: request.formula, quantities: request.quantities, seed: number, least: 0};
-        const unit = request.unit;
+        const number = BigInt(seed_text);
+        const args = {formula: request.formula, quantities: request.quantities, seed: BigInt.asIntN(64, number),
+                      least: 0n, blocks: 0n, resume: false};
+        const {unit, units} = request;
         const sent = String(number);
         // (What the notes under the lines speak of: the quantities in the formula.)
         const quantities = request.quantities.filter((q) => request.used.includes(q.symbol));
-        running = 1;
+        const run = ++runs;
+        running = run;
         run_button.disabled = true;
+        stop.hidden = false;
         lines.replaceChildren();
         picture.replaceChildren();
         status.textContent = "蒙特卡洛法：正在抽样……";
-        // (No worker here: the draw in the page, after this is drawn.)
-        const in_the_page = async () => {
-            const f = await functions();
-            window.setTimeout(() => show_answer(f.monte_carlo(args), unit, sent, quantities), 50);
-        };
+        const shown = (a) => show_answer(a, unit, sent, quantities, units);
         try {
             worker ??= refused ? null : new window.Worker("typea-worker.js");
         } catch {
             worker = null;
         }
         if (worker === null) {
-            await in_the_page();
+            await in_the_page(run, args, shown);
             return;
         }
-        stop.hidden = false;
+        let heard = false;
         worker.onmessage = (event) => {
+            if (running !== run) {
+                return;
+            }
+            heard = true;
             const {progress, answer, failed} = event.data;
             if (progress !== undefined) {
-                status.textContent = `蒙特卡洛法：已抽样 ${progress} 次……`;
+                status.textContent = progress_text(progress);
             } else if (answer !== undefined) {
                 if (BigInt(answer.trials) > 2000000n) {
                     stop_worker(); // (its module's memory grew for the run: 80 MB, given back with the worker)
                 }
-                show_answer(answer, unit, sent, quantities);
+                shown(answer);
             } else {
                 end_run();
                 status.textContent = `蒙特卡洛法没能完成（${failed}）。`;
             }
         };
         worker.onerror = (event) => {
-            // (A worker the browser refuses only once it starts, such as
-            // one whose script it will not load: the draw in the page.)
             event.preventDefault();
             stop_worker();
+            if (running !== run) {
+                return;
+            }
+            if (heard) {
+                end_run();
+                status.textContent = `蒙特卡洛法没能完成（${event.message ?? "出错"}）。`;
+                return;
+            }
+            // (A worker the browser refuses once it starts, such as one
+            // whose script it will not load, before it has said anything:
+            // the draw in the page, from now on.)
             refused = true;
-            stop.hidden = true;
-            in_the_page();
+            in_the_page(run, args, shown);
         };
         worker.postMessage(args);
     }

@@ -5,6 +5,8 @@
 #include <limits>
 #include <random>
 
+#include "reading.h"
+
 double plain_log(double x) {
     // x = m·2^e with m in [√½, √2); log m = 2·atanh(f), f = (m − 1)/(m + 1),
     // |f| ≤ 0.1716: its series to f²³ (the next term below 1e-18); ln 2 in
@@ -104,7 +106,19 @@ void add_to_place_of(lab_text& text, double v, double u) {
         add_plain(text, rounded, 0);  // (0.0, to the place)
         return;
     }
-    add_significant(text, v, std::clamp(lead_place(rounded) - place + 1, 1, 17));
+    const int digits = std::clamp(lead_place(rounded) - place + 1, 1, 17);
+    if (lead_place(rounded) > lead_place(shortest(v))) {
+        // A carry into a new leading digit (9.19 to the tens is 10): the
+        // rounded value itself, ±10^lead, to those digits.
+        lab_text power;
+        power.add(rounded.negative ? "-1e" : "1e");
+        add_significant(power, lead_place(rounded), 17);
+        double carried = 0.0;
+        number_at(power.view(), carried);
+        add_significant(text, carried, digits);
+        return;
+    }
+    add_significant(text, v, digits);
 }
 
 double tolerance_of(double u) {
@@ -124,6 +138,22 @@ validation validate(double y, double u_c, double expanded, double low, double hi
     v.tolerance = tolerance_of(u_c);
     v.passed = v.d_low <= v.tolerance && v.d_high <= v.tolerance;
     return v;
+}
+
+bool validation_settled(const gum_interval& gum, double low, double high, double low_spread, double high_spread,
+                        double margin) {
+    if (!(gum.tolerance > 0.0)) {
+        return true;  // (nothing to validate)
+    }
+    const double delta = gum.tolerance;
+    if (std::max(low_spread, high_spread) <= delta / 5.0) {
+        return true;
+    }
+    const double d_low = std::fabs(gum.low - low);
+    const double d_high = std::fabs(gum.high - high);
+    const bool surely_within = d_low + margin * low_spread <= delta && d_high + margin * high_spread <= delta;
+    const bool surely_beyond = d_low - margin * low_spread > delta || d_high - margin * high_spread > delta;
+    return surely_within || surely_beyond;
 }
 
 namespace {
@@ -250,33 +280,45 @@ void inputs_of(const quantity* quantities, const double* u_a, const double* read
 }
 
 void monte_carlo(const program& p, const draw_input* inputs, int count, std::uint64_t seed, double* values,
-                 std::int64_t room, monte_carlo_result& r, std::int64_t least, void (*after_block)(std::int64_t)) {
-    r = monte_carlo_result{};
-    for (int k = 0; k < count; ++k) {
-        const draw_input& in = inputs[k];
-        if (p.uses[k] && in.kind != draw_kind::once && in.scale > 0.0) {
-            r.least_freedom = std::min(r.least_freedom, in.freedom);
-            if (in.freedom <= 2.0 && r.u_defined) {
-                r.u_defined = false;
-                r.undefined_input = k;
+                 std::int64_t room, monte_carlo_result& r, const monte_carlo_options& options) {
+    // (What a paused run goes on from: the engine where it stopped and the
+    // blocks' figures so far; values holds the draws.)
+    static draw_source source;
+    static block_result blocks[most_trials / trials_in_a_block];
+    if (!options.resume) {
+        r = monte_carlo_result{};
+        for (int k = 0; k < count; ++k) {
+            const draw_input& in = inputs[k];
+            if (p.uses[k] && in.kind != draw_kind::once && in.scale > 0.0) {
+                r.least_freedom = std::min(r.least_freedom, in.freedom);
+                if (in.freedom <= 2.0 && r.u_defined) {
+                    r.u_defined = false;
+                    r.undefined_input = k;
+                }
             }
         }
+        source = draw_source{};
+        source.engine.seed(seed);
     }
-    static draw_source source;
-    source = draw_source{};
-    source.engine.seed(seed);
+    r.finished = false;
+    r.room_full = false;
     static double at[most_quantities];
-    static block_result blocks[most_trials / trials_in_a_block];
     static double block[trials_in_a_block];
     lab_text fault;
-    int h = 0;
+    // (Every block holds trials_in_a_block values.)
+    int h = static_cast<int>(r.trials / trials_in_a_block);
     // (Without a finite variance, no tolerance from u: a million draws.)
-    const std::int64_t fixed = std::min(room, r.u_defined ? most_trials : 100 * trials_in_a_block);
-    while (r.trials < fixed) {
+    const std::int64_t fixed = r.u_defined ? most_trials : 100 * trials_in_a_block;
+    bool done = options.finish;
+    for (int drawn = 0; !done && r.trials < std::min(room, fixed); ++drawn) {
+        if (options.blocks > 0 && drawn == options.blocks) {
+            return;  // (paused: the next call goes on)
+        }
         std::int64_t start = r.trials;
         for (std::int64_t attempts = 0; r.trials - start < trials_in_a_block; ++attempts) {
             if (attempts > 100 * trials_in_a_block) {
                 r.fault.add("在各量的分布中抽样时，公式几乎总是没有定义（例如负数开方）：无法用蒙特卡洛法计算。");
+                r.finished = true;
                 return;
             }
             draw(source, p, inputs, count, at);
@@ -288,8 +330,8 @@ void monte_carlo(const program& p, const draw_input* inputs, int count, std::uin
             }
             values[r.trials++] = y;
         }
-        if (after_block != nullptr) {
-            after_block(r.trials);
+        if (options.after_block != nullptr) {
+            options.after_block(r.trials);
         }
         block_result& b = blocks[h++];
         mean_and_deviation(values + start, trials_in_a_block, b.y, b.u);
@@ -299,11 +341,12 @@ void monte_carlo(const program& p, const draw_input* inputs, int count, std::uin
         intervals(block, trials_in_a_block, b.low, b.high, shortest_low, shortest_high);
         // (Ten blocks at least, so that their spread is itself known to
         // about a quarter.)
-        if (!r.u_defined || h < least_blocks || r.trials < least) {
+        if (h < least_blocks) {
             continue;
         }
         // Stable: twice the standard deviation of the blocks' average, for
-        // each of y, u, low and high, within the tolerance of u (7.9.4).
+        // each of y, u, low and high, within the tolerance of u (7.9.4);
+        // and the validation settled, twice over (8.2).
         double mean_y, s_y, mean_u, s_u, mean_low, s_low, mean_high, s_high;
         double column[most_trials / trials_in_a_block];
         const auto spread = [&](double block_result::*field, double& mean, double& s) {
@@ -313,23 +356,30 @@ void monte_carlo(const program& p, const draw_input* inputs, int count, std::uin
             mean_and_deviation(column, h, mean, s);
             s /= std::sqrt(static_cast<double>(h));
         };
-        spread(&block_result::y, mean_y, s_y);
-        spread(&block_result::u, mean_u, s_u);
         spread(&block_result::low, mean_low, s_low);
         spread(&block_result::high, mean_high, s_high);
+        r.low_spread = 2.0 * s_low;
+        r.high_spread = 2.0 * s_high;
+        r.ends_stable = validation_settled(options.gum, mean_low, mean_high, r.low_spread, r.high_spread, 2.0);
+        if (!r.u_defined || r.trials < options.least) {
+            continue;  // (no tolerance from u without a finite variance: the draws fixed)
+        }
+        spread(&block_result::y, mean_y, s_y);
+        spread(&block_result::u, mean_u, s_u);
         if (!std::isfinite(mean_u)) {
-            break;  // (u beyond the doubles' range: no tolerance to reach)
-        }
-        if (!(mean_u > 0.0)) {
-            r.stable = true;  // (every value the same)
-            break;
-        }
-        const double delta = tolerance_of(mean_u);
-        if (2.0 * std::max({s_y, s_u, s_low, s_high}) <= delta) {
-            r.stable = true;
-            break;
+            done = true;  // (u beyond the doubles' range: no tolerance to reach)
+        } else if (!(mean_u > 0.0)) {
+            r.stable = r.ends_stable = done = true;  // (every value the same)
+        } else {
+            r.stable = 2.0 * std::max({s_y, s_u, s_low, s_high}) <= tolerance_of(mean_u);
+            done = r.stable && r.ends_stable;
         }
     }
+    if (!done && r.trials == room && room < fixed) {
+        r.room_full = true;  // (more room, and the next call goes on; or finish)
+        return;
+    }
+    r.finished = true;
     std::sort(values, values + r.trials);
     mean_and_deviation(values, r.trials, r.y, r.u);
     intervals(values, r.trials, r.low, r.high, r.shortest_low, r.shortest_high);

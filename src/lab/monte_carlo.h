@@ -69,19 +69,58 @@ struct monte_carlo_result {
     bool u_defined = true;             // false: an input has ν ≤ 2 (its t has no finite variance)
     double least_freedom = 1.0 / 0.0;  // the least ν of the inputs' t (1: not even a mean)
     int undefined_input = -1;          // that input
-    bool stable = false;               // the adaptive procedure stopped before most_trials
+    bool finished = false;             // false: paused (blocks drawn, or room_full); the figures below not yet made
+    bool room_full = false;            // paused for more room
+    bool stable = false;               // the adaptive procedure reached its own tolerance (two digits of u(y))
+    bool ends_stable = false;          // and the interval's ends settled beside the GUM's (validation_settled)
+    double low_spread = 0.0;           // twice the standard deviation of the blocks' interval ends (each
+    double high_spread = 0.0;          // end's numerical uncertainty, 7.9.4), at the last block
+};
+
+// The GUM's 95 % interval that the Monte Carlo interval is to validate
+// (8.1), with its tolerance δ (0: none to validate).
+struct gum_interval {
+    double low = 0.0;
+    double high = 0.0;
+    double tolerance = 0.0;
+};
+
+// Whether the validation of the GUM's interval by the Monte Carlo ends low
+// and high, each known to within its spread (twice its blocks' standard
+// deviation), is settled, margin times over: the ends known to a fifth of
+// δ (JCGM 101 8.2), or each d = |GUM's end − Monte Carlo's end| farther
+// from δ than margin times its end's spread on the side of the verdict
+// (every d within δ: validated; one beyond: not), so that no more draws
+// could change it.
+bool validation_settled(const gum_interval& gum, double low, double high, double low_spread, double high_spread,
+                        double margin);
+
+// How a run goes: at least `least` trials; after_block(trials), when
+// given, told of each block done; the GUM's interval to validate; and, for
+// a run made a piece at a time (in a page that must not wait on it): at
+// most `blocks` blocks in this call (0: no limit), then paused; resume: go
+// on from the last call's pause (the same program, inputs, values and
+// result); finish: no more draws, the results from those made.
+struct monte_carlo_options {
+    std::int64_t least = 0;
+    void (*after_block)(std::int64_t trials) = nullptr;
+    gum_interval gum;
+    bool resume = false;
+    int blocks = 0;
+    bool finish = false;
 };
 
 // y = f(inputs) by the program p over count inputs, from seed, block by
 // block (ten at least) until two significant digits of u(y) (and y and both
-// interval ends, to the same tolerance) are stable (7.9.4), or as many
-// trials as values has room for (room, a multiple of trials_in_a_block, at
-// most most_trials); at least `least` trials in any case. The values are
-// left there, sorted.
-// after_block(trials), when given, is told of each block done.
+// interval ends, to the same tolerance) are stable (7.9.4), and, where the
+// GUM's interval has a tolerance, its validation settled (twice over); at
+// most most_trials, at least options.least. The values go into values
+// (room of them, a multiple of trials_in_a_block, at most most_trials):
+// where they fill it before the end, the run pauses with room_full (more
+// room, then resume, goes on with the same draws as one run with all the
+// room; or finish). Finished, the values are left there, sorted.
 void monte_carlo(const program& p, const draw_input* inputs, int count, std::uint64_t seed, double* values,
-                 std::int64_t room, monte_carlo_result& r, std::int64_t least = 0,
-                 void (*after_block)(std::int64_t trials) = nullptr);
+                 std::int64_t room, monte_carlo_result& r, const monte_carlo_options& options = {});
 
 // The distributions of quantities as indirect measurement has them (their
 // means, u and ν_eff, partners and covariances), with each one's Type A

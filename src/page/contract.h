@@ -6,6 +6,7 @@
 // build writes the page's module of it (cmake/make-contract.mjs).
 #pragma once
 
+#include "monte_carlo_report.h"
 #include "reading.h"
 #include "record.h"
 #include "statistics.h"
@@ -19,8 +20,26 @@ TYPEA_CHOICE(coverage, TYPEA_COVERAGE_VALUES);
     value(type, none) value(type, number) value(type, not_a_number) value(type, negative) value(type, not_finite)
 TYPEA_CHOICE(limit_reading, TYPEA_LIMIT_READING_VALUES);
 
+// How the Monte Carlo method drew an input: as readings (a t, with its
+// limit's rectangular), measured once (the rectangular alone), or paired
+// with a fitted line's other parameter.
+#define TYPEA_DRAW_KIND_VALUES(value, type) value(type, readings) value(type, once) value(type, paired)
+TYPEA_CHOICE(draw_kind, TYPEA_DRAW_KIND_VALUES);
+
+// The GUM's result beside the Monte Carlo method's: validated, not
+// validated, not yet (the draws' cap came before the interval's ends were
+// known well enough), or none (no GUM interval).
+#define TYPEA_VERDICT_VALUES(value, type) \
+    value(type, validated) value(type, not_validated) value(type, not_yet) value(type, none)
+TYPEA_CHOICE(verdict, TYPEA_VERDICT_VALUES);
+
+// How the Monte Carlo interval stands beside the GUM's where they differ.
+#define TYPEA_COMPARED_VALUES(value, type) \
+    value(type, alike) value(type, shifted) value(type, narrower) value(type, wider)
+TYPEA_CHOICE(compared, TYPEA_COMPARED_VALUES);
+
 // The choices, choice(name) each.
-#define TYPEA_CHOICES(choice) choice(coverage) choice(limit_reading)
+#define TYPEA_CHOICES(choice) choice(coverage) choice(limit_reading) choice(draw_kind) choice(verdict) choice(compared)
 
 // A measured quantity as indirect measurement takes it: its symbol, mean and
 // u, its Type A part (not-a-number for a single value) and how many values
@@ -122,27 +141,39 @@ using page_quantity_records = page_records;
 
 // The Monte Carlo method beside the GUM's result (JCGM 101): the formula
 // over the quantities, the seed of the draws and the least number of them
-// (0: as the adaptive procedure finds); what is wrong (empty:
-// nothing), or M (and the draws where the formula has no value), whether
-// the adaptive procedure stopped stable, whether u(y) is defined (not when
-// a quantity whose t has ν ≤ 2 is used: its symbol), the formula's
-// name, y, u(y), the symmetric and the shortest 95 % intervals (their
-// numbers, and their texts to u(y)'s two digits), the GUM's y, u_C, k and
-// interval, d_low, d_high, the tolerance and whether the GUM's result is
-// validated, and the histogram of the values (counts of equal bins from
+// (0: as the adaptive procedure finds); what is wrong (empty: nothing), or
+// M (and the draws where the formula has no value), whether the adaptive
+// procedure reached two stable digits of u(y), whether u(y) is defined
+// (not when a quantity whose t has ν ≤ 2 is used: its symbol), the
+// formula's name, y, u(y), the symmetric and the shortest 95 % intervals
+// (their numbers, and their texts to u(y)'s two digits, or to the
+// interval's own where u(y) is far beyond its spread), the GUM's y, u_C, k
+// and interval, d_low, d_high, the tolerance, the verdict on the GUM's
+// result and how the two intervals differ, how each input the formula uses
+// was drawn, and the histogram of the values (counts of equal bins from
 // histogram_low to histogram_high).
-#define TYPEA_MONTE_CARLO_ARGUMENTS(field) \
-    field(formula, text) field(quantities, quantity_records) field(seed, whole) field(least, whole)
+// A run may be made a piece at a time (in a page that must not wait on
+// it): at most `blocks` blocks of draws a call (0: no limit), answered
+// with finished unset and only trials until it is done; resume goes on
+// from the last call's pause (its own formula and quantities).
+#define TYPEA_MONTE_CARLO_ARGUMENTS(field)                                                          \
+    field(formula, text) field(quantities, quantity_records) field(seed, whole) field(least, whole) \
+        field(blocks, whole) field(resume, flag)
+// An input as drawn: its symbol, how, its t's ν and scale, its rectangular's
+// half-width (empty: none).
+#define TYPEA_DRAWN(field) \
+    field(symbol, text) field(kind, draw_kind) field(freedom, text) field(scale, text) field(half_width, text)
 #define TYPEA_MONTE_CARLO_ANSWER(field)                                                                              \
-    field(fault, text) field(trials, whole) field(undefined_draws, whole) field(stable, flag) field(u_defined, flag) \
-        field(undefined_symbol, text) field(name, text) field(y, number) field(u, number) field(low, number)         \
-            field(high, number) field(shortest_low, number) field(shortest_high, number) field(y_text, text)         \
-                field(u_text, text) field(low_text, text) field(high_text, text) field(shortest_low_text, text)      \
-                    field(shortest_high_text, text) field(gum_y, number) field(gum_u, number)                        \
-                        field(gum_expanded, number) field(gum_k, text) field(gum_low_text, text)                     \
-                            field(gum_high_text, text) field(d_low, text) field(d_high, text) field(tolerance, text) \
-                                field(validated, flag) field(histogram, doubles) field(histogram_low, number)        \
-                                    field(histogram_high, number)
+    field(fault, text) field(finished, flag) field(trials, whole) field(undefined_draws, whole) field(stable, flag)  \
+        field(u_defined, flag) field(undefined_symbol, text) field(name, text) field(y, number) field(u, number)     \
+            field(low, number) field(high, number) field(shortest_low, number) field(shortest_high, number)          \
+                field(y_text, text) field(u_text, text) field(low_text, text) field(high_text, text)                 \
+                    field(shortest_low_text, text) field(shortest_high_text, text) field(digits_from_interval, flag) \
+                        field(gum_y, number) field(gum_u, number) field(gum_expanded, number) field(gum_k, text)     \
+                            field(gum_low_text, text) field(gum_high_text, text) field(d_low, text)                  \
+                                field(d_high, text) field(tolerance, text) field(verdict, verdict)                   \
+                                    field(compared, compared) field(drawn, records) field(histogram, doubles)        \
+                                        field(histogram_low, number) field(histogram_high, number)
 
 // The functions, function(name, arguments, answer) each.
 // clang-format off
@@ -163,4 +194,5 @@ using page_quantity_records = page_records;
     TYPEA_RECORD(name##_answer, answer);
 TYPEA_LAB_FUNCTIONS(TYPEA_FUNCTION_RECORDS)
 TYPEA_RECORD(budget_record, TYPEA_BUDGET_ROW);
+TYPEA_RECORD(drawn_record, TYPEA_DRAWN);
 TYPEA_RECORD(covariance_record, TYPEA_COVARIANCE_ROW);

@@ -4,6 +4,7 @@
 // into the room typea_argument_room made, and answers with a record built
 // whole, afresh, from that call's result: nothing of an earlier call is
 // left in it. An answer is valid until the next call of its function.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <new>
@@ -16,6 +17,7 @@
 #include "lab_result.h"
 #include "line_fit.h"
 #include "monte_carlo.h"
+#include "monte_carlo_report.h"
 #include "statistics.h"
 #include "system.h"
 #include "texts.h"
@@ -252,34 +254,20 @@ const line_fit_answer* line_fit_call(const line_fit_arguments& a) {
     return &answer;
 }
 
-// Each block of draws done, told to the page (its worker shows the count),
-// beyond those already told (a run made again goes on from them).
+// Each block of draws done, told to the page (its worker shows the count).
 extern "C" [[clang::import_module("typea"), clang::import_name("progress")]] void typea_progress(double trials);
-std::int64_t told = 0;
-void block_done(std::int64_t trials) {
-    if (trials > told) {
-        typea_progress(static_cast<double>(trials));
-    }
-}
+void block_done(std::int64_t trials) { typea_progress(static_cast<double>(trials)); }
 
 const monte_carlo_answer* monte_carlo_call(const monte_carlo_arguments& a) {
     static monte_carlo_answer answer;
     static given_quantity given[most_quantities];
     static quantity quantities[most_quantities];
-    static program p;
-    static draw_input inputs[most_quantities];
-    static monte_carlo_result r;
-    static indirect_result* gum = nullptr;
+    static monte_carlo_report* report = nullptr;
+    static drawn_record drawn[most_quantities];
+    static fixed_text<64> drawn_symbols[most_quantities];  // (the answer's own: the arguments' room is any call's)
     static double* values = nullptr;  // (kept from the first call: 16 MB, or 80 MB once a run needed it)
     static std::int64_t room = 0;
-    static lab_text fault, name, y, u, low, high, shortest_low, shortest_high, gum_k, gum_low, gum_high, d_low, d_high,
-        tolerance;
-    static double histogram[60];
     answer = {};
-    for (lab_text* t : {&fault, &name, &y, &u, &low, &high, &shortest_low, &shortest_high, &gum_k, &gum_low, &gum_high,
-                        &d_low, &d_high, &tolerance}) {
-        t->size = 0;
-    }
     if (values == nullptr) {
         for (const std::int64_t asked : {200 * trials_in_a_block, 100 * trials_in_a_block}) {
             values = static_cast<double*>(sys.malloc(static_cast<std::size_t>(asked) * sizeof(double)));
@@ -289,128 +277,84 @@ const monte_carlo_answer* monte_carlo_call(const monte_carlo_arguments& a) {
             }
         }
     }
-    if (values == nullptr || kept_on_heap(gum) == nullptr) {
+    if (values == nullptr || kept_on_heap(report) == nullptr) {
         answer.fault = std::string_view("内存不足，无法用蒙特卡洛法计算。");
         return &answer;
     }
     const int count = quantities_of(a.quantities, given, quantities);
-    // The GUM's result first (its faults are the formula's): k = t_0.975(ν_eff),
-    // or, with correlated inputs, the normal's 1.960.
-    *gum = indirect_of(view(a.formula), quantities, count, false, coverage::student);
-    if (gum->fault.size > 0) {
-        fault.add(gum->fault.view());
-        answer.fault = fault.view();
-        return &answer;
-    }
-    parse_formula(view(a.formula), quantities, count, p, fault);
-    draw_inputs_of(given, quantities, count, inputs);
-    told = 0;
-    monte_carlo(p, inputs, count, static_cast<std::uint64_t>(a.seed), values, room, r, a.least, block_done);
-    // Not stable within the room: the same draws again from the same seed,
-    // with room for all of the adaptive procedure's (80 MB, asked for only
-    // now); they are the first run's, and then more.
-    if (r.u_defined && !r.stable && r.fault.size == 0 && r.trials == room && room < most_trials) {
+    const auto seed = static_cast<std::uint64_t>(a.seed);
+    monte_carlo_report& r = *report;
+    monte_carlo_options options;
+    options.least = a.least;
+    options.after_block = block_done;
+    options.resume = a.resume.set != 0;
+    options.blocks = static_cast<int>(std::clamp<std::int64_t>(a.blocks, 0, most_trials / trials_in_a_block));
+    report_monte_carlo(view(a.formula), given, count, seed, values, room, r, options);
+    // The room full before the end: room for all of the adaptive
+    // procedure's draws (80 MB, asked for only now), and on with them; or,
+    // where none can be had, the results from those made.
+    if (!r.run.finished && r.run.room_full) {
         auto* more = static_cast<double*>(sys.realloc(values, static_cast<std::size_t>(most_trials) * sizeof(double)));
+        options.resume = true;
         if (more != nullptr) {
             values = more;
             room = most_trials;
-            told = r.trials;
-            monte_carlo(p, inputs, count, static_cast<std::uint64_t>(a.seed), values, room, r, a.least, block_done);
+        } else {
+            options.finish = true;
         }
+        report_monte_carlo(view(a.formula), given, count, seed, values, room, r, options);
     }
-    if (r.fault.size > 0) {
-        fault.add(r.fault.view());
-        answer.fault = fault.view();
+    answer.fault = r.fault.view();
+    answer.finished = r.run.finished;
+    answer.trials = r.run.trials;
+    if (r.fault.size > 0 || !r.run.finished) {
         return &answer;
     }
-    name.add(gum->name.view());
-    answer.name = name.view();
-    answer.trials = r.trials;
-    answer.undefined_draws = r.undefined;
-    answer.stable = r.stable;
-    if (r.u_defined && !std::isfinite(r.u)) {
-        fault.add("抽样所得的值相差超出了双精度数的范围（约 1.8 × 10³⁰⁸）：无法给出 u(y)。");
-        answer.fault = fault.view();
-        return &answer;
+    const monte_carlo_result& run = r.run;
+    answer.undefined_draws = run.undefined;
+    answer.stable = run.stable;
+    answer.u_defined = run.u_defined;
+    answer.undefined_symbol = r.undefined_symbol.view();
+    answer.name = r.name.view();
+    answer.y = run.y;
+    answer.u = run.u;
+    answer.low = run.low;
+    answer.high = run.high;
+    answer.shortest_low = run.shortest_low;
+    answer.shortest_high = run.shortest_high;
+    answer.y_text = r.y_text.view();
+    answer.u_text = r.u_text.view();
+    answer.low_text = r.low_text.view();
+    answer.high_text = r.high_text.view();
+    answer.shortest_low_text = r.shortest_low_text.view();
+    answer.shortest_high_text = r.shortest_high_text.view();
+    answer.digits_from_interval = r.digits_from_interval;
+    answer.gum_y = r.gum_y;
+    answer.gum_u = r.gum_u;
+    answer.gum_expanded = r.gum_expanded;
+    answer.gum_k = r.gum_k_text.view();
+    answer.gum_low_text = r.gum_low_text.view();
+    answer.gum_high_text = r.gum_high_text.view();
+    answer.d_low = r.d_low_text.view();
+    answer.d_high = r.d_high_text.view();
+    answer.tolerance = r.tolerance_text.view();
+    answer.verdict = choice_of(r.verdict_given, verdict_values);
+    answer.compared = choice_of(r.compared_to_gum, compared_values);
+    for (int k = 0; k < r.inputs; ++k) {
+        const drawn_input& d = r.input[k];
+        drawn[k] = {};
+        drawn_symbols[k] = {};
+        drawn_symbols[k].add(given[d.quantity].symbol);
+        drawn[k].symbol = drawn_symbols[k].view();
+        drawn[k].kind = choice_of(d.kind, draw_kind_values);
+        drawn[k].freedom = d.freedom_text.view();
+        drawn[k].scale = d.scale_text.view();
+        drawn[k].half_width = d.half_width_text.view();
     }
-    answer.u_defined = r.u_defined;
-    if (!r.u_defined) {
-        fault.add(quantities[r.undefined_input].symbol);  // (the symbol, apart)
-        answer.undefined_symbol = fault.view();
-    }
-    answer.y = r.y;
-    answer.u = r.u;
-    answer.low = r.low;
-    answer.high = r.high;
-    answer.shortest_low = r.shortest_low;
-    answer.shortest_high = r.shortest_high;
-    // The texts to two significant digits of u(y) (of the interval's half
-    // width where u(y) is not defined).
-    const double scale = r.u_defined && r.u > 0.0 ? r.u : (r.high - r.low) / 4.0;
-    if (scale > 0.0 && std::isfinite(scale)) {
-        add_to_place_of(y, r.y, scale);
-        add_significant(u, r.u, 2);
-        add_to_place_of(low, r.low, scale);
-        add_to_place_of(high, r.high, scale);
-        add_to_place_of(shortest_low, r.shortest_low, scale);
-        add_to_place_of(shortest_high, r.shortest_high, scale);
-    } else {
-        add_significant(y, r.y, 6);
-        add_significant(u, r.u, 2);
-        add_significant(low, r.low, 6);
-        add_significant(high, r.high, 6);
-        add_significant(shortest_low, r.shortest_low, 6);
-        add_significant(shortest_high, r.shortest_high, 6);
-    }
-    // (Only what stays defined: no u(y) without a finite variance, no y
-    // without a mean.)
-    answer.y_text = r.least_freedom > 1.0 ? y.view() : std::string_view();
-    answer.u_text = r.u_defined ? u.view() : std::string_view();
-    answer.low_text = low.view();
-    answer.high_text = high.view();
-    answer.shortest_low_text = shortest_low.view();
-    answer.shortest_high_text = shortest_high.view();
-    // The GUM's y ± k·u_C, and its validation (8.1).
-    const double k = gum->freedom_undefined || gum->u_c_zero ? 1.959963984540054 : gum->coverage.k;
-    answer.gum_y = gum->value;
-    answer.gum_u = gum->u_c;
-    answer.gum_expanded = k * gum->u_c;
-    add_significant(gum_k, k, 4);
-    answer.gum_k = gum_k.view();
-    if (gum->u_c > 0.0 && std::isfinite(answer.gum_expanded)) {
-        add_to_place_of(gum_low, gum->value - answer.gum_expanded, gum->u_c);
-        add_to_place_of(gum_high, gum->value + answer.gum_expanded, gum->u_c);
-        const validation v = validate(gum->value, gum->u_c, answer.gum_expanded, r.low, r.high);
-        add_significant(d_low, v.d_low, 2);
-        add_significant(d_high, v.d_high, 2);
-        add_significant(tolerance, v.tolerance, 1);
-        answer.validated = v.passed;
-    }
-    answer.gum_low_text = gum_low.view();
-    answer.gum_high_text = gum_high.view();
-    answer.d_low = d_low.view();
-    answer.d_high = d_high.view();
-    answer.tolerance = tolerance.view();
-    // The histogram over the middle 99.8 % of the values.
-    const double from = values[r.trials / 1000];
-    const double to = values[r.trials - 1 - r.trials / 1000];
-    for (double& bin : histogram) {
-        bin = 0.0;
-    }
-    constexpr int bins = sizeof histogram / sizeof histogram[0];
-    if (to > from) {
-        for (std::int64_t j = 0; j < r.trials; ++j) {
-            const double at = (values[j] - from) / (to - from) * bins;
-            if (at >= 0.0 && at < bins) {
-                histogram[static_cast<int>(at)] += 1.0;
-            } else if (at == bins) {
-                histogram[bins - 1] += 1.0;
-            }
-        }
-    }
-    answer.histogram = {histogram, bins};
-    answer.histogram_low = from;
-    answer.histogram_high = to;
+    answer.drawn = {drawn, static_cast<std::uint32_t>(r.inputs)};
+    answer.histogram = {r.histogram, histogram_bins};
+    answer.histogram_low = r.histogram_low;
+    answer.histogram_high = r.histogram_high;
     return &answer;
 }
 
