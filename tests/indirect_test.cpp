@@ -8,13 +8,16 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "evaluation.h"
 #include "formula.h"
+#include "formula_program.h"
 #include "given_quantity.h"
 #include "indirect_cases.h"
 #include "line_fit.h"
+#include "monte_carlo.h"
 
 namespace {
 
@@ -196,6 +199,44 @@ TEST(IndirectMeasurement, Symbols) {
         SCOPED_TRACE(c.text);
         const lab_text why = check_symbol(c.text);
         EXPECT_EQ(why.view(), c.why);
+    }
+}
+
+// The poles and the zeros that the rounding of an angle hides (90° in
+// radians is 6.1e-17 short of π/2), the same in each of the formula's runs:
+// at the means, for each derivative, and at the Monte Carlo method's
+// draws, where such a draw is one at which the formula has no value (here
+// every draw, θ being measured once with no limit of error).
+TEST(IndirectMeasurement, PolesInEveryRun) {
+    const std::string_view pole =
+        "在各量的平均值处，公式第 1 个字符的 tan 的自变量是 π/2（90°）的奇数倍：tan 在那里没有定义。";
+    const std::string_view zero = "在各量的平均值处，公式第 2 个字符的“/”除以零。";
+    const struct {
+        const char* formula;
+        double theta;
+        std::string_view fault;
+    } cases[] = {{"tan(θ°) + a", 90.0, pole},
+                 {"a/cos(θ°)", 90.0, zero},
+                 {"a/sin(θ°)", -180.0, zero},
+                 {"a/tan(θ°)", 540.0, zero}};
+    static program p;
+    static std::vector<double> values(trials_in_a_block);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.formula);
+        const quantity q[] = {{"θ", c.theta, 0.1}, {"a", 1.0, 0.1}};
+        lab_text fault;
+        ASSERT_TRUE(parse_formula(c.formula, q, 2, p, fault));
+        const double at[] = {c.theta, 1.0};
+        for (const int seed : {-1, 0, 1}) {
+            fault.size = 0;
+            run_dual(p, at, seed, fault);
+            EXPECT_EQ(fault.view(), c.fault) << "seed " << seed;
+        }
+        const draw_input in[] = {{draw_kind::once, c.theta}, {draw_kind::readings, 1.0, 0.1, 10.0}};
+        monte_carlo_result r;
+        monte_carlo(p, in, 2, 936, values.data(), trials_in_a_block, r);
+        EXPECT_EQ(r.fault.view(), "在各量的分布中抽样时，公式几乎总是没有定义（例如负数开方）：无法用蒙特卡洛法计算。");
+        EXPECT_EQ(r.trials, 0);
     }
 }
 

@@ -19,6 +19,17 @@ echoes each pair it read, and they must be the ones sent).
   it cancels: on the fits moved to pass through the origin, as near as the
   doubles allow, a is up to hundreds of its ulps off (what double-double
   keeps of ȳ and b·x̄), within 2^-101 of |ȳ| + |b·x̄| (measured: 2^-105).
+- The residuals y_i − (a + b·x_i): each the double nearest the model's but
+  for what double-double keeps of ȳ, x̄ and b (2^-101 of |ȳ| + |b|·(|x̄| +
+  |x_i − x̄|)).
+- Extreme magnitudes: x and y near 1e-170 (whose squares are below the
+  doubles), near 1e150 and 1e154 (a spread's square, or a product of the
+  sums, above them), near 1e±300, and mixed, with a real spread, and the
+  cases where every y is the same or every point on the line: each held
+  as the random fits are (r, "perfect" and "every y the same" too, and
+  逐差法 where the x are equally spaced), or, where one of the model's
+  results is beyond the doubles (above them, or below the normal ones),
+  the sentence that says so.
 - The textbook u(b) = |b|·√((1/r² − 1)/(n − 2)), an identity checked in the
   model (to 10^-35 over 1 − r², what 50 digits keep of 1/r² − 1), from the
   program's b and r agrees with its u(b) to 10^-13 plus the error that r's
@@ -79,9 +90,59 @@ def fit_model(xs, ys):
     a = y_mean - b * x_mean
     s = sqrt(sum((y - a - b * x) ** 2 for x, y in zip(xs, ys)) / (n - 2))
     u_b = s / sqrt(sxx)
-    r = sxy / sqrt(sxx * syy)
-    return {"a": a, "b": b, "r": r, "r2": r * r, "s": s, "u_a": s * sqrt(mpf(1) / n + x_mean ** 2 / sxx),
-            "u_b": u_b, "cov_ab": -x_mean * u_b ** 2, "scale_a": abs(y_mean) + abs(b * x_mean)}
+    r = sxy / sqrt(sxx * syy) if syy else None  # (None: every y the same)
+    return {"a": a, "b": b, "r": r, "r2": r * r if r is not None else None, "s": s,
+            "u_a": s * sqrt(mpf(1) / n + x_mean ** 2 / sxx), "u_b": u_b, "cov_ab": -x_mean * u_b ** 2,
+            "scale_a": abs(y_mean) + abs(b * x_mean), "x_mean": x_mean, "y_mean": y_mean,
+            "residuals": [y - a - b * x for x, y in zip(xs, ys)]}
+
+
+RESULTS = ("a", "b", "r", "s", "u_a", "u_b", "cov_ab")
+LEAST_NORMAL = mpf(2) ** -1022
+BEYOND_TOP = mpf(2) ** 1024 * (1 - mpf(2) ** -54)  # (rounds to infinity)
+
+
+def beyond_range(v):
+    """Whether the double nearest v is not v to its digits: above the range, or below the normal doubles."""
+    return abs(v) >= BEYOND_TOP or 0 < abs(v) < LEAST_NORMAL
+
+
+def compare_fit(name, answer, xs, ys, model, problems, worst, near_zero=False):
+    """a, b, r, s, u(a), u(b), cov(a, b) and the residuals against the model's."""
+    for key in RESULTS:
+        if key == "r" and model["r"] is None:
+            if answer["r_text"] != "":
+                problems.append(f"{name}: r written “{answer['r_text']}”, every y the same")
+            continue
+        error = abs(got(answer, key) - model[key])
+        in_ulps = error / ulp(model[key])
+        label = "a near zero" if key == "a" and near_zero else key
+        worst[label] = max(worst.get(label, 0), in_ulps)
+        if in_ulps <= NEAREST:
+            continue
+        # a = ȳ − b·x̄ is held to the size of what cancels.
+        of_scale = error / model["scale_a"] if model["scale_a"] else mp.inf
+        if key == "a" and of_scale <= CANCELLING:
+            label = "a near zero, of |ȳ| + |b·x̄|"
+            worst[label] = max(worst.get(label, 0), of_scale)
+            continue
+        problems.append(f"{name}: {key} = {got(answer, key)}, not {model[key]} ({mp.nstr(in_ulps, 3)} ulps)")
+    if model["r"] is not None and answer["r_text"] == "":
+        problems.append(f"{name}: no r (“every y the same”), r = {model['r']}")
+    if (answer["perfect"] == "1") != (model["s"] == 0):
+        problems.append(f"{name}: perfect {answer['perfect']}, s = {model['s']}")
+    # Each residual: the double nearest the model's but for what
+    # double-double keeps of ȳ, x̄ and b.
+    residuals = [mpf(float.fromhex(e)) for e in answer["residuals"].split(";")]
+    b = abs(model["b"])
+    for x, e, exact in zip(xs, residuals, model["residuals"]):
+        kept = CANCELLING * (abs(model["y_mean"]) + b * (abs(model["x_mean"]) + abs(x - model["x_mean"])))
+        allowed = NEAREST * ulp(exact) + kept
+        worst["residuals, of what is allowed"] = max(worst.get("residuals, of what is allowed", 0),
+                                                     abs(e - exact) / allowed)
+        if abs(e - exact) > allowed:
+            problems.append(f"{name}: residual {e} at x = {x}, not {exact}")
+            break
 
 
 def differences_model(xs, ys, limit):
@@ -149,20 +210,7 @@ def check_fits(cli, rng, count, problems, worst):
             problems.append(f"{name}: read as {answer['points'][:3]}…, fault “{answer['fault']}”")
             continue
         model = fit_model([mpf(x) for x in xs], [mpf(y) for y in ys])
-        for key in ("a", "b", "r", "s", "u_a", "u_b", "cov_ab"):
-            error = abs(got(answer, key) - model[key])
-            in_ulps = error / ulp(model[key])
-            label = "a near zero" if key == "a" and near_zero else key
-            worst[label] = max(worst.get(label, 0), in_ulps)
-            if in_ulps <= NEAREST:
-                continue
-            # a = ȳ − b·x̄ is held to the size of what cancels.
-            of_scale = error / model["scale_a"]
-            if key == "a" and of_scale <= CANCELLING:
-                label = "a near zero, of |ȳ| + |b·x̄|"
-                worst[label] = max(worst.get(label, 0), of_scale)
-                continue
-            problems.append(f"{name}: {key} = {got(answer, key)}, not {model[key]} ({mp.nstr(in_ulps, 3)} ulps)")
+        compare_fit(name, answer, [mpf(x) for x in xs], ys, model, problems, worst, near_zero)
         # The textbook form of u(b), in the model and from the program's b and r.
         n = len(xs)
         identity = abs(model["b"]) * sqrt((1 / model["r"] ** 2 - 1) / (n - 2))
@@ -213,6 +261,31 @@ def check_norris(cli, problems):
     return report
 
 
+def compare_differences(name, answer, xs, ys, limit, problems, worst):
+    """The program's successive differences against the model's."""
+    if answer["differences"] != "1" or answer["points"] != list(zip(xs, ys)):
+        problems.append(f"{name}: none ({answer['why']}{answer['fault']})")
+        return
+    model = differences_model([mpf(x) for x in xs], [mpf(y) for y in ys], mpf(limit or 0))
+    if int(answer["k"]) != model["k"]:
+        problems.append(f"{name}: k = {answer['k']}")
+    # The program's δ_i are the doubles' differences, summed and squared in
+    # double: δ̄ and the deviations from it hold to a few ε of max|δ_i|.
+    largest = max(abs(d) for d in model["deltas"])
+    bounds = {"delta_mean": 16 * EPSILON * largest,
+              "u_delta_a": 16 * EPSILON * largest + 4 * EPSILON * model["u_delta_a"],
+              "u_delta_b": 4 * EPSILON * model["u_delta_b"]}
+    bounds["u_delta"] = bounds["u_delta_a"] + bounds["u_delta_b"] + 4 * EPSILON * model["u_delta"]
+    bounds["slope"] = (bounds["delta_mean"] + 4 * EPSILON * abs(model["delta_mean"])) / model["across"]
+    bounds["u_slope"] = (bounds["u_delta"] + 4 * EPSILON * model["u_delta"]) / model["across"]
+    for key, bound in bounds.items():
+        error = abs(got(answer, key) - model[key])
+        worst[f"{key}, of what is allowed"] = max(worst.get(f"{key}, of what is allowed", 0), error / bound
+                                                  if bound else 0)
+        if error > bound:
+            problems.append(f"{name}: {key} = {got(answer, key)}, not {model[key]}")
+
+
 def check_differences(cli, rng, count, problems, worst):
     cases, models = [], []
     for _ in range(count):
@@ -235,30 +308,105 @@ def check_differences(cli, rng, count, problems, worst):
     answers = run(cli, cases + [(lines, "0.01") for lines, _ in refusals])
     for (xs, ys, limit), answer in zip(models, answers):
         name = f"differences of {len(xs)} points, Δx {xs[1] - xs[0]!r}, limit “{limit}”"
-        if answer["differences"] != "1" or answer["points"] != list(zip(xs, ys)):
-            problems.append(f"{name}: none ({answer['why']}{answer['fault']})")
-            continue
-        model = differences_model([mpf(x) for x in xs], [mpf(y) for y in ys], mpf(limit or 0))
-        if int(answer["k"]) != model["k"]:
-            problems.append(f"{name}: k = {answer['k']}")
-        # The program's δ_i are the doubles' differences, summed and squared in
-        # double: δ̄ and the deviations from it hold to a few ε of max|δ_i|.
-        largest = max(abs(d) for d in model["deltas"])
-        bounds = {"delta_mean": 16 * EPSILON * largest,
-                  "u_delta_a": 16 * EPSILON * largest + 4 * EPSILON * model["u_delta_a"],
-                  "u_delta_b": 4 * EPSILON * model["u_delta_b"]}
-        bounds["u_delta"] = bounds["u_delta_a"] + bounds["u_delta_b"] + 4 * EPSILON * model["u_delta"]
-        bounds["slope"] = (bounds["delta_mean"] + 4 * EPSILON * abs(model["delta_mean"])) / model["across"]
-        bounds["u_slope"] = (bounds["u_delta"] + 4 * EPSILON * model["u_delta"]) / model["across"]
-        for key, bound in bounds.items():
-            error = abs(got(answer, key) - model[key])
-            worst[f"{key}, of what is allowed"] = max(worst.get(f"{key}, of what is allowed", 0), error / bound
-                                                      if bound else 0)
-            if error > bound:
-                problems.append(f"{name}: {key} = {got(answer, key)}, not {model[key]}")
+        compare_differences(name, answer, xs, ys, limit, problems, worst)
     for (lines, why), answer in zip(refusals, answers[len(models):]):
         if answer["fault"] or answer["differences"] != "0" or answer["why"] != why:
             problems.append(f"{lines}: differences {answer['differences']}, “{answer['why']}”, not “{why}”")
+
+
+# The extremes: x and y each near 1e-170 (whose squares are below the
+# doubles), near 1e150 and 1e154 (a spread's square, or a product of the
+# sums, above them), near 1e±300, and mixed; a line with a real spread, so
+# that neither "every y the same" nor "a perfect fit" is true, but for the
+# cases made so. (what, x, y) makers from (rng, n); each fit is held to the
+# model at 50 digits as the ordinary ones are, or, where one of the model's
+# results lies beyond the doubles (above them, or below the normal ones),
+# must say so in its sentence.
+RANGE_FAULT = "数据的数值太大或太小，结果超出了双精度的范围。"
+
+
+def line(scale_x, scale_y, centred=False, spaced=False, noise=0.05):
+    def make(rng, n):
+        if spaced:
+            xs = [scale_x * (1 + 0.5 * i) for i in range(n)]
+        elif centred:
+            xs = [scale_x * (i - (n - 1) / 2) for i in range(n)]  # (x̄ = 0: cov(a, b) is 0)
+        else:
+            xs = sorted(scale_x * rng.uniform(1, 4) for _ in range(n))
+        slope = rng.choice([-1, 1]) * rng.uniform(0.2, 3)
+        ys = [scale_y * (2 + slope * x / scale_x + rng.gauss(0, noise)) for x in xs]
+        return xs, ys
+    return make
+
+
+def given(xs, ys):
+    return lambda rng, n: (xs, ys)
+
+
+EXTREMES = [
+    ("y 1e-170 … 3.9e-170 against x 1 … 4 (cov(a, b) ~ 1e-344)",
+     given([1.0, 2.0, 3.0, 4.0], [1e-170, 2.1e-170, 2.9e-170, 3.9e-170])),
+    ("y near 1e-170, x from 1", line(1.0, 1e-170)),
+    ("y near 1e-170, x centred", line(1.0, 1e-170, centred=True)),
+    ("y near 1e-170, x equally spaced about 0", line(1.0, 1e-170, centred=True, noise=0.01)),
+    ("y near 1e150", line(1.0, 1e150)),
+    ("y near 1e154, x equally spaced", line(1.0, 1e154, spaced=True)),
+    ("y near 1e300", line(1.0, 1e300, centred=True)),
+    ("x near 1e-170", line(1e-170, 1.0)),
+    ("x near 1e-170, equally spaced", line(1e-170, 1.0, spaced=True)),
+    ("x near 1e150", line(1e150, 1.0)),
+    ("x near 1e150, equally spaced", line(1e150, 1.0, spaced=True)),
+    ("x near 1e-170, y near 1e150 (b ~ 1e320)", line(1e-170, 1e150)),
+    ("x near 1e150, y near 1e-170 (b ~ 1e-320)", line(1e150, 1e-170)),
+    ("x and y near 1e-170", line(1e-170, 1e-170, spaced=True)),
+    ("x and y near 1e150", line(1e150, 1e150)),
+    ("x and y near 1e300", line(1e300, 1e300, spaced=True)),
+    ("x and y near 1e-300", line(1e-300, 1e-300)),
+    ("every y 1e-170", given([1.0, 2.0, 3.0, 4.0], [1e-170] * 4)),
+    ("every y 1e150", given([1.0, 2.0, 3.0, 5.0], [1e150] * 4)),
+    ("every x 1e-170", given([1e-170] * 3, [1.0, 2.0, 3.0])),
+    ("a perfect fit at 2^-565, x centred", given([-1.5, -0.5, 0.5, 1.5], [x * 2.0 ** -565 for x in
+                                                                           [-1.5, -0.5, 0.5, 1.5]])),
+    ("a perfect fit at 1e150", given([1.0, 2.0, 3.0, 4.0], [x * 2.0 ** 500 for x in [1.0, 2.0, 3.0, 4.0]])),
+]
+
+
+def check_extremes(cli, rng, problems, worst):
+    cases, fits = [], []
+    for what, make in EXTREMES:
+        for _ in range(1 if "every" in what or "perfect" in what or "…" in what else 12):
+            xs, ys = make(rng, rng.choice([4, 6, 8, 10, 20, 40]))
+            fits.append((what, xs, ys))
+            cases.append(([f"{x!r} {y!r}" for x, y in zip(xs, ys)], ""))
+    beyond = 0
+    for (what, xs, ys), answer in zip(fits, run(cli, cases)):
+        name = f"{what}, {len(xs)} points"
+        if answer["points"] != list(zip(xs, ys)):
+            problems.append(f"{name}: read as {answer['points'][:3]}…")
+            continue
+        mx, my = [mpf(x) for x in xs], [mpf(y) for y in ys]
+        if len(set(xs)) == 1:
+            if answer["fault"] != "所有的 x 都相等：不能拟合直线。":
+                problems.append(f"{name}: “{answer['fault']}”")
+            continue
+        model = fit_model(mx, my)
+        if any(beyond_range(model[key]) for key in RESULTS if model[key] is not None):
+            beyond += 1
+            if answer["fault"] != RANGE_FAULT:
+                problems.append(f"{name}: “{answer['fault']}”, a result beyond the doubles")
+            continue
+        if answer["fault"]:
+            problems.append(f"{name}: “{answer['fault']}”")
+            continue
+        compare_fit(name, answer, mx, ys, model, problems, worst)
+        if "spaced" in what:
+            differences = differences_model(mx, my, mpf(0))
+            if any(beyond_range(differences[key]) for key in ("delta_mean", "u_delta_a", "slope", "u_slope")):
+                if answer["why"] != "逐差的结果超出了双精度的范围。":
+                    problems.append(f"{name}: differences “{answer['why']}”, beyond the doubles")
+                continue
+            compare_differences(name, answer, xs, ys, "", problems, worst)
+    return len(fits), beyond
 
 
 def main():
@@ -270,6 +418,7 @@ def main():
     check_fits(cli, rng, count, problems, worst)
     norris = check_norris(cli, problems)
     check_differences(cli, rng, count // 4, problems, worst)
+    extremes, beyond = check_extremes(cli, rng, problems, worst)
     print("worst agreement (ulps, or as said): "
           + ", ".join(f"{key} {mp.nstr(value, 4)}" for key, value in worst.items()))
     print("Norris, certified digits that agree: " + ", ".join(norris))
@@ -277,8 +426,9 @@ def main():
         print(f"FAIL: {len(problems)} problems")
         print("\n".join(problems[:20]))
         sys.exit(1)
-    print(f"{count} random fits (ulps of the model at 50 digits), Norris and {count // 4} cases of successive "
-          "differences agree with mpmath")
+    print(f"{count} random fits (ulps of the model at 50 digits), Norris, {count // 4} cases of successive "
+          f"differences and {extremes} fits at extreme magnitudes ({beyond} of them beyond the doubles, said so) "
+          "agree with mpmath")
 
 
 if __name__ == "__main__":

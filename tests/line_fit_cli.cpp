@@ -4,7 +4,7 @@
 // pairs' lines as a student types them, given to fit_line as they are, then
 // a line "end". Each answer is one line of tab-separated NAME=VALUE fields:
 // fault (the sentence, empty when there is none), n, points (each pair read,
-// "x,y;x,y…"), the fit's numbers, perfect, r_text, differences (0 or 1),
+// "x,y;x,y…"), the fit's numbers, the residuals ("e;e…"), perfect, r_text, differences (0 or 1),
 // why, k and the differences' numbers; the doubles as hexadecimal floats.
 #include <iostream>
 #include <string>
@@ -53,6 +53,14 @@ int main() {
         field("u_a", f.u_a);
         field("u_b", f.u_b);
         field("cov_ab", f.cov_ab);
+        std::string residuals;
+        for (int i = 0; f.fault.size == 0 && i < f.n; ++i) {
+            if (i > 0) {
+                residuals += ';';
+            }
+            residuals += hex_text(f.residual[i]);
+        }
+        field("residuals", residuals);
         field("perfect", f.perfect ? "1" : "0");
         field("r_text", std::string(f.r_text.view()));
         field("differences", f.differences ? "1" : "0");

@@ -99,6 +99,70 @@ TEST(LineFit, WorkedFits) {
     EXPECT_NEAR(f.cov_ab / (f.u_a * f.u_b), -0.930, 0.0005);
 }
 
+// Data far from 1: the squares of 1e-170's deviations are below the
+// doubles, those of 1e150's spread times the sums' products above them; the
+// fit scales them away, so that it says neither "every y the same" nor "a
+// perfect fit" where neither is so, and says so where either is; a result
+// that is itself beyond the doubles is said to be (cov(a, b) = −x̄·u(b)² of
+// y near 1e-170 against x from 1 is some 1e-344; b of x near 1e-170 and y
+// near 1e150 some 1e320). Worked by hand: y 1, 2.1, 2.9, 3.9 against x −1.5
+// … 1.5 gives Sxx = 5, Sxy = 4.75, b = 0.95, ȳ = 2.475, s = 0.0866, u(b) =
+// 0.03873; against x 1 … 4, a = 0.1, u(a) = 0.1061, cov = −0.00375; each
+// scaled by the powers of ten the data are.
+TEST(LineFit, AtExtremeMagnitudes) {
+    struct extreme {
+        const char* what;
+        const char* pairs;
+        const char* fault;
+        const char* r;  // empty: every y the same
+        bool perfect;
+        const char* b;
+        const char* a;
+        const char* s;
+        const char* u_b;
+        const char* cov;
+        const char* u_delta_a;  // the successive differences' (empty: none)
+    };
+    const char* const beyond = "数据的数值太大或太小，结果超出了双精度的范围。";
+    const extreme table[] = {
+        {"y 1e-170 … 3.9e-170 against x 1 … 4: cov(a, b) beyond", "1 1e-170\n2 2.1e-170\n3 2.9e-170\n4 3.9e-170\n",
+         beyond, "", false, "", "", "", "", "", ""},
+        {"y 1e-170 … 3.9e-170 against x centred", "-1.5 1e-170\n-0.5 2.1e-170\n0.5 2.9e-170\n1.5 3.9e-170\n", "",
+         "0.9983", false, "9.50000 × 10⁻¹⁷¹", "2.475 × 10⁻¹⁷⁰", "8.660 × 10⁻¹⁷²", "3.873 × 10⁻¹⁷²", "0",
+         "5.000 × 10⁻¹⁷²"},
+        {"y near 1e150", "1 1e150\n2 2.1e150\n3 2.9e150\n4 3.9e150\n", "", "0.9983", false, "9.5 × 10¹⁴⁹",
+         "1.00000 × 10¹⁴⁹", "8.660 × 10¹⁴⁸", "3.873 × 10¹⁴⁸", "-3.750 × 10²⁹⁷", "5.000 × 10¹⁴⁸"},
+        {"y near 1e154", "1 1e154\n2 2.1e154\n3 2.9e154\n4 3.9e154\n", "", "0.9983", false, "9.50000 × 10¹⁵³",
+         "1.00000 × 10¹⁵³", "8.660 × 10¹⁵²", "3.873 × 10¹⁵²", "-3.750 × 10³⁰⁵", "5.000 × 10¹⁵²"},
+        {"x near 1e-170", "1e-170 1\n2.1e-170 2\n2.9e-170 3\n3.9e-170 4\n", "", "0.9983", false, "1.04914 × 10¹⁷⁰",
+         "-0.0966317", "0.09101", "4.277 × 10¹⁶⁸", "-4.528 × 10¹⁶⁷", ""},
+        {"x near 1e150", "1e150 1\n2.1e150 2\n2.9e150 3\n3.9e150 4\n", "", "0.9983", false, "1.04914 × 10⁻¹⁵⁰",
+         "-0.0966317", "0.09101", "4.277 × 10⁻¹⁵²", "-4.528 × 10⁻¹⁵³", ""},
+        {"x near 1e-170, y near 1e150: b beyond",
+         "1e-170 1e150\n2.1e-170 2.1e150\n2.9e-170 2.9e150\n3.9e-170 3.9e150\n", beyond, "", false, "", "", "", "", "",
+         ""},
+        {"every y 1e-170", "1 1e-170\n2 1e-170\n3 1e-170\n", "", "", true, "0", "1 × 10⁻¹⁷⁰", "0", "0", "0", ""},
+        {"on a line at 2^500·x, exactly",
+         "1 3.273390607896142e150\n2 6.546781215792284e150\n3 9.820171823688426e150\n4 1.3093562431584567e151\n", "",
+         "1.0000", true, "3.27339 × 10¹⁵⁰", "0", "0", "0", "0", "0"},
+        {"every x 1e-170", "1e-170 1\n1e-170 2\n1e-170 3\n", "所有的 x 都相等：不能拟合直线。", "", false, "", "", "",
+         "", "", ""},
+    };
+    for (const extreme& e : table) {
+        SCOPED_TRACE(e.what);
+        const line_fit& f = fit_of(e.pairs);
+        EXPECT_EQ(f.fault.view(), e.fault);
+        EXPECT_EQ(f.r_text.view(), e.r);
+        EXPECT_EQ(f.perfect, e.perfect);
+        EXPECT_EQ(f.b_text.view(), e.b);
+        EXPECT_EQ(f.a_text.view(), e.a);
+        EXPECT_EQ(f.s_text.view(), e.s);
+        EXPECT_EQ(f.u_b_text.view(), e.u_b);
+        EXPECT_EQ(f.cov_text.view(), e.cov);
+        EXPECT_EQ(f.u_delta_a_text.view(), e.u_delta_a);
+    }
+}
+
 TEST(LineFit, SuccessiveDifferences) {
     struct worked {
         const char* what;

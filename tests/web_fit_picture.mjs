@@ -203,10 +203,10 @@ const named = [
     ["±1e300 up, off the line (the residuals' squares beyond the double range)", false,
      [[1, -1e300], [2, 1e299], [3, 1e300]]],
     ["±1e140 across", true, [[-1e140, 1], [0, 2], [1e140, 3.5]]],
-    ["±1e300 across (its squares beyond the double range)", false, [[-1e300, 1], [0, 2], [1e300, 3.5]]],
+    ["±1e300 across (its squares beyond the double range, scaled away)", true, [[-1e300, 1], [0, 2], [1e300, 3.5]]],
     ["a line through every point", true, range(6, (i) => [i, 2 * i + 1])],
     ["1000 points", true, range(1000, (i) => [i / 10, Math.sin(i / 50) + i / 100])],
-    ["subnormal y", true, [[1, 5e-324], [2, 1e-323], [3, 2.5e-323]]],
+    ["subnormal y (its results below the normal doubles)", false, [[1, 5e-324], [2, 1e-323], [3, 2.5e-323]]],
     ["two points", false, [[1, 2], [2, 3]]],
     ["equal x", false, [[1, 2], [1, 3], [1, 4]]],
 ];

@@ -9,6 +9,31 @@ namespace {
 // f'(a) of a constant argument is no fault).
 double chain(double f_prime, double d) { return d == 0.0 ? 0.0 : f_prime * d; }
 
+// The rounding an angle carries: 2^-52 of it (one to two ulps), the unit
+// roundoff of its own rounding and as much again for the steps that made
+// it (θ° is θ·(π/180), two roundings; θ*pi/180 three). A zero of sin, cos
+// or tan, or a pole of tan, within it is taken as where the angle is: 90°
+// in radians is 6.1e-17 short of π/2, its cosine the 6.1e-17 (which a
+// division would turn into 1.6e16), not the zero it is. (Measured: every
+// k·90° to ±18000°, written θ°, θ*pi/180, θ/180*pi or 2*pi*θ/360, is taken
+// so; an angle beyond its rounding keeps the C library's values, bit for
+// bit.)
+double rounding_of(double v) { return std::fabs(v) * 0x1p-52; }
+
+// sin v, and cos v: zero where v lies within its rounding of one of their
+// zeros (sin 180°, cos 90°), the zero itself; elsewhere the C library's.
+double sin_of(double v) {
+    const double s = std::sin(v);
+    const double h = rounding_of(v);
+    return std::fabs(s) < h && std::fabs(s) < h * std::fabs(std::cos(v)) ? 0.0 : s;
+}
+
+double cos_of(double v) {
+    const double c = std::cos(v);
+    const double h = rounding_of(v);
+    return std::fabs(c) < h && std::fabs(c) < h * std::fabs(std::sin(v)) ? 0.0 : c;
+}
+
 void add_at_means(lab_text& fault, int at, std::string_view what) {
     fault.add("在各量的平均值处，");
     add_place(fault, at);
@@ -103,14 +128,22 @@ dual run_dual(const program& p, const double* at, int seed, lab_text& fault) {
                         a = {std::sqrt(v), chain(0.5 / std::sqrt(v), a.d), a.varies};
                         break;
                     case function::sin:
-                        a = {std::sin(v), chain(std::cos(v), a.d), a.varies};
+                        a = {sin_of(v), chain(cos_of(v), a.d), a.varies};
                         break;
                     case function::cos:
-                        a = {std::cos(v), chain(-std::sin(v), a.d), a.varies};
+                        a = {cos_of(v), chain(-sin_of(v), a.d), a.varies};
                         break;
                     case function::tan: {
+                        // (Its pole within v's rounding h: |cot v| < h, so
+                        // |tan v| > 1/h; its zero: |tan v| < h.)
+                        const double t = std::tan(v);
+                        const double h = rounding_of(v);
+                        if (std::fabs(t) * h > 1.0) {
+                            outside(" 的自变量是 π/2（90°）的奇数倍：tan 在那里没有定义。");
+                            return {};
+                        }
                         const double c = std::cos(v);
-                        a = {std::tan(v), chain(1.0 / (c * c), a.d), a.varies};
+                        a = {std::fabs(t) < h ? 0.0 : t, chain(1.0 / (c * c), a.d), a.varies};
                         break;
                     }
                     case function::asin:

@@ -78,6 +78,33 @@ dd sqrt_of(dd x) {
     return dd{s} + (x - two_product(s, s)) / dd{2.0 * s};
 }
 
+// The exponent e of the largest magnitude among v (n of them, finite):
+// 2^-e brings it into [1/2, 1) (none at all: 0).
+int exponent_of_largest(const double* v, int n) {
+    double largest = 0.0;
+    for (int i = 0; i < n; ++i) {
+        largest = std::max(largest, std::fabs(v[i]));
+    }
+    int e = 0;
+    std::frexp(largest, &e);
+    return e;
+}
+
+// Whether v, a result's double, lies beyond the range: not finite, or,
+// where the result is not zero (nonzero), below the normal doubles (fewer
+// digits left than its text shows) or lost to zero.
+bool beyond_range(double v, bool nonzero) {
+    return !std::isfinite(v) || (nonzero && std::fabs(v) < std::numeric_limits<double>::min());
+}
+
+// v, scaled by 2^-e, scaled back: the double nearest it; beyond set where
+// that lies beyond the range.
+double scaled_back(dd v, int e, bool& beyond) {
+    const double back = std::ldexp(v.hi, e);
+    beyond = beyond || beyond_range(back, v.hi != 0.0);
+    return back;
+}
+
 bool is_space_byte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
 // One line's pair: x, then white space or one comma (with white space
@@ -171,18 +198,25 @@ void fit_differences(line_fit& f, std::string_view y_limit, bool round_up, cover
         }
     }
     f.k = f.n / 2;
-    double sum = 0.0;
     for (int i = 0; i < f.k; ++i) {
         f.deltas[i] = f.y[i + f.k] - f.y[i];
-        sum += f.deltas[i];
     }
-    f.delta_mean = sum / f.k;
+    // (The δ_i scaled by a power of two, exactly, as the line's sums are:
+    // their sum and squares within the range; bit for bit the unscaled
+    // results wherever those are.)
+    const int e = exponent_of_largest(f.deltas, f.k);
+    double sum = 0.0;
+    for (int i = 0; i < f.k; ++i) {
+        sum += std::ldexp(f.deltas[i], -e);
+    }
+    const double mean = sum / f.k;
     double squares = 0.0;
     for (int i = 0; i < f.k; ++i) {
-        const double d = f.deltas[i] - f.delta_mean;
+        const double d = std::ldexp(f.deltas[i], -e) - mean;
         squares = d * d + squares;
     }
-    f.u_delta_a = std::sqrt(squares / (f.k - 1)) / std::sqrt(static_cast<double>(f.k));
+    f.delta_mean = std::ldexp(mean, e);
+    f.u_delta_a = std::ldexp(std::sqrt(squares / (f.k - 1)) / std::sqrt(static_cast<double>(f.k)), e);
     const bool with_limit = f.y_limit_reading == limit_reading::number;
     f.u_delta_b = with_limit ? std::sqrt(2.0) * limit / std::sqrt(3.0) : 0.0;
     const double parts[] = {f.u_delta_a, f.u_delta_b};
@@ -191,7 +225,11 @@ void fit_differences(line_fit& f, std::string_view y_limit, bool round_up, cover
     const double across = f.k * f.spacing;
     f.slope = f.delta_mean / across;
     f.u_slope = f.u_delta / std::fabs(across);
-    if (!std::isfinite(f.slope) || !std::isfinite(f.u_slope)) {
+    // (δ_i beyond the range make δ̄ so.)
+    if (beyond_range(f.spacing, true) || beyond_range(f.delta_mean, mean != 0.0) ||
+        beyond_range(f.u_delta_a, squares > 0.0) || beyond_range(f.u_delta_b, with_limit && limit != 0.0) ||
+        beyond_range(f.u_delta, f.u_delta_a != 0.0 || f.u_delta_b != 0.0) || beyond_range(f.slope, mean != 0.0) ||
+        beyond_range(f.u_slope, f.u_delta != 0.0)) {
         f.differences_why.add("逐差的结果超出了双精度的范围。");
         return;
     }
@@ -213,8 +251,10 @@ void fit_differences(line_fit& f, std::string_view y_limit, bool round_up, cover
         for (int i = 0; i < f.n; ++i) {
             largest = std::max(largest, std::fabs(f.y[i]));
         }
-        const double precision =
-            f.u_delta_a > 0.0 ? type_a_precision(2.0 * largest + std::fabs(f.delta_mean), f.u_delta_a, f.k) : 0.0;
+        // (2·largest + |δ̄|, at most 3·largest: as 3·largest, within the
+        // range as a bound is.)
+        const double magnitude = std::min(3.0 * largest, std::numeric_limits<double>::max());
+        const double precision = f.u_delta_a > 0.0 ? type_a_precision(magnitude, f.u_delta_a, f.k) : 0.0;
         f.slope_coverage = coverage_of(
             kind, f.u_slope,
             kind == coverage::student ? effective_freedom(shares, freedom, 2, precision + plain_precision) : 0.0);
@@ -293,19 +333,35 @@ void fit_line(std::string_view text, std::string_view y_limit, bool round_up, co
         return;
     }
 
+    // x and y each scaled by a power of two, exactly, that brings the
+    // largest of them into [1/2, 1): no deviation's square and no product
+    // of the sums leaves the doubles' range, whatever the data's magnitude
+    // (1e-170's square is below it, 1e155's above it). The arithmetic
+    // commutes with such a scaling wherever nothing leaves the range, so
+    // every result is, bit for bit, the one it would be unscaled; each is
+    // scaled back exactly.
+    const int ex = exponent_of_largest(f.x, f.n);
+    const int ey = exponent_of_largest(f.y, f.n);
+    static double xs[fit_most_points];
+    static double ys[fit_most_points];
+    for (int i = 0; i < f.n; ++i) {
+        xs[i] = std::ldexp(f.x[i], -ex);
+        ys[i] = std::ldexp(f.y[i], -ey);
+    }
+
     // The means, then the sums of the deviations from them.
     dd sum_x, sum_y;
     for (int i = 0; i < f.n; ++i) {
-        sum_x = sum_x + dd{f.x[i]};
-        sum_y = sum_y + dd{f.y[i]};
+        sum_x = sum_x + dd{xs[i]};
+        sum_y = sum_y + dd{ys[i]};
     }
     const dd n{static_cast<double>(f.n)};
     const dd x_mean = sum_x / n;
     const dd y_mean = sum_y / n;
     dd sxx, sxy, syy;
     for (int i = 0; i < f.n; ++i) {
-        const dd dx = dd{f.x[i]} - x_mean;
-        const dd dy = dd{f.y[i]} - y_mean;
+        const dd dx = dd{xs[i]} - x_mean;
+        const dd dy = dd{ys[i]} - y_mean;
         sxx = sxx + dx * dx;
         sxy = sxy + dx * dy;
         syy = syy + dy * dy;
@@ -318,30 +374,30 @@ void fit_line(std::string_view text, std::string_view y_limit, bool round_up, co
     const dd a = y_mean - b * x_mean;
     dd ssr;
     for (int i = 0; i < f.n; ++i) {
-        const dd e = (dd{f.y[i]} - y_mean) - b * (dd{f.x[i]} - x_mean);
-        f.residual[i] = e.hi;
+        const dd e = (dd{ys[i]} - y_mean) - b * (dd{xs[i]} - x_mean);
+        f.residual[i] = std::ldexp(e.hi, ey);
         ssr = ssr + e * e;
     }
     const dd s = sqrt_of(ssr / dd{f.n - 2.0});
     const dd u_b = s / sqrt_of(sxx);
     const dd u_a = s * sqrt_of(dd{1.0} / n + x_mean * x_mean / sxx);
-    f.x_mean = x_mean.hi;
-    f.y_mean = y_mean.hi;
-    f.b = b.hi;
-    f.a = a.hi;
-    f.s = s.hi;
-    f.u_b = u_b.hi;
-    f.u_a = u_a.hi;
-    f.cov_ab = (-x_mean * u_b * u_b).hi;
-    f.u_y_mean = (s / sqrt_of(n)).hi;
+    // (The means lie among the data: in the range.)
+    f.x_mean = std::ldexp(x_mean.hi, ex);
+    f.y_mean = std::ldexp(y_mean.hi, ey);
+    bool beyond = false;
+    f.b = scaled_back(b, ey - ex, beyond);
+    f.a = scaled_back(a, ey, beyond);
+    f.s = scaled_back(s, ey, beyond);
+    f.u_b = scaled_back(u_b, ey - ex, beyond);
+    f.u_a = scaled_back(u_a, ey, beyond);
+    f.cov_ab = scaled_back(-x_mean * u_b * u_b, 2 * ey - ex, beyond);
+    f.u_y_mean = scaled_back(s / sqrt_of(n), ey, beyond);
     f.r = syy.hi == 0.0 ? std::numeric_limits<double>::quiet_NaN() : (sxy / sqrt_of(sxx * syy)).hi;
     f.freedom = f.n - 2.0;
     f.perfect = f.s == 0.0;
-    for (const double v : {f.x_mean, f.y_mean, f.b, f.a, f.s, f.u_b, f.u_a, f.cov_ab, f.u_y_mean}) {
-        if (!std::isfinite(v)) {
-            f.fault.add("数据的数值太大或太小，结果超出了双精度的范围。");
-            return;
-        }
+    if (beyond) {
+        f.fault.add("数据的数值太大或太小，结果超出了双精度的范围。");
+        return;
     }
 
     add_significant(f.b_text, f.b, 6);

@@ -117,10 +117,15 @@ double type_a_precision(double magnitude, double u_a, int count) {
     constexpr double eps = 0x1p-52;
     const double n = count;
     const double spread = u_a * std::sqrt(n * (n - 1.0));
-    return eps * ((std::fabs(magnitude) + spread) * std::sqrt(n) / spread + n / 2.0 + 4.0);
+    return eps * ((std::fabs(magnitude) / spread + 1.0) * std::sqrt(n) + n / 2.0 + 4.0);
 }
 
 double truncated_freedom(double nu, double precision) {
+    // (A ν known to fewer than six digits is truncated as it is: a bound
+    // that wide would take up values that lie below the whole number.)
+    if (!(precision <= 1e-6)) {
+        return std::floor(nu);
+    }
     const double whole = std::ceil(nu);
     // (Bounds below 2^-52 are no bound: a double is never nearer its
     // exact value than its rounding.)
