@@ -34,6 +34,11 @@ echoes each pair it read, and they must be the ones sent).
   model (to 10^-35 over 1 − r², what 50 digits keep of 1/r² − 1), from the
   program's b and r agrees with its u(b) to 10^-13 plus the error that r's
   own rounding makes of 1/r² − 1, 2^-52/(1 − r²) (measured: half of that).
+- A line far from zero (x near 10^6 to 10^7, spread 0.01 to 1): a + b·x0
+  through the budget, a and b kept as the page keeps them (the intercept
+  with its line's x̄ and u(ȳ)), against s·√(1/n + (x0 − x̄)²/Sxx), within
+  what the doubles keep of x̄ and x0; through a, b and their covariance
+  the terms cancel, and u is lost.
 - NIST StRD's Norris data, fed as the decimal texts a student types: each
   certified value agrees with the program's within how far the doubles'
   own rounding of the data moves the exact answer (the model from the
@@ -159,8 +164,9 @@ def differences_model(xs, ys, limit):
 
 
 def run(cli, cases):
-    """Each case (lines, y's limit text) through the program: its answers, as dicts."""
-    text = "".join(f"case\t{limit}\n" + "".join(line + "\n" for line in lines) + "end\n" for lines, limit in cases)
+    """Each case (lines, y's limit text[, x0's text]) through the program: its answers, as dicts."""
+    text = "".join("case\t" + "\t".join(rest) + "\n" + "".join(line + "\n" for line in lines) + "end\n"
+                   for lines, *rest in cases)
     out = subprocess.run([cli], input=text, capture_output=True, text=True, check=True).stdout.splitlines()
     if len(out) != len(cases):
         sys.exit(f"FAIL: {len(out)} answers to {len(cases)} cases")
@@ -409,6 +415,42 @@ def check_extremes(cli, rng, problems, worst):
     return len(fits), beyond
 
 
+def check_far_from_zero(cli, rng, count, problems, worst):
+    """The line's value at x0 through the budget, a and b kept as the page
+    keeps them, for x near 10^6 to 10^7 with a spread of 0.01 to 1: u =
+    s·√(1/n + (x0 − x̄)²/Sxx) in the model; the program's within what its
+    doubles keep of x̄ and x0 (an ulp of each, times u(b)) and 10^-12."""
+    cases, fits = [], []
+    for _ in range(count):
+        n = rng.randint(4, 20)
+        base = rng.choice([1e6, 3e6, 1e7, -5e6, 2.5e7])
+        spread = rng.choice([0.01, 0.1, 1.0])
+        xs = [round(base + spread * i / (n - 1) + spread * 0.1 * rng.random(), 6) for i in range(n)]
+        slope = rng.choice([-1, 1]) * 10 ** rng.uniform(-2, 2)
+        ys = [round(rng.uniform(-5, 5) + slope * (x - base) + rng.gauss(0, abs(slope) * spread * 0.01), 9)
+              for x in xs]
+        x0 = f"{base + spread * rng.uniform(-3, 4):.6f}"
+        fits.append((xs, ys, x0))
+        cases.append(([f"{x!r} {y!r}" for x, y in zip(xs, ys)], "", x0))
+    for (xs, ys, x0), answer in zip(fits, run(cli, cases)):
+        name = f"{len(xs)} points near {xs[0]!r}, at x0 = {x0}"
+        try:
+            float.fromhex(answer.get("u_at", ""))
+        except ValueError:
+            problems.append(f"{name}: {answer['fault']} {answer.get('u_at')}")
+            continue
+        model = fit_model([mpf(x) for x in xs], [mpf(y) for y in ys])
+        x = mpf(float(x0))
+        sxx = sum((mpf(v) - model["x_mean"]) ** 2 for v in xs)
+        want = model["s"] * sqrt(mpf(1) / len(xs) + (x - model["x_mean"]) ** 2 / sxx)
+        allowed = mpf("1e-12") * want + 2 * (ulp(model["x_mean"]) + ulp(x)) * model["u_b"]
+        error = abs(got(answer, "u_at") - want)
+        worst["u at x0 far from zero, of what is allowed"] = max(
+            worst.get("u at x0 far from zero, of what is allowed", 0), error / allowed)
+        if error > allowed:
+            problems.append(f"{name}: u = {got(answer, 'u_at')}, the model's {want}")
+
+
 def main():
     cli = sys.argv[1]
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 400
@@ -419,6 +461,7 @@ def main():
     norris = check_norris(cli, problems)
     check_differences(cli, rng, count // 4, problems, worst)
     extremes, beyond = check_extremes(cli, rng, problems, worst)
+    check_far_from_zero(cli, rng, count // 4, problems, worst)
     print("worst agreement (ulps, or as said): "
           + ", ".join(f"{key} {mp.nstr(value, 4)}" for key, value in worst.items()))
     print("Norris, certified digits that agree: " + ", ".join(norris))
@@ -427,8 +470,8 @@ def main():
         print("\n".join(problems[:20]))
         sys.exit(1)
     print(f"{count} random fits (ulps of the model at 50 digits), Norris, {count // 4} cases of successive "
-          f"differences and {extremes} fits at extreme magnitudes ({beyond} of them beyond the doubles, said so) "
-          "agree with mpmath")
+          f"differences, {extremes} fits at extreme magnitudes ({beyond} of them beyond the doubles, said so) and "
+          f"{count // 4} lines far from zero at x0 through the budget agree with mpmath")
 
 
 if __name__ == "__main__":

@@ -1,14 +1,19 @@
 // Straight-line fits for cases read from standard input, for the
 // independent check against mpmath (line_fit_check.py). A case is a line
-// "case<TAB>Y_LIMIT" (y's limit of error as typed, maybe empty), then the
-// pairs' lines as a student types them, given to fit_line as they are, then
-// a line "end". Each answer is one line of tab-separated NAME=VALUE fields:
-// fault (the sentence, empty when there is none), n, points (each pair read,
-// "x,y;x,y…"), the fit's numbers, the residuals ("e;e…"), perfect, r_text, differences (0 or 1),
-// why, k and the differences' numbers; the doubles as hexadecimal floats.
+// "case<TAB>Y_LIMIT[<TAB>X0]" (y's limit of error as typed, maybe empty;
+// X0 as typed: also u of a + b·x₀ through the budget, a and b kept as the
+// page keeps them), then the pairs' lines as a student types them, given
+// to fit_line as they are, then a line "end". Each answer is one line of
+// tab-separated NAME=VALUE fields: fault (the sentence, empty when there is
+// none), n, points (each pair read, "x,y;x,y…"), the fit's numbers, the
+// residuals ("e;e…"), perfect, r_text, differences (0 or 1), why, k and the
+// differences' numbers, and u_at where X0 is given; the doubles as
+// hexadecimal floats.
+#include <cmath>
 #include <iostream>
 #include <string>
 
+#include "given_quantity.h"
 #include "hex_floats.h"
 #include "line_fit.h"
 
@@ -27,7 +32,9 @@ int main() {
         if (line.compare(0, 5, "case\t") != 0) {
             continue;
         }
-        const std::string y_limit = line.substr(5);
+        const std::size_t tab = line.find('\t', 5);
+        const std::string y_limit = line.substr(5, tab == std::string::npos ? std::string::npos : tab - 5);
+        const std::string at = tab == std::string::npos ? "" : line.substr(tab + 1);
         std::string pairs;
         while (std::getline(std::cin, line) && line != "end") {
             pairs += line;
@@ -73,6 +80,19 @@ int main() {
         field("u_delta", f.u_delta);
         field("slope", f.slope);
         field("u_slope", f.u_slope);
+        if (!at.empty() && f.fault.size == 0) {
+            // a + b·x₀ with a and b kept as the page keeps them: the
+            // intercept with its line's x̄ and u(ȳ).
+            const double nan = std::nan("");
+            const given_quantity given[] = {
+                {"a", f.a, f.u_a, f.u_a, static_cast<double>(f.n), f.freedom, "b", f.cov_ab, "", f.x_mean, f.u_y_mean},
+                {"b", f.b, f.u_b, f.u_b, static_cast<double>(f.n), f.freedom, "a", f.cov_ab, "", nan, nan}};
+            quantity q[2];
+            quantities_of(given, 2, q);
+            static indirect_result r;
+            r = indirect_of("a + b*" + at, q, 2, false);
+            field("u_at", r.fault.size > 0 ? std::string(r.fault.view()) : hex_text(r.u_c));
+        }
         std::cout << '\n';
     }
     return 0;
