@@ -394,6 +394,15 @@ ${await driver.value(fault)}`));
         if (again !== first) {
             fail(`the same seed, other lines:\n${first}\n${again}`);
         }
+        // A seed of 2⁵³ typed in a Chinese keyboard's full-width digits: read
+        // as ASCII, and taken (the draws' engine takes any to 2⁶⁴ − 1).
+        await driver.value("(document.getElementById('mc-seed').value = '', document.getElementById('mc-seed').focus(), true)");
+        await driver.type("９００７１９９２５４７４０９９２");
+        await wait_for(driver, "document.getElementById('mc-seed').value === '9007199254740992'",
+                       "a full-width seed read as ASCII", 5000);
+        if (!(await run()).includes("（种子 9007199254740992）")) {
+            fail(`the seed 2⁵³: ${await driver.value("document.querySelector('#monte-carlo p').textContent")}`);
+        }
     }],
 
     ["the report does not leave the page whole", async (driver) => {
