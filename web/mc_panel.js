@@ -112,7 +112,7 @@ export function create(document, window, container, functions) {
         }
         lines.replaceChildren(...out.map((text) => copy_line(document, text)));
         status.textContent = "";
-        draw_histogram(document, picture, a);
+        draw_histogram(document, picture, a, functions);
     }
 
     async function start() {
