@@ -29,7 +29,7 @@ import fs from "node:fs";
 import { printable } from "../web/download.js";
 import {
     arguments_or_skip, chromium_launch_options, chromium_or_skip, fail, fast_check_or_skip, guarded, no_faults, serve,
-    state, typed_run, wait_for, wait_for_state,
+    state, typed_run, wait_for, wait_for_log, wait_for_state,
 } from "./web_common.mjs";
 
 const {page_folder} = arguments_or_skip();
@@ -133,16 +133,18 @@ try {
             await page.keyboard.press("Enter");
             await page.keyboard.type("9.81\u00a0");
             await page.keyboard.press("Enter");
-            await wait_for(driver, "document.getElementById('line-note').textContent.includes('（含不可见字符 U+00A0）')",
-                           "the note names the no-break space", 10000)
-                .catch(async (error) => fail(`${error.message}: "${await page.textContent("#line-note")}"`));
             // (The program read 9.81, then the no-break space as a line of its
             // own, and asks for the second value again.)
+            await wait_for_log(driver, "请输入第2次测量数据： 请输入第2次测量数据： ");
+            const said = await page.textContent("#line-note");
             await page.keyboard.type("9.79");
             await page.keyboard.press("Enter");
             await wait_for_state(driver, "key");
             await page.keyboard.press("x");
             await wait_for_state(driver, "ended");
+            if (!said.includes("其后的“\u00a0”（含不可见字符 U+00A0）不是数")) {
+                fail(`9.81 typed with a no-break space: the note says "${said}"`);
+            }
         }],
         ["the series' picture saved dark on white from a light page and a dark one", async () => {
             // The series' picture, from a light page and a dark one.
@@ -215,7 +217,8 @@ try {
         ["the histogram's axis the lab's, its coinciding intervals said, saved dark on white", async () => {
             // The Monte Carlo method's histogram: its x axis the lab's decimals,
             // the intervals' coincidence said where it is, saved dark on white.
-            await page.fill("#formula", "y = 2*\u03bc");
+            // (The symbol as it was kept, the micro sign.)
+            await page.fill("#formula", "y = 2*\u00b5");
             await page.waitForSelector("#monte-carlo button", {state: "visible", timeout: 10000});
             await page.fill("#mc-seed", "936");
             await page.click("#monte-carlo button:text('蒙特卡洛法（JCGM 101）')");
