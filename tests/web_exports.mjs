@@ -160,9 +160,15 @@ try {
             await saved_light(page, "#picture", "the series' picture, from a dark page");
             await page.emulateMedia({colorScheme: "light"});
         }],
-        ["µ and μ one symbol, a formula's no-break space named", async () => {
+        ["µ and μ one symbol; a Δ仪's zero-width space and a formula's no-break space named", async () => {
             // The run as a quantity: its unit a spreadsheet's formula, its symbol
             // the micro sign.
+            // (A Δ仪 with a zero-width space in it: no number, and said so.)
+            await page.fill("#lab-limit", "0.0\u200b2");
+            await wait_for(driver, "document.getElementById('lab-lines').textContent.includes(" +
+                                   "'仪器允差“0.0\u200b2”（含不可见字符 U+200B）不是一个数')",
+                           "Δ仪 with a zero-width space named", 10000)
+                .catch(async (error) => fail(`${error.message}: ${await page.textContent("#lab-lines")}`));
             await page.fill("#lab-limit", "0.02");
             await page.fill("#lab-unit", hyperlink);
             await page.fill("#lab-symbol", "\u00b5");
