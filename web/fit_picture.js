@@ -17,8 +17,8 @@
 // finer than their last places). Readings equal to within their last
 // places (equal y, residuals of a line through every point) are drawn flat.
 import { lab_for } from "./lab_said.js";
-import { axes_of, button_of, colours, decimals_of, difference, element_in, legend_rows, mapping, plot_svg, save_buttons,
-         scale_of, size_for, text_width, ulp_of, value_axis, x_ticks_of } from "./picture.js";
+import { axes_of, button_of, colours, decimals_of, difference, element_in, legend_rows, mapping, on_resize, plot_svg,
+         save_buttons, scale_of, size_for, text_width, ulp_of, value_axis, x_ticks_of } from "./picture.js";
 
 const largest = Number.MAX_VALUE;
 const saved_size = size_for(640);
@@ -279,7 +279,7 @@ export function create(document, section) {
             section.prepend(svg);
         }
     }
-    new ResizeObserver(() => lay_out()).observe(section);
+    on_resize(section, () => lay_out());
 
     const button = (text, action) => button_of(document, text, action);
 

@@ -10,7 +10,7 @@
 // The geometry (histogram_layout) is computed apart from the drawing, from
 // the answer's plain numbers, so that it can be checked without a browser.
 import { lab_for } from "./lab_said.js";
-import { axes_of, colours, decimals_of, element_in, legend_rows, plot_svg, save_buttons, size_for,
+import { axes_of, colours, decimals_of, element_in, legend_rows, on_resize, plot_svg, save_buttons, size_for,
          x_ticks_of } from "./picture.js";
 
 const saved_size = {width: 600, height: 300};
@@ -162,7 +162,7 @@ function lay_out(document, picture) {
 // label the axis.
 export async function draw_histogram(document, picture, a, functions) {
     if (!drawing.has(picture)) {
-        new ResizeObserver(() => lay_out(document, picture)).observe(picture);
+        on_resize(picture, () => lay_out(document, picture));
     }
     const asked = {};
     drawing.set(picture, asked);

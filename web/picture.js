@@ -445,6 +445,23 @@ export function draw(document, results, decimals, id, size = default_size) {
     return svg;
 }
 
+// action() whenever element's size changes, in the next frame: a picture
+// drawn again for its width changes the element's height, which, done in
+// the observer's own callback, would be a loop the browser reports as an
+// error ("ResizeObserver loop completed with undelivered notifications").
+export function on_resize(element, action) {
+    let asked = false;
+    new ResizeObserver(() => {
+        if (!asked) {
+            asked = true;
+            requestAnimationFrame(() => {
+                asked = false;
+                action();
+            });
+        }
+    }).observe(element);
+}
+
 // A button of the pictures' (to save one, to turn one), its action on a click.
 export function button_of(document, text, action) {
     const made = document.createElement("button");
@@ -548,7 +565,7 @@ export function create(document, section) {
             section.prepend(svg);
         }
     }
-    new ResizeObserver(() => lay_out()).observe(section);
+    on_resize(section, lay_out);
 
     return {
         // The picture of run `number`'s results (functions(): a promise of
