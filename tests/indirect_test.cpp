@@ -194,6 +194,17 @@ TEST(IndirectMeasurement, Symbols) {
         {"π", "符号不能是函数或常数的名字：π 是常数。"},
         {"e", "符号不能是函数或常数的名字：e 是常数。"},
         {"abcdefghijklmnopq", "符号太长：最多 16 个字符。"},
+        {"µ", ""},
+        // An invisible character is named, not quoted back as if the
+        // symbol were valid.
+        {"d\u00a0", "符号“d\u00a0”（含不可见字符 U+00A0）只能由字母、数字和 _ 组成。"},
+        {"\ufeffd", "符号“\ufeffd”（含不可见字符 U+FEFF）要以字母（也可以是希腊字母）或 _ 开头。"},
+        {"d\u200b\u200c\u200d\u2060\u200b",
+         "符号“d\u200b\u200c\u200d\u2060\u200b”（含不可见字符 U+200B、U+200C、U+200D、"
+         "U+2060）只能由字母、数字和 _ 组成。"},
+        {"d\v\u3000\u00ad\u180e\U000e0001\u2028",
+         "符号“d\v\u3000\u00ad\u180e\U000e0001\u2028”（含不可见字符 U+000B、"
+         "U+3000、U+00AD、U+180E、U+E0001 等）只能由字母、数字和 _ 组成。"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -238,6 +249,42 @@ TEST(IndirectMeasurement, PolesInEveryRun) {
         EXPECT_EQ(r.fault.view(), "在各量的分布中抽样时，公式几乎总是没有定义（例如负数开方）：无法用蒙特卡洛法计算。");
         EXPECT_EQ(r.trials, 0);
     }
+}
+
+// The micro sign (U+00B5) and the Greek mu (U+03BC) are one symbol: a
+// quantity named with one is the formula's with the other; the formula's
+// faults name an invisible character (a no-break space pasted from a
+// document), as the fit's do for a line of pairs.
+TEST(IndirectMeasurement, CharactersThatLookAlike) {
+    static indirect_result r;
+    const quantity micro[] = {{"\u00b5", 0.25, 0.01}, {"m\u00b5", 2.0, 0.1}};
+    r = indirect_of("F = 2*\u03bc*m\u03bc", micro, 2, false);
+    EXPECT_EQ(r.fault.view(), "");
+    EXPECT_EQ(r.value_text.view(), "1");
+    const quantity greek[] = {{"\u03bc", 0.25, 0.01}};
+    r = indirect_of("\u00b5*2", greek, 1, false);
+    EXPECT_EQ(r.fault.view(), "");
+    const quantity both[] = {{"\u03bc", 0.25, 0.01}, {"\u00b5", 0.5, 0.01}};
+    r = indirect_of("\u03bc*2", both, 2, false);
+    EXPECT_EQ(r.fault.view(), "符号 \u03bc 给了两个量：请删除其中一个，或给它另起一个符号。");
+    const quantity mu_0[] = {{"\u03bc0", 0.25, 0.01}};
+    r = indirect_of("\u03bc*2", mu_0, 1, false);
+    EXPECT_NE(r.fault.view(), "");
+
+    const quantity d[] = {{"d", 2.0, 0.1}};
+    r = indirect_of("d\u00a0*2", d, 1, false);
+    EXPECT_EQ(r.fault.view(), "公式第 2 个字符“\u00a0”（含不可见字符 U+00A0）不能用在公式里。");
+    r = indirect_of("2\u200bd", d, 1, false);
+    EXPECT_EQ(r.fault.view(), "公式第 2 个字符“\u200b”（含不可见字符 U+200B）不能用在公式里。");
+    r = indirect_of("2*d", d, 1, false);
+    EXPECT_EQ(r.fault.view(), "");
+
+    static line_fit fit;
+    fit_line("1 2\n2\u00a04\n3 6\n", "", false, coverage::standard, fit);
+    EXPECT_EQ(fit.fault.view(),
+              "第 2 行不是两个数（x 和 y，用空格、制表符或逗号隔开）：“2\u00a04”（含不可见字符 U+00A0）。");
+    fit_line("1 2\n2 x\n", "", false, coverage::standard, fit);
+    EXPECT_EQ(fit.fault.view(), "第 2 行不是两个数（x 和 y，用空格、制表符或逗号隔开）：“2 x”。");
 }
 
 }  // namespace

@@ -3,10 +3,18 @@
 // lines a student types, with what the page makes of them; and, over
 // arbitrary lines, the numbers the page says the program takes are the
 // values the program itself reads from the lines the page gives it, each
-// the same double, none lost (the dialogue's own module, run on them).
+// the same double, none lost (the dialogue's own module, run on them). A
+// line with an invisible character (a no-break space, a byte order mark,
+// a zero-width space, none of them the program's white space) is never
+// quoted back as if it were valid: the note names the character. The
+// characters the page counts as invisible are Unicode's (the control
+// characters, the spaces but ASCII's, the default-ignorable code points),
+// and the lab's C++ names the same ones in its faults (symbol_check over
+// every code point).
+import { invisible_in, quoted } from "../web/keyboard.js";
 import { split_line } from "../web/line_split.js";
 import { program as compile, run } from "../web/wasi_run.js";
-import { fail, fast_check_or_skip, module_or_skip } from "./web_common.mjs";
+import { fail, fast_check_or_skip, lab_or_skip, module_or_skip } from "./web_common.mjs";
 import fs from "node:fs";
 
 const cases = [
@@ -29,6 +37,16 @@ const cases = [
     [" 9.81 ", "value", [" 9.81 "], ""],
     ["abc", "value", ["abc"], ""],
     ["", "value", [""], ""],
+    // Invisible characters, named.
+    ["9.81\u00a0", "value", ["9.81\u00a0"], "其后的“\u00a0”（含不可见字符 U+00A0）不是数"],
+    ["9.81\u00a09.79", "value", ["9.81\u00a09.79"], "其后的“\u00a09.79”（含不可见字符 U+00A0）不是数"],
+    ["\ufeff9.81", "value", ["\ufeff9.81"], "这一行“\ufeff9.81”（含不可见字符 U+FEFF）不是一个数"],
+    ["\u00a0\u00a09.81", "count", ["\u00a0\u00a09.81"], "（含不可见字符 U+00A0）不是一个数"],
+    ["9.81, 9\u200b.79", "value", "held", "其中“9\u200b.79”（含不可见字符 U+200B）不是一个数"],
+    ["19.98,20.02\u2060,20.00", "value", "held", "其中“20.02\u2060”（含不可见字符 U+2060）不是一个数"],
+    ["9\u200c,81", "value", "held", "（含不可见字符 U+200C）"],
+    ["9,81\u200b", "value", "held", "“9,81\u200b”（含不可见字符 U+200B）中的逗号"],
+    ["x\u200d", "value", ["x\u200d"], "这一行“x\u200d”（含不可见字符 U+200D）不是一个数"],
 ];
 const wrong = [];
 for (const [line, kind, lines, said] of cases) {
@@ -41,6 +59,42 @@ for (const [line, kind, lines, said] of cases) {
 }
 if (wrong.length > 0) {
     fail(`lines as the page gives them:\n${wrong.join("\n")}`);
+}
+
+// The invisible characters, over every code point: Unicode's control
+// characters, spaces (but ASCII's), line and paragraph separators and
+// default-ignorable code points, as Node's Unicode tables have them; and
+// the lab's, in symbol_check's fault for a symbol with one in it.
+const unicode_invisible = /[\p{Cc}\p{Zs}\p{Zl}\p{Zp}\p{Default_Ignorable_Code_Point}]/u;
+const {lab} = await lab_or_skip(process.argv[2]);
+const disagree = [];
+for (let code = 0; code <= 0x10ffff; ++code) {
+    if (code >= 0xd800 && code <= 0xdfff) {
+        continue;
+    }
+    const c = String.fromCodePoint(code);
+    const name = `U+${code.toString(16).toUpperCase().padStart(4, "0")}`;
+    const page = invisible_in(c).length === 1;
+    if (page !== (code !== 0x20 && unicode_invisible.test(c)) || quoted(c).includes(name) !== page) {
+        disagree.push(`${name}: the page ${page ? "counts" : "does not count"} it invisible`);
+    }
+    // (The lab, for every code point of the BMP and the planes' ranges
+    // that hold invisible ones, each with its neighbours.)
+    if (code < 0x10000 || page || is_near(code)) {
+        const why = lab.symbol_check({symbol: `a${c}`}).why;
+        if (why.includes(`不可见字符 ${name}）`) !== page) {
+            disagree.push(`${name}: the lab says "${why}"`);
+        }
+    }
+    if (disagree.length > 8) {
+        break;
+    }
+}
+function is_near(code) {
+    return [0x1bca0, 0x1bca3, 0x1d173, 0x1d17a, 0xe0000, 0xe0fff].some((edge) => Math.abs(code - edge) <= 2);
+}
+if (disagree.length > 0) {
+    fail(`the invisible characters:\n${disagree.join("\n")}`);
 }
 
 // The values the program reads from these lines, after the count.
@@ -91,4 +145,5 @@ await fc.assert(fc.asyncProperty(fc.oneof(line, numbers), async (typed) => {
     return true;
 }), {numRuns: 400, seed: 20261215});
 console.log(`${cases.length} lines as the page gives them; 400 arbitrary lines (${split} of them split): ` +
-            "the numbers the page says are taken are the program's own values");
+            "the numbers the page says are taken are the program's own values; the invisible characters named, " +
+            "Unicode's and the lab's alike");

@@ -1,5 +1,6 @@
 #!/usr/bin/env -S node --no-warnings
-// The picture's geometry (web/picture.js) under Node, no browser: for
+// The pictures under Node, no browser. The series' picture's geometry
+// (web/picture.js): for
 // arbitrary series of finite doubles (fast-check: equal values, values an
 // ulp apart, subnormals, values near ±1.8e308, mixed signs and zeros, 1 to
 // 10^4 of them) the layout returns, every coordinate is finite, every mark
@@ -8,14 +9,25 @@
 // legend stays above the plot, at any width the picture is laid out for.
 // The series that once hung the page are named first. The ticks' labels
 // are the program's (the lab's functions, as the page has them): each must read
-// back as its tick's very double.
+// back as its tick's very double. The saved pictures' colours: the page's
+// light scheme (style.css's), each at its contrast; the texts a saved
+// picture holds (printable) over arbitrary strings: only characters XML
+// holds, nothing else lost. The Monte Carlo method's histogram
+// (web/mc_picture.js): its x axis labelled by the lab's decimals, its bars
+// and lines inside the plot, over arbitrary answers; where the two
+// coverage intervals coincide (the same texts, or ends closer than a
+// pixel), the legend says so, and only there.
 //
 //   web_picture.mjs MODULE.wasm [RUNS [SEED]]   (RUNS per property, 200
 //                                                unless told; fast-check's
 //                                                seed, 936 unless told)
+import fs from "node:fs";
+import path from "node:path";
+import { printable } from "../web/download.js";
+import { coincidence, histogram_layout } from "../web/mc_picture.js";
 import * as picture from "../web/picture.js";
 import { why_no_result } from "../web/results.js";
-import { fail, fast_check_or_skip, lab_or_skip } from "./web_common.mjs";
+import { fail, fast_check_or_skip, here, lab_or_skip } from "./web_common.mjs";
 
 const fc = fast_check_or_skip();
 const decimals = picture.decimals_of((await lab_or_skip(process.argv[2])).lab);
@@ -219,5 +231,156 @@ const axis = fc.check(fc.property(some, some, (a, b) => {
 if (axis.failed) {
     fail(`the value axis: ${fc.defaultReportMessage(axis)}`);
 }
+
+// The saved pictures' colours: the page's light scheme, as style.css gives
+// it; text at 4.5:1 to the background or more, the rest at 3:1 (WCAG 2.1).
+const style = fs.readFileSync(path.join(here, "..", "web", "style.css"), "utf8");
+const light = style.match(/@media \(prefers-color-scheme: light\) \{\s*:root \{([^}]*)\}/)?.[1] ?? "";
+const luminance = (hex) => {
+    const [r, g, b] = [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16) / 255)
+        .map((c) => (c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4));
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+};
+const contrast = (a, b) => (Math.max(luminance(a), luminance(b)) + 0.05) / (Math.min(luminance(a), luminance(b)) + 0.05);
+for (const [name, least] of [["background", 0], ["text", 4.5], ["axis", 3], ["point", 3], ["mean", 3]]) {
+    const want = light.match(new RegExp(`--${name}: (#[0-9a-f]{6});`))?.[1];
+    const got = picture.colours[name];
+    if (got !== want || contrast(got, picture.colours.background) < least) {
+        fail(`the saved pictures' ${name} is ${got}, the page's light scheme's ${want} ` +
+             `(contrast ${contrast(got, picture.colours.background).toFixed(2)}, at least ${least})`);
+    }
+}
+
+// The texts of a saved picture, over arbitrary strings: only characters
+// XML 1.0 holds and none without a glyph (a tab or a line end a space);
+// every other character kept, in order.
+const xml_char = (c) => c === 0x9 || c === 0xa || c === 0xd || (c >= 0x20 && c <= 0xd7ff) ||
+                        (c >= 0xe000 && c <= 0xfffd) || (c >= 0x10000 && c <= 0x10ffff);
+const texts = fc.check(fc.property(fc.oneof(fc.string({unit: "binary", maxLength: 40}),
+                                            fc.string({unit: fc.integer({min: 0, max: 0xffff}).map((c) => String.fromCharCode(c)),
+                                                       maxLength: 40})), (text) => {
+    const shown = printable(text);
+    const kept = [...text].filter((c) => {
+        const code = c.codePointAt(0);
+        return xml_char(code) && !(code < 0x20 || (code >= 0x7f && code <= 0x9f));
+    });
+    return [...shown].every((c) => xml_char(c.codePointAt(0)) && !/[\0-\x1f\x7f-\x9f]/.test(c)) &&
+           shown.replaceAll(" ", "") === kept.join("").replaceAll(" ", "") &&
+           [...shown].length === kept.length + [...text].filter((c) => "\t\n\r".includes(c)).length;
+}), {numRuns: 20 * runs, seed: seed + 2});
+if (texts.failed) {
+    fail(`a saved picture's texts: ${fc.defaultReportMessage(texts)}`);
+}
+
+// The Monte Carlo method's histogram. An answer as monte_carlo gives one:
+// 60 bins of a normal's counts between low and high, the intervals given.
+function answer_of(low, high, intervals, texts, trials = 1000000) {
+    const histogram = Float64Array.from({length: 60}, (_, i) => Math.round(trials / 60 * Math.exp(-(((i - 29.5) / 10) ** 2) / 2)));
+    const [a, b, c, d] = intervals;
+    return {histogram, histogram_low: low, histogram_high: high, trials: BigInt(trials), gum_y: (low + high) / 2,
+            gum_u: (high - low) / 6, low: a, high: b, shortest_low: c, shortest_high: d, name: "V",
+            low_text: texts[0], high_text: texts[1], shortest_low_text: texts[2], shortest_high_text: texts[3]};
+}
+// What must hold of a histogram's geometry: a list of what does not.
+function histogram_faults(a, width = 600) {
+    const g = histogram_layout(a, decimals, {width, height: 300});
+    if (g === null) {
+        return ["no histogram"];
+    }
+    const found = [];
+    const {plot} = g;
+    (function collect(value, where) {
+        if (typeof value === "number" && !Number.isFinite(value)) {
+            found.push(`${where} is ${value}`);
+        } else if (value !== null && typeof value === "object") {
+            for (const [key, inner] of Object.entries(value)) {
+                collect(inner, `${where}.${key}`);
+            }
+        }
+    })(g, "layout");
+    const inside_x = (x) => x >= plot.left - 1e-9 && x <= plot.right + 1e-9;
+    if (g.x_ticks.length < 2 || g.x_ticks.length > 12) {
+        found.push(`${g.x_ticks.length} ticks on the x axis`);
+    }
+    g.x_ticks.forEach((t, k) => {
+        const v = Number(t.label);
+        if (!Number.isFinite(v) || !inside_x(t.x) || (k > 0 && !(v > Number(g.x_ticks[k - 1].label) &&
+                                                                  t.x > g.x_ticks[k - 1].x))) {
+            found.push(`the x tick "${t.label}" at ${t.x}`);
+        }
+    });
+    for (const bar of g.bars) {
+        if (!inside_x(bar.x) || !inside_x(bar.x + bar.width) || bar.y < plot.top - 1e-9 || bar.y + bar.height > plot.bottom + 1e-9) {
+            found.push(`a bar at ${JSON.stringify(bar)} in the plot ${JSON.stringify(plot)}`);
+            break;
+        }
+    }
+    if (/NaN|Infinity/.test(g.curve)) {
+        found.push(`the curve at ${g.curve}`);
+    }
+    if (g.intervals.some((line) => !inside_x(line.x))) {
+        found.push(`the intervals at ${g.intervals.map((line) => line.x)}`);
+    }
+    if (g.legend.some((item) => item.y + 4 >= plot.top || item.x + 30 + picture.text_width(item.text) > g.width)) {
+        found.push(`the legend ${JSON.stringify(g.legend)} reaches the plot at ${plot.top}`);
+    }
+    // Where the intervals coincide, told from their texts or where their
+    // lines are drawn, the legend says so.
+    const [sym_low, sym_high, short_low, short_high] = g.intervals.map((line) => line.x);
+    const low = a.low_text === a.shortest_low_text || Math.abs(sym_low - short_low) < 1;
+    const high = a.high_text === a.shortest_high_text || Math.abs(sym_high - short_high) < 1;
+    const both = (a.low_text === a.shortest_low_text && a.high_text === a.shortest_high_text) || (low && high);
+    const said = g.legend.filter((item) => item.kind === "text").map((item) => item.text).join();
+    const want = both ? "两个包含区间重合" : low ? "两个包含区间的左端重合"
+               : high ? "两个包含区间的右端重合" : "";
+    if (said !== want || g.coincide !== (both ? "both" : low ? "low" : high ? "high" : "")) {
+        found.push(`the legend says "${said}", not "${want}"`);
+    }
+    return found;
+}
+const histograms = [
+    ["the same texts", answer_of(5, 7, [5.72, 6.83, 5.7244, 6.84], ["5.72", "6.83", "5.72", "6.83"]), "both"],
+    ["ends closer than a pixel", answer_of(5, 7, [5.72, 6.83, 5.7244, 6.8344], ["5.72", "6.83", "5.73", "6.84"]), "both"],
+    ["apart", answer_of(3, 20, [6.07, 14.6, 5.87, 14.4], ["6.1", "14.6", "5.9", "14.4"]), ""],
+    ["the left ends alike", answer_of(3, 20, [6.07, 14.6, 6.071, 14.4], ["6.1", "14.6", "6.1", "14.4"]), "low"],
+    ["the right ends alike", answer_of(3, 20, [6.07, 14.6, 5.87, 14.6], ["6.1", "14.6", "5.9", "14.6"]), "high"],
+    ["near a large offset", answer_of(1e9, 1e9 + 0.004, [1e9 + 0.001, 1e9 + 0.003, 1e9 + 0.001, 1e9 + 0.003],
+                                      ["1000000000.001", "1000000000.003", "1000000000.001", "1000000000.003"]), "both"],
+    ["subnormal", answer_of(5e-324, 5e-322, [1e-323, 4e-322, 2e-323, 3e-322], ["a", "b", "c", "d"]), ""],
+];
+for (const [what, a, coincide] of histograms) {
+    const found = [240, 320, 600].flatMap((width) => histogram_faults(a, width).map((f) => `${width} px: ${f}`));
+    const g = histogram_layout(a, decimals);
+    if (g !== null && g.coincide !== coincide) {
+        found.push(`coincide "${g.coincide}", not "${coincide}"`);
+    }
+    if (found.length > 0) {
+        fail(`the histogram, ${what}:\n  ${found.join("\n  ")}`);
+    }
+}
+// (coincidence alone: from the texts, whatever the pixels.)
+if (coincidence({low_text: "1", high_text: "2", shortest_low_text: "1", shortest_high_text: "2", low: 0, high: 100,
+                 shortest_low: 50, shortest_high: 60}, (v) => v) !== "both") {
+    fail("equal texts of the two intervals are not said to coincide");
+}
+const bounds = fc.tuple(some, some).filter(([p, q]) => p !== q).map(([p, q]) => (p < q ? [p, q] : [q, p]))
+    .filter(([p, q]) => Number.isFinite(q - p));
+const arbitrary_histograms = fc.check(fc.property(bounds, fc.array(fc.double({min: 0, max: 1, noNaN: true}),
+                                                                   {minLength: 4, maxLength: 4}),
+                                                  fc.boolean(), fc.integer({min: 240, max: 600}),
+                                                  ([low, high], at, same, width) => {
+    const ends = at.map((t) => Math.min(high, Math.max(low, low + t * (high - low))));
+    const texts = same ? ["x", "y", "x", "y"] : ends.map(String);
+    return histogram_faults(answer_of(low, high, ends, texts), width).length === 0;
+}), {numRuns: runs, seed: seed + 3});
+if (arbitrary_histograms.failed) {
+    const [[low, high], at, same, width] = arbitrary_histograms.counterexample;
+    const ends = at.map((t) => Math.min(high, Math.max(low, low + t * (high - low))));
+    fail(`the histogram over arbitrary answers: ${histogram_faults(answer_of(low, high, ends,
+        same ? ["x", "y", "x", "y"] : ends.map(String)), width).join("; ")}\n${fc.defaultReportMessage(arbitrary_histograms)}`);
+}
+
 console.log(`the picture's geometry: ${named.length} named series, ${outcome.numRuns} arbitrary ones and ` +
-            `${axis.numRuns} value axes, all sound`);
+            `${axis.numRuns} value axes, all sound; the saved colours the page's light scheme; ${texts.numRuns} ` +
+            `arbitrary texts printable; the histogram: ${histograms.length} named answers and ` +
+            `${arbitrary_histograms.numRuns} arbitrary ones, its axis the lab's, the coinciding intervals said`);

@@ -16,7 +16,7 @@
 import { copy_line } from "./copy_line.js";
 import { coverage_lines, coverage_options } from "./coverage.js";
 import { create as create_fit_picture } from "./fit_picture.js";
-import { map_field } from "./keyboard.js";
+import { map_field, quoted } from "./keyboard.js";
 import { named } from "./lab.js";
 import { lab_for } from "./lab_said.js";
 
@@ -199,7 +199,7 @@ export function create(document, window, section, functions, quantities, on_mapp
         // Successive differences, or why there are none.
         const more = [];
         if (a.y_limit_reading !== no_limit && a.y_limit_reading !== a_limit) {
-            more.push(`y 的仪器允差“${y_limit.value.trim()}”${reasons[a.y_limit_reading]}：逐差法只计入A类分量。`);
+            more.push(`y 的仪器允差${quoted(y_limit.value.trim())}${reasons[a.y_limit_reading]}：逐差法只计入A类分量。`);
         }
         if (!a.differences) {
             more.push(`逐差法：${a.differences_why}`);

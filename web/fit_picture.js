@@ -16,10 +16,9 @@
 // axis, which neither overflows near ±1.8e308 nor divides the readings
 // finer than their last places). Readings equal to within their last
 // places (equal y, residuals of a line through every point) are drawn flat.
-import { save } from "./download.js";
 import { lab_for } from "./lab_said.js";
-import { axes_of, button_of, colours, decimals_of, difference, element_in, legend_rows, plot_svg, save_png, scale_of,
-         size_for, svg_blob, text_width, ulp_of, value_axis } from "./picture.js";
+import { axes_of, button_of, colours, decimals_of, difference, element_in, legend_rows, mapping, on_resize, plot_svg,
+         save_buttons, scale_of, size_for, text_width, ulp_of, value_axis, x_ticks_of } from "./picture.js";
 
 const largest = Number.MAX_VALUE;
 const saved_size = size_for(640);
@@ -94,43 +93,6 @@ function with_room(low, high, middle, magnitude, noise) {
     }
     const room = magnitude === 0 ? 1 : Math.max(magnitude * 1e-3, 512 * noise);
     return [Math.max(-largest, middle - room), Math.min(largest, middle + room)];
-}
-
-// From values on an axis to pixels, from `from` (the axis's low end) to
-// `to`; not clamped.
-function mapping(axis, from, to) {
-    const s = scale_of(axis.low, axis.high);
-    const range = difference(axis.low, axis.high);
-    return (v) => from + ((v * s - axis.low * s) / range) * (to - from);
-}
-
-// The x axis's ticks, labelled, as many as the plot's width lets stand
-// apart (about 5 down to 2; then every second, third … tick, but at least
-// two), each label inside the picture's width.
-function x_ticks_of(low, high, decimals, plot, width) {
-    const placed = (ticks, x_of) => ticks.map((t) => {
-        const x = x_of(t.value);
-        const half = text_width(t.label) / 2;
-        return {x, label: t.label, label_x: Math.max(4 + half, Math.min(width - 4 - half, x))};
-    });
-    const apart = (ticks) => ticks.every((t, k) => k === 0 || t.label_x - ticks[k - 1].label_x >=
-                                                       (text_width(t.label) + text_width(ticks[k - 1].label)) / 2 + 12);
-    let axis;
-    let x_of;
-    let ticks;
-    for (let about = 5; about >= 2; --about) {
-        axis = value_axis(low, high, decimals, about);
-        x_of = mapping(axis, plot.left, plot.right);
-        ticks = placed(axis.ticks, x_of);
-        if (apart(ticks)) {
-            break;
-        }
-    }
-    const all = ticks;
-    for (let every = 2; !apart(ticks) && Math.ceil(all.length / every) >= 2; ++every) {
-        ticks = all.filter((t, k) => k % every === 0);
-    }
-    return {axis, x_of, ticks};
 }
 
 // The segment (x1, y1)–(x2, y2) (x1 ≤ x2, both inside the plot across)
@@ -236,7 +198,7 @@ export function fit_layout(answer, decimals, size = saved_size, {residuals = fal
 // The SVG of an answer that why_no_fit lets be drawn, at the given size, of
 // the line (or, residuals, of the residuals); labels: {x_label,
 // y_label, equation} as the panel gives them; ids get `id` in front. Its
-// colours are the dark screen's, as attributes, so that a saved picture
+// colours are the saved picture's, as attributes, so that a saved picture
 // keeps them; each part has a class by which the page's style gives it the
 // page's colours instead.
 export function draw_fit(document, answer, decimals, labels, id, size = saved_size, residuals = false) {
@@ -298,7 +260,7 @@ export function draw_fit(document, answer, decimals, labels, id, size = saved_si
 // colours; or the line that says why there is none.
 export function create(document, section) {
     section.classList.add("fit-picture");
-    let shown = null; // {answer, decimals, labels, residuals, width} of the picture shown
+    let shown = null; // {answer, decimals, labels, residuals, width, same, asked} of the picture shown
     let asked = 0;    // the show or hide asked for last
     let residuals = false; // the view chosen, kept as the data change
 
@@ -317,7 +279,7 @@ export function create(document, section) {
             section.prepend(svg);
         }
     }
-    new ResizeObserver(() => lay_out()).observe(section);
+    on_resize(section, () => lay_out());
 
     const button = (text, action) => button_of(document, text, action);
 
@@ -327,11 +289,19 @@ export function create(document, section) {
         // "y", the equation from the lab's a and b); functions(): a promise
         // of the lab's functions, whose decimals label the axes.
         async show(answer, labels = {}, functions) {
+            // (The same picture again, as a field's change after its input
+            // asks for: left as it is, so that a click on its buttons, which
+            // that change comes with, is not lost with them.)
+            const why = why_no_fit(answer);
+            const same = JSON.stringify([labels, why ?? [answer.a_text, answer.b_text,
+                                                          ...[answer.x, answer.y, answer.residuals].map((v) => Array.from(v))]]);
+            if (shown !== null && shown.same === same && asked === shown.asked) {
+                return;
+            }
             const this_show = ++asked;
             shown = null;
             section.hidden = false;
             const reason = document.createElement("p");
-            const why = why_no_fit(answer);
             if (why !== null) {
                 reason.textContent = why;
                 section.replaceChildren(reason);
@@ -348,7 +318,7 @@ export function create(document, section) {
             }
             if (f !== null) {
                 const decimals = decimals_of(f);
-                const picture = {answer, decimals, labels: {...labels}, residuals, width: 0};
+                const picture = {answer, decimals, labels: {...labels}, residuals, width: 0, same, asked: this_show};
                 const saved = () => draw_fit(document, answer, decimals, picture.labels, `fit-${++drawn}-saved`,
                                              saved_size, picture.residuals);
                 const turn = button(picture.residuals ? "拟合图" : "残差图", () => {
@@ -357,13 +327,7 @@ export function create(document, section) {
                     turn.textContent = picture.residuals ? "拟合图" : "残差图";
                     lay_out(true);
                 });
-                const buttons = document.createElement("div");
-                buttons.className = "buttons";
-                buttons.append(
-                    turn,
-                    button("保存图片（PNG）", () => save_png(document, saved(), "typea-fit.png")),
-                    button("保存图片（SVG）", () => save(document, svg_blob(saved()), "typea-fit.svg")));
-                section.replaceChildren(buttons);
+                section.replaceChildren(save_buttons(document, saved, "typea-fit", [turn]));
                 // (Laid out once shown: for the width it has.)
                 shown = picture;
                 lay_out();

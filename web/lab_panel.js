@@ -26,7 +26,7 @@
 // U = 2·u_C, or U = t_0.975(ν_eff)·u_C (JJF 1059.1-2012).
 import { copy_line } from "./copy_line.js";
 import { coverage_lines, coverage_options } from "./coverage.js";
-import { map_field } from "./keyboard.js";
+import { map_field, quoted } from "./keyboard.js";
 import { named } from "./lab.js";
 import { lab_for } from "./lab_said.js";
 import { why_no_result } from "./results.js";
@@ -219,7 +219,7 @@ export function create(document, panel, functions, quantities, page, on_mapped, 
             lines.push(`A类不确定度 u_A = ${a.u_a}${u}（程序所印：${results.uncertainty_text}）`);
         }
         if (a.reading !== no_limit && a.reading !== a_limit) {
-            lines.push(`仪器允差“${limit_text}”${reasons[a.reading]}` +
+            lines.push(`仪器允差${quoted(limit_text)}${reasons[a.reading]}` +
                        (a.measured_once ? "。" : "：下面只计入A类分量。"));
         }
         if (a.reading === a_limit) {

@@ -13,7 +13,13 @@
 //     the count) goes as typed, and the page says what it took.
 // The grammar here is the program's (its scan: [+-] digits [. digits]
 // [(e|E) [+-] digits], at least one digit before the exponent; a count is
-// [+-] digits), held to the program's own reader by a test.
+// [+-] digits), held to the program's own reader by a test. Its white
+// space is ASCII's: a no-break space, a zero-width space or a byte order
+// mark (pasted from a document or a web page) is no space to it, and the
+// page names such a character where it quotes the line (keyboard.js's
+// quoted), so that what it quotes never looks valid.
+import { invisible_in, quoted } from "./keyboard.js";
+
 const value_at = /^[ \t\n\v\f\r]*([+-]?(?:[0-9]+(?:\.[0-9]*)?|\.[0-9]+)(?:[eE][+-]?[0-9]+)?)/;
 const count_at = /^[ \t\n\v\f\r]*([+-]?[0-9]+)/;
 
@@ -48,7 +54,7 @@ export function split_line(line, kind) {
     }
     const trimmed = line.trim();
     if (decimal_comma.test(trimmed)) {
-        return {held: `“${trimmed}”中的逗号可能是小数点：小数点请用“.”（例如 9.81），几个值之间请用空格或“，”隔开。` +
+        return {held: `${quoted(trimmed)}中的逗号可能是小数点：小数点请用“.”（例如 9.81），几个值之间请用空格或“，”隔开。` +
                       "这一行没有读入，请改好后再按回车。"};
     }
     const parts = trimmed.split(separators).filter((part) => part !== "");
@@ -58,7 +64,7 @@ export function split_line(line, kind) {
     }
     if (parts.length > 1) {
         const wrong = parts.find((part, i) => !whole(part, i));
-        return {held: `这一行分成 ${parts.length} 个部分，其中“${wrong}”不是${
+        return {held: `这一行分成 ${parts.length} 个部分，其中${quoted(wrong)}不是${
                           parts.indexOf(wrong) === 0 && kind === "count" ? "测量次数（整数）" : "一个数"}：` +
                       "它和它后面的数都会丢失。这一行没有读入，请改好后再按回车。"};
     }
@@ -74,11 +80,17 @@ export function split_line(line, kind) {
         taken.push(number);
         rest = rest.slice(rest.indexOf(number) + number.length);
     }
-    const left = rest.trim();
+    // (Trimmed of the program's white space alone: a no-break space left is
+    // what the program cannot read.)
+    const left = rest.replace(/^[ \t\n\v\f\r]+|[ \t\n\v\f\r]+$/g, "");
     if (kind !== null && taken.length > 0 && (taken.length > 1 || left !== "")) {
         const named = taken.map((number, i) => `“${number}”` + (i === 0 && kind === "count" ? "（测量次数）" : ""));
         return {lines: [line], taken, note: `程序从这一行${taken.length > 1 ? "依次" : "只"}读取了${named.join("、")}` +
-                                     (left === "" ? "。" : `；其后的“${left}”不是数，不会读入。`)};
+                                     (left === "" ? "。" : `；其后的${quoted(left)}不是数，不会读入。`)};
+    }
+    if (kind !== null && taken.length === 0 && invisible_in(line).length > 0) {
+        return {lines: [line], taken, note: `这一行${quoted(line.replace(/^[ \t]+|[ \t]+$/g, ""))}不是一个数：` +
+                                     "程序不把不可见字符当作空白。"};
     }
     return {lines: [line], taken, note: ""};
 }

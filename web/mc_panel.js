@@ -171,7 +171,7 @@ export function create(document, window, container, functions) {
             .map((text) => copy_line(document, text)));
         status.textContent = "";
         if (a.fault === "") {
-            draw_histogram(document, picture, a);
+            draw_histogram(document, picture, a, functions);
         } else {
             picture.replaceChildren();
         }

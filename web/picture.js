@@ -15,9 +15,17 @@
 // counts its ticks by an integer; values equal to within their last places
 // are drawn as a flat series around the mean. The ticks' labels, exact
 // decimals, are the program's (decimals: its functions decimal_labels and
-// shortest_labels, wasi_run.js). Its axis, its text's measure, its
-// colours and its saving serve the fit's picture too (fit_picture.js).
-import { save } from "./download.js";
+// shortest_labels, wasi_run.js). Its axes, its text's measure, its
+// colours and its saving serve the fit's picture and the Monte Carlo
+// method's histogram too (fit_picture.js, mc_picture.js).
+//
+// On the screen a picture takes the page's colours, light or dark, from
+// the page's style; saved (PNG or SVG), it is in the page's light look,
+// dark on white, whichever scheme the page shows: a saved picture goes
+// into a report, which is printed. Its texts are printable() (a unit
+// pasted with a control character in it would make an SVG that does not
+// parse, and no PNG); a PNG that cannot be made is said where its button is.
+import { printable, save } from "./download.js";
 import { lab_for } from "./lab_said.js";
 import { why_no_result } from "./results.js";
 
@@ -26,8 +34,10 @@ const default_size = {width: 640, height: 360};
 const most_marks = 500; // one mark per value up to this many; beyond, each pixel column's lowest and highest
 const most_ticks = 12;
 const largest = Number.MAX_VALUE;
+// The pictures' colours as they are saved: the page's light scheme
+// (style.css's --background, --text, --axis, --point and --mean).
 export const colours = {
-    background: "#1e1e1e", text: "#e4e4e4", axis: "#bdbdbd", point: "#7cc4ff", mean: "#ffb454",
+    background: "#ffffff", text: "#1b1b1b", axis: "#5c5c5c", point: "#0b5cad", mean: "#b35000",
 };
 
 // One unit in the last place of a finite x ≥ 0 (of the smallest normal
@@ -292,13 +302,14 @@ export function layout(results, decimals, size = default_size) {
     return geometry;
 }
 
+// An SVG element with its attributes and its text, each printable().
 export function element_in(document, name, attributes, text) {
     const node = document.createElementNS(svg_ns, name);
     for (const [key, value] of Object.entries(attributes)) {
-        node.setAttribute(key, String(value));
+        node.setAttribute(key, printable(value));
     }
     if (text !== undefined) {
-        node.textContent = text;
+        node.textContent = printable(text);
     }
     return node;
 }
@@ -338,8 +349,47 @@ export function axes_of(element, g, x_name, y_name) {
     return [axes, label_group];
 }
 
+// From values on an axis {low, high} to pixels, from `from` (the axis's
+// low end) to `to`; not clamped.
+export function mapping(axis, from, to) {
+    const s = scale_of(axis.low, axis.high);
+    const range = difference(axis.low, axis.high);
+    return (v) => from + ((v * s - axis.low * s) / range) * (to - from);
+}
+
+// An x axis across [low, high] (finite, low < high) for a plot's box: its
+// ticks, labelled, as many as the plot's width lets stand apart (about 5
+// down to 2; then every second, third … tick, but at least two), each
+// label inside the picture's width: {axis, x_of, ticks: [{x, label,
+// label_x}]}.
+export function x_ticks_of(low, high, decimals, plot, width) {
+    const placed = (ticks, x_of) => ticks.map((t) => {
+        const x = x_of(t.value);
+        const half = text_width(t.label) / 2;
+        return {x, label: t.label, label_x: Math.max(4 + half, Math.min(width - 4 - half, x))};
+    });
+    const apart = (ticks) => ticks.every((t, k) => k === 0 || t.label_x - ticks[k - 1].label_x >=
+                                                       (text_width(t.label) + text_width(ticks[k - 1].label)) / 2 + 12);
+    let axis;
+    let x_of;
+    let ticks;
+    for (let about = 5; about >= 2; --about) {
+        axis = value_axis(low, high, decimals, about);
+        x_of = mapping(axis, plot.left, plot.right);
+        ticks = placed(axis.ticks, x_of);
+        if (apart(ticks)) {
+            break;
+        }
+    }
+    const all = ticks;
+    for (let every = 2; !apart(ticks) && Math.ceil(all.length / every) >= 2; ++every) {
+        ticks = all.filter((t, k) => k % every === 0);
+    }
+    return {axis, x_of, ticks};
+}
+
 // The SVG of a series that why_no_result() lets be drawn, at the given
-// size; ids get `id` in front. Its colours are the dark screen's, as
+// size; ids get `id` in front. Its colours are the saved picture's, as
 // attributes, so that a saved picture keeps them; each part has a class
 // by which the page's style gives it the page's colours instead.
 export function draw(document, results, decimals, id, size = default_size) {
@@ -395,6 +445,23 @@ export function draw(document, results, decimals, id, size = default_size) {
     return svg;
 }
 
+// action() whenever element's size changes, in the next frame: a picture
+// drawn again for its width changes the element's height, which, done in
+// the observer's own callback, would be a loop the browser reports as an
+// error ("ResizeObserver loop completed with undelivered notifications").
+export function on_resize(element, action) {
+    let asked = false;
+    new ResizeObserver(() => {
+        if (!asked) {
+            asked = true;
+            requestAnimationFrame(() => {
+                asked = false;
+                action();
+            });
+        }
+    }).observe(element);
+}
+
 // A button of the pictures' (to save one, to turn one), its action on a click.
 export function button_of(document, text, action) {
     const made = document.createElement("button");
@@ -408,21 +475,65 @@ export function svg_blob(svg) {
     return new Blob([new XMLSerializer().serializeToString(svg)], {type: "image/svg+xml"});
 }
 
-// The SVG drawn on a canvas at twice its size, saved as a PNG by that name.
-export function save_png(document, svg, name = "typea-series.png") {
+// The SVG drawn on a canvas at twice its size, saved as a PNG by that name;
+// where the browser cannot make it, failed(why) says so (one line).
+export function save_png(document, svg, name = "typea-series.png", failed = () => {}) {
     const image = new Image();
     const url = URL.createObjectURL(svg_blob(svg));
     const width = Number(svg.getAttribute("width"));
     const height = Number(svg.getAttribute("height"));
-    image.onload = () => {
-        const canvas = document.createElement("canvas");
-        canvas.width = 2 * width;
-        canvas.height = 2 * height;
-        canvas.getContext("2d").drawImage(image, 0, 0, canvas.width, canvas.height);
+    const give_up = (why) => {
         URL.revokeObjectURL(url);
-        canvas.toBlob((blob) => save(document, blob, name), "image/png");
+        failed(`图片没能存为 PNG（${why}）：可改用“保存图片（SVG）”。`);
+    };
+    image.onerror = () => give_up("浏览器画不出这张图");
+    image.onload = () => {
+        try {
+            const canvas = document.createElement("canvas");
+            canvas.width = 2 * width;
+            canvas.height = 2 * height;
+            const context = canvas.getContext("2d");
+            if (context === null) {
+                give_up("浏览器没有给出画布");
+                return;
+            }
+            context.drawImage(image, 0, 0, canvas.width, canvas.height);
+            URL.revokeObjectURL(url);
+            canvas.toBlob((blob) => (blob === null ? failed(`图片没能存为 PNG（浏览器没有给出图像）：可改用“保存图片（SVG）”。`)
+                                                   : save(document, blob, name)), "image/png");
+        } catch (error) {
+            give_up(`浏览器拒绝了：${error?.name ?? error}`);
+        }
     };
     image.src = url;
+}
+
+// A picture's buttons (others first, a turn's), then 保存图片（PNG） and
+// 保存图片（SVG）, which save saved() (a fresh SVG) as name.png and
+// name.svg; a line under them says when a PNG could not be made.
+export function save_buttons(document, saved, name, first = []) {
+    const buttons = document.createElement("div");
+    buttons.className = "buttons";
+    const said = document.createElement("p");
+    said.className = "note";
+    said.setAttribute("role", "status");
+    said.hidden = true;
+    const failed = (why) => {
+        said.textContent = why;
+        said.hidden = false;
+    };
+    buttons.append(
+        ...first,
+        button_of(document, "保存图片（PNG）", () => {
+            said.hidden = true;
+            save_png(document, saved(), `${name}.png`, failed);
+        }),
+        button_of(document, "保存图片（SVG）", () => {
+            said.hidden = true;
+            save(document, svg_blob(saved()), `${name}.svg`);
+        }),
+        said);
+    return buttons;
 }
 
 // The decimals the picture's labels take, from the lab's functions (lab.js).
@@ -454,9 +565,7 @@ export function create(document, section) {
             section.prepend(svg);
         }
     }
-    new ResizeObserver(() => lay_out()).observe(section);
-
-    const button = (text, action) => button_of(document, text, action);
+    on_resize(section, lay_out);
 
     return {
         // The picture of run `number`'s results (functions(): a promise of
@@ -484,12 +593,7 @@ export function create(document, section) {
             if (f !== null) {
                 const decimals = decimals_of(f);
                 const saved = () => draw(document, results, decimals, `series-${number}-saved`);
-                const buttons = document.createElement("div");
-                buttons.className = "buttons";
-                buttons.append(
-                    button("保存图片（PNG）", () => save_png(document, saved())),
-                    button("保存图片（SVG）", () => save(document, svg_blob(saved()), "typea-series.svg")));
-                section.replaceChildren(buttons);
+                section.replaceChildren(save_buttons(document, saved, "typea-series"));
                 // (Laid out once shown: for the width it has.)
                 shown = {results, decimals, number, width: 0};
                 lay_out();

@@ -6,8 +6,11 @@
 // indirect measurement. As a UTF-8 text file, to read and to
 // paste into a report, and as a CSV, for a spreadsheet (with a byte order
 // mark, by which spreadsheets know it is UTF-8). Every figure is one the
-// page shows: the report writes no number of its own.
-import { save } from "./download.js";
+// page shows: the report writes no number of its own. What was typed is
+// written as typed, but for the characters no file should hold
+// (download.js's printable); and in the CSV a cell that a spreadsheet would
+// take for a formula (=HYPERLINK(…) as a unit) is written as text.
+import { printable, save } from "./download.js";
 
 const spans = (root, selector) => Array.from(root.querySelectorAll(`${selector} li > span`), (s) => s.textContent);
 
@@ -16,6 +19,23 @@ const spans = (root, selector) => Array.from(root.querySelectorAll(`${selector} 
 // {formula, unit, lines, budget} or null}. run(): the run under the
 // dialogue as the lab panel has it ({key, symbol, unit, limit, texts,
 // lines}), or null.
+// Every text of a report as printable() writes it, the paired readings a
+// line each (an array of lines for fit.data).
+function printable_report(report) {
+    const each = (texts) => texts.map(printable);
+    return {
+        quantities: report.quantities.map((q) => ({
+            symbol: printable(q.symbol), unit: printable(q.unit), limit: printable(q.limit), texts: each(q.texts),
+            lines: each(q.lines), from: q.from === null ? null : printable(q.from),
+        })),
+        fit: report.fit === null ? null : {data: each(report.fit.data.split(/\r\n|\r|\n/)), lines: each(report.fit.lines)},
+        indirect: report.indirect === null ? null : {
+            formula: printable(report.indirect.formula), unit: printable(report.indirect.unit),
+            lines: each(report.indirect.lines), budget: report.indirect.budget.map(each),
+        },
+    };
+}
+
 export function report_of(document, quantities, run) {
     const all = quantities.all().map((q) => ({
         symbol: q.symbol, unit: q.unit ?? "", limit: q.limit ?? "",
@@ -47,7 +67,8 @@ export function report_of(document, quantities, run) {
 
 const name_of = (q) => (q.symbol === "" ? "这次测量（未命名）" : `量 ${q.symbol}`);
 
-export function as_text(report, when) {
+export function as_text(typed, when) {
+    const report = printable_report(typed);
     const out = [`typea 实验数据与结果（${when}导出）`, ""];
     if (report.quantities.length > 0) {
         out.push("一、直接测量", "");
@@ -67,7 +88,7 @@ export function as_text(report, when) {
     const numbers = ["一", "二", "三"];
     let part = report.quantities.length > 0 ? 1 : 0;
     if (report.fit !== null) {
-        out.push(`${numbers[part++]}、直线拟合`, "", "数据（x y，按输入）：", ...report.fit.data.split("\n"), "",
+        out.push(`${numbers[part++]}、直线拟合`, "", "数据（x y，按输入）：", ...report.fit.data, "",
                  ...report.fit.lines, "");
     }
     if (report.indirect !== null) {
@@ -85,10 +106,22 @@ export function as_text(report, when) {
     return out.join("\n");
 }
 
-// A CSV field: quoted when it holds a comma, a quote or a line end.
-const field = (text) => (/[",\r\n]/.test(text) ? `"${text.replaceAll('"', '""')}"` : text);
+// A CSV cell that no spreadsheet evaluates: printable(text), an apostrophe
+// in front where a spreadsheet would take it for a formula (its first
+// character, white space passed over, = + - @ or their full-width forms;
+// a tab or a line end is a space by then) and it is no plain number (-0.5,
+// +1e-3 stay numbers); quoted when it holds a comma or a quote.
+const number_cell = /^\s*[+-]?(?:[0-9]+(?:\.[0-9]*)?|\.[0-9]+)(?:[eE][+-]?[0-9]+)?\s*$/;
+const formula_cell = /^\s*[=+\-@＝＋－＠]/;
 
-export function as_csv(report) {
+export function csv_cell(text) {
+    const shown = printable(text);
+    const safe = formula_cell.test(shown) && !number_cell.test(shown) ? `'${shown}` : shown;
+    return /[",\r\n]/.test(safe) ? `"${safe.replaceAll('"', '""')}"` : safe;
+}
+
+export function as_csv(typed) {
+    const report = printable_report(typed);
     const rows = [["量", "单位", "仪器允差", "序号", "测量值（按输入）"]];
     for (const q of report.quantities.filter((each) => each.from === null)) {
         q.texts.forEach((text, i) => rows.push([q.symbol, q.unit, q.limit, String(i + 1), text]));
@@ -100,7 +133,7 @@ export function as_csv(report) {
         }
     }
     if (report.fit !== null) {
-        rows.push([], ["直线拟合：x", "y"], ...report.fit.data.split("\n").map((line) => line.trim().split(/[\s,]+/)),
+        rows.push([], ["直线拟合：x", "y"], ...report.fit.data.map((line) => line.trim().split(/[\s,]+/)),
                   [], ["直线拟合的结果"], ...report.fit.lines.map((line) => [line]));
     }
     if (report.indirect !== null) {
@@ -108,7 +141,7 @@ export function as_csv(report) {
         rows.push([], ["公式", "单位"], [i.formula, i.unit], [], ...i.budget, [], ["间接测量结果"],
                   ...i.lines.map((line) => [line]));
     }
-    return "\ufeff" + rows.map((row) => row.map(field).join(",")).join("\r\n") + "\r\n";
+    return "\ufeff" + rows.map((row) => row.map(csv_cell).join(",")).join("\r\n") + "\r\n";
 }
 
 // The section's two buttons; run(): as report_of's.

@@ -68,6 +68,14 @@ inline bool has_centre(const quantity& q) {
 // why not, in a sentence.
 lab_text check_symbol(std::string_view text);
 
+// A text quoted in a sentence, “text”, and the invisible characters it
+// holds (a control character, a space but ASCII's, a zero-width one, a byte
+// order mark …) named after it by their code points, as in “9.81 ”（含不可见字符
+// U+00A0）: quoted alone, such a text would look like nothing, or valid.
+// add_invisible: that note alone (nothing where there is none).
+void add_quoted(lab_text& sentence, std::string_view text);
+void add_invisible(lab_text& sentence, std::string_view text);
+
 // One quantity the formula uses: ∂f/∂x_i at the means, its contribution
 // |c_i|·u_i and that contribution's share of u_C², with their texts.
 struct budget_row {

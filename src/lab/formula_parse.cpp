@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -40,6 +41,47 @@ bool is_letter(char32_t c) {
 
 bool is_digit(char32_t c) { return c >= '0' && c <= '9'; }
 
+// Whether a character shows as nothing, or as a space that is not one: a
+// control character, a space but ASCII's (no-break, ideographic …), a
+// zero-width one, a joiner, a direction mark, a byte order mark and the
+// other default-ignorable code points. The page's invisible_in
+// (web/keyboard.js) holds the same list.
+bool is_invisible(char32_t c) {
+    static constexpr char32_t ranges[][2] = {
+        {0x0000, 0x001f},   {0x007f, 0x00a0}, {0x00ad, 0x00ad}, {0x034f, 0x034f},   {0x061c, 0x061c},
+        {0x115f, 0x1160},   {0x1680, 0x1680}, {0x17b4, 0x17b5}, {0x180b, 0x180f},   {0x2000, 0x200f},
+        {0x2028, 0x202f},   {0x205f, 0x206f}, {0x3000, 0x3000}, {0x3164, 0x3164},   {0xfe00, 0xfe0f},
+        {0xfeff, 0xfeff},   {0xffa0, 0xffa0}, {0xfff0, 0xfff8}, {0x1bca0, 0x1bca3}, {0x1d173, 0x1d17a},
+        {0xe0000, 0xe0fff},
+    };
+    for (const auto& r : ranges) {
+        if (c >= r[0] && c <= r[1]) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The micro sign (U+00B5, which keyboards type for µ) is the Greek mu
+// (U+03BC), which Greek keyboards type: one letter, one symbol.
+char32_t as_symbol_letter(char32_t c) { return c == 0xb5 ? 0x3bc : c; }
+
+// Whether two names are one symbol: the same characters, but for the two mus.
+bool same_symbol(std::string_view a, std::string_view b) {
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        const character x = character_at(a, i);
+        const character y = character_at(b, j);
+        if (as_symbol_letter(x.code) != as_symbol_letter(y.code) || (x.code == 0xfffd && a[i] != b[j])) {
+            return false;
+        }
+        i += x.bytes;
+        j += y.bytes;
+    }
+    return i == a.size() && j == b.size();
+}
+
 bool is_space(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // A name's function, or -1.
@@ -78,6 +120,48 @@ void add_place(lab_text& text, int at) {
     text.add("公式第 ");
     add_number(text, at);
     text.add(" 个字符");
+}
+
+void add_invisible(lab_text& sentence, std::string_view text) {
+    char32_t named[5];
+    int count = 0;
+    bool more = false;
+    for (std::size_t i = 0; i < text.size();) {
+        const character c = character_at(text, i);
+        i += c.bytes;
+        if (!is_invisible(c.code) || std::find(named, named + count, c.code) != named + count) {
+            continue;
+        }
+        if (count == 5) {
+            more = true;
+        } else {
+            named[count++] = c.code;
+        }
+    }
+    if (count == 0) {
+        return;
+    }
+    sentence.add("（含不可见字符 ");
+    for (int k = 0; k < count; ++k) {
+        // U+ and at least four hexadecimal digits.
+        char digits[8];
+        int n = 0;
+        for (char32_t v = named[k]; v != 0 || n < 4; v >>= 4) {
+            digits[n++] = "0123456789ABCDEF"[v & 0xf];
+        }
+        sentence.add(k == 0 ? "U+" : "、U+");
+        while (n > 0) {
+            sentence.add({&digits[--n], 1});
+        }
+    }
+    sentence.add(more ? " 等）" : "）");
+}
+
+void add_quoted(lab_text& sentence, std::string_view text) {
+    sentence.add("“");
+    sentence.add(text);
+    sentence.add("”");
+    add_invisible(sentence, text);
 }
 
 namespace {
@@ -197,9 +281,8 @@ struct parse {
             return;
         }
         add_place(*fault, where);
-        fault->add("“");
-        fault->add(what);
-        fault->add("”前缺少一个数或量。");
+        add_quoted(*fault, what);
+        fault->add("前缺少一个数或量。");
     }
 
     // Reads a name (a symbol, a function, a constant) that begins at i.
@@ -244,7 +327,7 @@ struct parse {
         }
         int found = -1;
         for (int k = 0; k < count; ++k) {
-            if (quantities[k].symbol == name) {
+            if (same_symbol(quantities[k].symbol, name)) {
                 if (found >= 0) {
                     fault->add("符号 ");
                     fault->add(name);
@@ -356,9 +439,8 @@ struct parse {
                 close_parenthesis(where);
             } else if (!foreign(c.code)) {
                 add_place(*fault, where);
-                fault->add("“");
-                fault->add(shown);
-                fault->add("”前缺少运算符：乘号要写出来，例如 2*m。");
+                add_quoted(*fault, shown);
+                fault->add("前缺少运算符：乘号要写出来，例如 2*m。");
             } else {
                 unexpected(where, shown);
             }
@@ -409,9 +491,8 @@ struct parse {
 
     void unexpected(int where, std::string_view shown) {
         add_place(*fault, where);
-        fault->add("“");
-        fault->add(shown);
-        fault->add("”不能用在公式里。");
+        add_quoted(*fault, shown);
+        fault->add("不能用在公式里。");
     }
 };
 
@@ -424,9 +505,9 @@ lab_text check_symbol(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++characters) {
         const character c = character_at(text, i);
         if (!is_letter(c.code) && (first || !is_digit(c.code))) {
-            why.add("符号“");
-            why.add(text);
-            why.add(first ? "”要以字母（也可以是希腊字母）或 _ 开头。" : "”只能由字母、数字和 _ 组成。");
+            why.add("符号");
+            add_quoted(why, text);
+            why.add(first ? "要以字母（也可以是希腊字母）或 _ 开头。" : "只能由字母、数字和 _ 组成。");
             return why;
         }
         first = false;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "expression.h"
+#include "formula.h"
 
 namespace {
 
@@ -309,7 +310,9 @@ void fit_line(std::string_view text, std::string_view y_limit, bool round_up, co
                 --cut;
             }
             f.fault.add(line.substr(0, cut));
-            f.fault.add(cut < line.size() ? "……”。" : "”。");
+            f.fault.add(cut < line.size() ? "……”" : "”");
+            add_invisible(f.fault, line.substr(0, cut));
+            f.fault.add("。");
             return;
         }
         if (!std::isfinite(x) || !std::isfinite(y)) {
