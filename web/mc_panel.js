@@ -12,6 +12,10 @@
 // Every number is the program's; the page draws the curve alone.
 import { copy_line } from "./copy_line.js";
 import { draw_histogram } from "./mc_picture.js";
+import { open_storage } from "./storage.js";
+
+// The seed shown, the tab's own: a reload of the tab shows it again.
+const seed_key = "typea.mc.seed";
 
 // container: an element for the panel; functions(): a promise of the lab's
 // functions (for the run without a worker).
@@ -25,7 +29,10 @@ export function create(document, window, container, functions) {
     seed.inputMode = "numeric";
     seed.id = "mc-seed";
     seed.size = 10;
-    seed.value = String(Math.floor(Math.random() * 1e9));
+    const tab = open_storage(window).session;
+    seed.value = tab.get(seed_key) ?? String(Math.floor(Math.random() * 1e9));
+    tab.set(seed_key, seed.value);
+    seed.addEventListener("input", () => tab.set(seed_key, seed.value));
     seed_label.append("种子 ", seed);
     const stop = document.createElement("button");
     stop.type = "button";
