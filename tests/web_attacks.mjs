@@ -161,6 +161,22 @@ async function problem_said(driver, test, what) {
     }
 }
 
+// The page waiting for the first line, whatever document is shown.
+async function starts(driver, what) {
+    const shown_now = "[document.body?.dataset.state ?? null, document.body?.innerText.slice(0, 200) ?? '']";
+    for (const deadline = Date.now() + 15000; ;) {
+        await no_faults(driver);
+        const [now, text] = await driver.value(shown_now);
+        if (now === "line") {
+            return;
+        }
+        if (Date.now() > deadline) {
+            fail(`${what}: the page does not start; its state is ${now}, it shows: ${text}`);
+        }
+        await sleep(50);
+    }
+}
+
 // A run of these values typed, to its end.
 async function run_of(driver, values) {
     if ((await driver.value(state)) === "ended") {
@@ -194,6 +210,10 @@ const cases = {
     TwoTabs: async ({launch, server}) => {
         const a = await launch.tab();
         await opened(a, server.url);
+        await run_of(a.driver, ["20.02", "20.04", "20.00"]);
+        await fill(a.driver, "lab-limit", "0.02");
+        await fill(a.driver, "lab-symbol", "d");
+        await said(a.driver, "lab-symbol-note", "text.includes('已保存为量 d')", "the first tab's run kept as d");
         await fill(a.driver, "fit-data", spring);
         await fill(a.driver, "fit-b-symbol", "k");
         await said(a.driver, "fit-note", "text.includes('已保存为量 k（斜率）')", "the first tab keeps its slope as k");
@@ -217,30 +237,35 @@ const cases = {
 
         // The first tab: its k kept, beside the second's m; after its
         // reload, its own inputs.
-        await wait_for(a.driver, `${quantities_listed} === 'k m'`, "the first tab lists its k and the second's m")
+        await wait_for(a.driver, `${quantities_listed} === 'd k m'`, "the first tab lists its d and k and the second's m")
             .catch(async (error) => fail(`${error.message}: it lists ${await a.driver.value(quantities_listed)}`));
         await said(a.driver, "fit-note", "text.includes('已保存为量 k（斜率）')", "the first tab still keeps k");
         await a.driver.reload();
-        await wait_for_state(a.driver, "line");
+        await wait_for_state(a.driver, "ended");
         await wait_for(a.driver, shown("fit"), "the fit shows after the reload");
         const own = await a.driver.value(`[${value_of("fit-data")}, ${value_of("fit-b-symbol")}, ${value_of("formula")}]`);
         if (JSON.stringify(own) !== JSON.stringify([spring, "k", "F = 2*k"])) {
             fail(`the first tab, reloaded, has the inputs ${JSON.stringify(own)}, not its own`);
         }
         await said(a.driver, "fit-note", "text.includes('已保存为量 k（斜率）')", "the first tab keeps k after its reload");
-        await wait_for(a.driver, `${quantities_listed} === 'k m'`, "k and m once after the reload")
+        await wait_for(a.driver, `${quantities_listed} === 'd k m'`, "d, k and m once after the reload")
             .catch(async (error) => fail(`${error.message}: it lists ${await a.driver.value(quantities_listed)}`));
         await wait_for(a.driver, "document.getElementById('indirect-value').textContent.startsWith('F = ')",
                        "the first tab's formula over its k");
 
-        // k removed in the second tab: said in the first, its symbol gone.
+        // k and d removed in the second tab: said in the first, their
+        // symbols gone.
+        await said(a.driver, "lab-symbol-note", "text.includes('已保存为量 d')", "the first tab keeps d after its reload");
         await b.driver.click("#quantities button[aria-label='删除量 k']");
+        await b.driver.click("#quantities button[aria-label='删除量 d']");
         await said(a.driver, "fit-note", "text.includes('量 k（斜率）已被删除或替换') && !text.includes('已保存为量 k')",
                    "the first tab says its k was removed");
-        if ((await a.driver.value(value_of("fit-b-symbol"))) !== "") {
-            fail("the first tab keeps the symbol of a slope removed elsewhere");
+        await said(a.driver, "lab-symbol-note", "text.includes('量 d 已在另一个标签页里被删除或替换')",
+                   "the first tab says its d was removed");
+        if ((await a.driver.value(`[${value_of("fit-b-symbol")}, ${value_of("lab-symbol")}].join('')`)) !== "") {
+            fail("the first tab keeps the symbols of quantities removed elsewhere");
         }
-        await wait_for(b.driver, `${quantities_listed} === 'm'`, "k stays removed");
+        await wait_for(b.driver, `${quantities_listed} === 'm'`, "k and d stay removed");
 
         // A brand-new tab while the second lives: its inputs copied, its
         // slope not the second's m. Once the second is closed, another
@@ -396,10 +421,8 @@ const cases = {
         };
         const [one, two] = [version_of("v1"), version_of("v2")];
         server.serve_from(one);
-        const marks = async (driver) => {
-            await driver.value("typea.functions().then(() => true)");
-            return driver.value("self.typea_mark");
-        };
+        const marks = (driver) => driver.value("typea.functions().then(() => self.typea_mark, " +
+                                               "(error) => `${self.typea_mark} and no lab (${error})`)");
         const tab = await launch.tab();
         const {driver} = tab;
         await tab.goto(server.url);
@@ -410,8 +433,9 @@ const cases = {
         await wait_for_state(driver, "line");
 
         // The host's errors, and requests it holds: the page as kept.
-        // (The browser notes the host's errors on the console.)
-        tab.expect(/ 503 /);
+        // (The browser notes the host's errors on the console; an error
+        // page shown, it asks for a favicon.ico, which the host has not.)
+        tab.expect(/ (503|404) /);
         const checked = [];
         for (const [name, trouble] of [["index.html", 503], ["typea.js", 503], ["typea-lab.js", 503],
                                        ["index.html", "held"], ["typea.js", "held"], ["typea-lab.js", "held"]]) {
@@ -423,7 +447,7 @@ const cases = {
             for (const url of name === "index.html" ? [server.url, `${server.origin}/`] : [server.url]) {
                 await tab.page.goto(url, {waitUntil: "commit"});
                 const what = `${name} ${trouble === "held" ? "held by the host" : `answered ${trouble}`} (${url})`;
-                await wait_for(driver, `document.body?.dataset.state === 'line'`, `${what}: the page starts`, 10000);
+                await starts(driver, what);
                 if ((await marks(driver)) !== "page-v1 lab-v1 ") {
                     fail(`${what}: the page ran ${await marks(driver)}`);
                 }

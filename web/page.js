@@ -157,7 +157,7 @@ function say_under_results(text) {
 // since the run began: said under the dialogue, with what a reload then
 // keeps, at once.
 const storage_texts = {
-    refused: "此浏览器不让本页保存数据（隐私窗口，或不允许本页保存）：重新载入页面后，已输入的数据将会丢失。",
+    refused: "此浏览器不让本页保存数据（隐私窗口、存储空间已满，或不允许本页保存）：重新载入页面后，已输入的数据将会丢失。",
     tab: "此浏览器不让本页为这个标签页保存数据：重新载入页面后，本页不会自动回到这次测量（没有结束的测量可以在列出时点“继续”接着做）。",
     full: "此浏览器没能保存刚才的数据（存储空间已满，或不允许本页保存）：重新载入页面后，没有保存的部分将会丢失。",
 };

@@ -31,7 +31,8 @@ function area(window, name) {
             return otherwise;
         }
     };
-    const probe = "typea.probe";
+    // (A probe of its own: another tab may be trying the same.)
+    const probe = `typea.probe.${Math.random().toString(36).slice(2)}`;
     let state = "refused";
     try {
         const storage = window[name];
@@ -89,8 +90,9 @@ function area(window, name) {
 // A panel's inputs under key, the tab's own. read(): {value, own}, the
 // tab's own inputs (own), or, in a brand-new tab, the last any tab left
 // (then copied as the tab's own), or {value: null} when there are none;
-// write(value, left = true): whether the tab keeps them (a reload of the
-// tab gets them back); left: as the last inputs left too (those typed, not
+// write(value, left = true): whether a reload of the tab gets them back
+// (kept as the tab's own; where the tab can keep nothing of its own, as
+// the last left); left: as the last inputs left too (those typed, not
 // those only copied).
 export function tab_inputs(storage, key) {
     return {
@@ -108,11 +110,9 @@ export function tab_inputs(storage, key) {
         },
         write(value, left = true) {
             const text = JSON.stringify(value);
-            const kept = storage.session.set(key, text);
-            if (left) {
-                storage.local.set(key, text);
-            }
-            return kept;
+            const own = storage.session.set(key, text);
+            const shared = left && storage.local.set(key, text);
+            return own || (shared && !storage.session.usable);
         },
     };
 }
@@ -131,10 +131,14 @@ export async function hold_lock(window, name, tries = 1) {
             await new Promise((resolve) => window.setTimeout(resolve, 100));
         }
         const taken = await new Promise((resolve) => {
-            locks.request(name, {ifAvailable: true}, (lock) => {
-                resolve(lock !== null);
-                return lock === null ? undefined : new Promise(() => {});
-            }).catch(() => resolve(null));
+            try {
+                locks.request(name, {ifAvailable: true}, (lock) => {
+                    resolve(lock !== null);
+                    return lock === null ? undefined : new Promise(() => {});
+                }).catch(() => resolve(null));
+            } catch {
+                resolve(null); // (locks refused here)
+            }
         });
         if (taken !== false) {
             return taken;
