@@ -1,7 +1,7 @@
 #!/usr/bin/env -S node --no-warnings
 // The page attacked as a careless or hostile user would, one case a run,
 // each with a browser and a server of its own, in Chromium (playwright-core)
-// and, where it applies, Firefox (puppeteer-core over WebDriver BiDi); a
+// and in Firefox (puppeteer-core over WebDriver BiDi); a
 // crashed renderer, a page error, an error on the console that the case does
 // not cause itself, or a page that hangs fails it. The cases (CTest runs each
 // as web.Attacks.<engine>.<name>):
@@ -17,11 +17,11 @@
 // - StorageThrows: localStorage or sessionStorage throwing on its property,
 //   getItem, setItem or removeItem: the page starts, runs, says storage is
 //   refused, and promises nothing of a reload when something goes wrong;
-// - HostErrors (Chromium): after a first visit, the host answering 503 for
-//   the page, its script or the lab's, or holding them: the service worker's
-//   copies serve; a new version on the host, half there, failing or whole:
-//   the page is one version or the other, never a mix, and the new one takes
-//   over once the old one's pages are closed;
+// - HostErrors: after a first visit, the host answering 503 for the page,
+//   its script or the lab's, or holding them: the service worker's copies
+//   serve; a new version on the host, half there, failing, held or whole:
+//   kept only whole, the page one version or the other, never a mix, and the
+//   new one taking over once the old one's page is closed;
 // - Errors: a ResizeObserver's loop notice, and the page's own pictures laid
 //   out for a screen rotated back and forth, are no error of the page; every
 //   real error is said, not the first alone;
@@ -38,7 +38,7 @@ import {
     serve, skip, sleep, state, wait_for, wait_for_log, wait_for_state,
 } from "./web_common.mjs";
 
-// The engines: launch() gives {tab(), close(), context}, a tab being
+// The engines: launch() gives {tab(), tabs, close()}, a tab being
 // {driver, goto(url), close(), init(script), page, expect(pattern)}: the
 // tabs of one launch share one browser's storage. expect(pattern): faults
 // the case causes itself, which do not fail it.
@@ -49,7 +49,6 @@ const engines = {
         const context = await browser.newContext();
         const tabs = [];
         return {
-            context,
             async tab() {
                 const page = await context.newPage();
                 const made = watched(page, (seen) => {
@@ -431,6 +430,9 @@ const cases = {
         await driver.reload();
         await wait_for(driver, "navigator.serviceWorker.controller !== null", "the service worker serves the page");
         await wait_for_state(driver, "line");
+        // (Each page left only once its lab's part is in: Firefox says a
+        // request the worker answers and a navigation cuts short went wrong.)
+        await marks(driver);
 
         // The host's errors, and requests it holds: the page as kept.
         // (The browser notes the host's errors on the console; an error
@@ -445,7 +447,7 @@ const cases = {
                 server.answer(name, trouble);
             }
             for (const url of name === "index.html" ? [server.url, `${server.origin}/`] : [server.url]) {
-                await tab.page.goto(url, {waitUntil: "commit"});
+                await tab.goto(url);
                 const what = `${name} ${trouble === "held" ? "held by the host" : `answered ${trouble}`} (${url})`;
                 await starts(driver, what);
                 if ((await marks(driver)) !== "page-v1 lab-v1 ") {
@@ -458,62 +460,89 @@ const cases = {
             checked.push(`${name} ${trouble}`);
         }
 
-        // A new version on the host, its lab's script held (half there), then
-        // failing, then whole: the page stays the old one, whole, as long
-        // as it is open; the new one takes over once it is closed.
-        server.serve_from(two);
-        server.hold("typea-lab.js");
-        await driver.reload();
-        await wait_for_state(driver, "line");
-        if ((await marks(driver)) !== "page-v1 lab-v1 ") {
-            fail(`a new version half on the host: the page ran ${await marks(driver)}`);
-        }
-        server.answer("typea-lab.js", 503);
-        server.release("typea-lab.js");
-        await driver.reload();
-        await wait_for_state(driver, "line");
-        if ((await marks(driver)) !== "page-v1 lab-v1 ") {
-            fail(`a new version whose lab's script fails: the page ran ${await marks(driver)}`);
-        }
-        server.answer("typea-lab.js", null);
-        await driver.reload();
-        await wait_for_state(driver, "line");
-        for (let tries = 0; !(await driver.value("navigator.serviceWorker.getRegistration().then((r) => r?.waiting != null)"));
-             ++tries) {
-            if (tries > 300) {
-                fail("the new version, whole on the host, is not kept to take over");
+        // A new version on the host: half there (its lab's script still the
+        // old one's), its lab's script failing, held, then whole: the page
+        // stays the old one, whole, as long as it is open, the new one kept
+        // only once it is whole; the new one serves once the old one's page
+        // is closed.
+        const half = version_of("v2");
+        fs.copyFileSync(path.join(one, "typea-lab.js"), path.join(half, "typea-lab.js"));
+        // (The browser asked to look for a new version, and what became of
+        // it, once its install has ended: kept to take over, or not.)
+        const registration = "navigator.serviceWorker.getRegistration()";
+        const look = () => driver.value(`${registration}.then((r) => {
+            self.new_version = new Promise((resolve) => r.addEventListener("updatefound", () => {
+                const worker = r.installing;
+                worker.addEventListener("statechange", () => {
+                    if (worker.state === "installed" || worker.state === "redundant") {
+                        resolve(worker.state === "installed");
+                    }
+                });
+            }, {once: true}));
+            r.update().catch(() => {});
+            return true;
+        })`);
+        const updated = async () => {
+            await look();
+            return driver.value("self.new_version");
+        };
+        const kept_new = async () => {
+            for (let tries = 0; !(await driver.value(`${registration}.then((r) => r.waiting !== null)`)); ++tries) {
+                if (tries > 600) {
+                    fail("the new version, whole on the host, is not kept to take over");
+                }
+                await sleep(100);
             }
-            await sleep(100);
+            return true;
+        };
+        const still_old = async (what) => {
+            await driver.reload();
+            await wait_for_state(driver, "line");
+            if ((await marks(driver)) !== "page-v1 lab-v1 ") {
+                fail(`${what}: the open page ran ${await marks(driver)}`);
+            }
+        };
+        server.serve_from(half);
+        if (await updated()) {
+            fail("a new version half on the host is kept to take over");
         }
-        await driver.reload();
-        await wait_for_state(driver, "line");
-        if ((await marks(driver)) !== "page-v1 lab-v1 ") {
-            fail(`the new version waiting: the open page ran ${await marks(driver)}`);
+        await still_old("a new version half on the host");
+        server.serve_from(two);
+        server.answer("typea-lab.js", 503);
+        if (await updated()) {
+            fail("a new version whose lab's script fails is kept to take over");
         }
+        await still_old("a new version whose lab's script fails");
+        server.answer("typea-lab.js", null);
+        server.hold("typea-lab.js");
+        await look();
+        await still_old("a new version whose lab's script the host holds");
+        server.release("typea-lab.js");
+        if (!(await kept_new())) {
+            fail("the new version, whole on the host, is not kept to take over");
+        }
+        await still_old("the new version kept and waiting");
         await no_faults(driver);
         await tab.close();
-        // (Once no page of the old version is open, the new one is active:
-        // the old one's copies go.)
+        // Once no page of the old version is open, the new one serves (a
+        // page opened as the old one's worker goes may still be the old
+        // one's, whole).
         for (let tries = 0; ; ++tries) {
-            // (A worker that is replaced as it is asked does not answer.)
-            const kept = await Promise.all(launch.context.serviceWorkers().map((worker) =>
-                worker.evaluate(() => caches.keys()).catch(() => ["(no answer)"])));
-            if (kept.length > 0 && kept.every((names) => names.length === 1 && names[0].endsWith("-v2"))) {
+            const next = await launch.tab();
+            await next.goto(server.url);
+            await wait_for_state(next.driver, "line");
+            const ran = await marks(next.driver);
+            await no_faults(next.driver);
+            await next.close();
+            if (ran === "page-v2 lab-v2 ") {
                 break;
             }
-            if (tries > 100) {
-                fail(`the new version does not take over once the old one's page is closed: ${JSON.stringify(kept)}`);
+            if (ran !== "page-v1 lab-v1 " || tries > 20) {
+                fail(`the old version's page closed: a new page ran ${ran}`);
             }
-            await sleep(100);
+            await sleep(200);
         }
-        const next = await launch.tab();
-        await next.goto(server.url);
-        await wait_for_state(next.driver, "line");
-        if ((await marks(next.driver)) !== "page-v2 lab-v2 ") {
-            fail(`the new version active: a new page ran ${await marks(next.driver)}`);
-        }
-        await no_faults(next.driver);
-        for (const folder of [one, two]) {
+        for (const folder of [one, two, half]) {
             fs.rmSync(folder, {recursive: true, force: true});
         }
         return `the service worker's copies served through the host's errors (${checked.join(", ")}); a new version ` +
@@ -605,9 +634,9 @@ const cases = {
     },
 };
 
-// Which engine runs which case.
+// Every case in both engines.
 const listed = [...Object.keys(cases).map((name) => `Chromium.${name}`),
-                ...["TwoTabs", "StorageFull", "StorageThrows", "Errors", "Seed"].map((name) => `Firefox.${name}`)];
+                ...Object.keys(cases).map((name) => `Firefox.${name}`)];
 
 if (process.argv[2] === "--list") {
     console.log(listed.join("\n"));
