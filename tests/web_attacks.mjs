@@ -25,6 +25,7 @@
 // - Errors: a ResizeObserver's loop notice, and the page's own pictures laid
 //   out for a screen rotated back and forth, are no error of the page; every
 //   real error is said, not the first alone;
+// - EarlierVersion: what an earlier version kept, read by a new tab;
 // - Seed: the Monte Carlo method's seed as typed, kept through a reload.
 //
 //   web_attacks.mjs PAGE_FOLDER NATIVE_TYPEA ENGINE.CASE
@@ -608,6 +609,43 @@ const cases = {
         await problem_said(driver, "text.includes('first of two errors') && text.includes('second of two errors')",
                    "both errors are said");
         return "a ResizeObserver's loop notice (and a rotated screen) no error; two errors both said";
+    },
+
+    // What an earlier version kept (the fit's and the formula's inputs
+    // under keys shared by the tabs, the fit's quantities as fit-b and
+    // fit-a, the coverage factor as 1, 2 or t): read by a new tab, the
+    // fit's quantity taken over rather than refused as another's.
+    EarlierVersion: async ({launch, server}) => {
+        const first = await launch.tab();
+        await opened(first, server.url);
+        await fill(first.driver, "fit-data", spring);
+        await fill(first.driver, "fit-b-symbol", "k");
+        await said(first.driver, "fit-note", "text.includes('已保存为量 k（斜率）')", "k kept");
+        await first.driver.value(`(() => {
+            const fit = JSON.parse(localStorage.getItem("typea.fit"));
+            delete fit.id;
+            const quantities = JSON.parse(localStorage.getItem("typea.quantities"))
+                .map((q) => ({...q, key: q.key.replace(/^fit\.[^.]*\.(b|a)$/, "fit-$1")}));
+            localStorage.clear();
+            localStorage.setItem("typea.fit", JSON.stringify(fit));
+            localStorage.setItem("typea.formula", JSON.stringify({formula: "F = 2*k", unit: "N", round_up: false, k: "2"}));
+            localStorage.setItem("typea.quantities", JSON.stringify(quantities));
+            return true;
+        })()`);
+        await first.close();
+        const tab = await launch.tab();
+        const {driver} = tab;
+        await opened(tab, server.url);
+        await said(driver, "fit-note", "text.includes('已保存为量 k（斜率）')", "the earlier version's k taken over");
+        const read = await driver.value(`[${value_of("fit-data")}, ${value_of("formula")}, ${value_of("formula-unit")},
+                                          ${value_of("formula-k")}, ${quantities_listed},
+                                          JSON.parse(localStorage.getItem("typea.quantities")).map((q) => q.key).join(" ")]`);
+        if (read[0] !== spring || read[1] !== "F = 2*k" || read[2] !== "N" || read[3] !== "two" || read[4] !== "k" ||
+            !/^fit\.[^.]+\.b$/.test(read[5])) {
+            fail(`an earlier version's inputs and quantities read as ${JSON.stringify(read)}`);
+        }
+        await no_faults(driver);
+        return "an earlier version's inputs read, its fit's quantity taken over";
     },
 
     // The Monte Carlo method's seed as typed, after a reload of the tab.
