@@ -60,12 +60,18 @@ foreach(name ${page_copies})
         DEPENDS ${file})
     list(APPEND page_files ${web}/${name})
 endforeach()
-# The service worker keeps the files under a name of this version's own.
+# The service worker keeps the files under a name of this version's own,
+# each checked against its digest (service-worker.cmake, once they are
+# built).
 set(kept_files ${page_copies} typea.js typea-lab.js)
-list(TRANSFORM kept_files PREPEND "\"")
-list(TRANSFORM kept_files APPEND "\"")
-string(JOIN ", " TYPEA_PAGE_FILES ${kept_files})
-configure_file(${PROJECT_SOURCE_DIR}/web/sw.js.in ${web}/sw.js @ONLY)
+string(JOIN "|" kept_list ${kept_files})
+add_custom_command(OUTPUT ${web}/sw.js
+    COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${PROJECT_SOURCE_DIR}/web/sw.js.in -DOUTPUT=${web}/sw.js -DFOLDER=${web}
+        -DFILES=${kept_list} -DVERSION=${PROJECT_VERSION} -P ${CMAKE_CURRENT_LIST_DIR}/service-worker.cmake
+    DEPENDS ${page_files} ${PROJECT_SOURCE_DIR}/web/sw.js.in ${CMAKE_CURRENT_LIST_DIR}/service-worker.cmake
+    COMMENT "The service worker: sw.js"
+    VERBATIM)
+list(APPEND page_files ${web}/sw.js)
 string(REPLACE ";" "\n" page_list "${page_copies};typea.js;typea-lab.js;sw.js")
 file(WRITE ${CMAKE_BINARY_DIR}/page-files.txt "${page_list}\n")
 add_custom_target(typea_web ALL DEPENDS ${page_files})

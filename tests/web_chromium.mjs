@@ -517,12 +517,20 @@ const scenarios = {
             const {context, page} = await new_page();
             // (As some browsers do: the worker ended while its script came
             // fires an error event after the end.)
+            // (And the workers made, counted.)
             await page.addInitScript(() => {
                 const terminate = Worker.prototype.terminate;
                 Worker.prototype.terminate = function () {
                     terminate.call(this);
                     setTimeout(() => this.dispatchEvent(new ErrorEvent("error", {message: "a late error"})), 100);
                 };
+                const Made = Worker;
+                window.workers_made = 0;
+                window.Worker = function (...given) {
+                    ++window.workers_made;
+                    return new Made(...given);
+                };
+                window.Worker.prototype = Made.prototype;
             });
             const mc_driver = driver_of(page);
             await page.goto(served.url);
@@ -542,7 +550,7 @@ const scenarios = {
             await page.click("#monte-carlo button:text-is('停止')");
             served.release("typea-worker.js");
             await sleep(1500);
-            const asked = served.requests.filter((name) => name === "typea-worker.js").length;
+            const made = await page.evaluate(() => window.workers_made);
             await page.click("#monte-carlo button");
             await page.waitForFunction(() => [...document.querySelectorAll("#monte-carlo button")].some((b) => b.textContent === "停止" && !b.hidden), null,
                                        {timeout: 5000})
@@ -551,7 +559,7 @@ const scenarios = {
                                        null, {timeout: 60000})
                 .catch(async () => fail("after a worker stopped while its script came: no lines; it says " +
                                         await page.evaluate(() => document.getElementById("monte-carlo").textContent)));
-            if (served.requests.filter((name) => name === "typea-worker.js").length === asked) {
+            if ((await page.evaluate(() => window.workers_made)) === made) {
                 fail("after a worker stopped while its script came, the next run was drawn in the page, not in a worker");
             }
             await no_faults(mc_driver);

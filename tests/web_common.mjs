@@ -106,24 +106,36 @@ export function chromium_or_skip() {
 // The page's files over HTTP on a loopback port (but those in refuse: not
 // found; those in hold: only once release(name) is called); every path
 // asked for is kept in requests, and settled() waits until none has come
-// for a second.
+// for a second. As it runs: answer(name, status) has the host answer a
+// file with that status (an error page; null: the file again), hold(name)
+// holds a file from then on (until release(name)), and serve_from(folder)
+// serves another folder's files (a new version of the page).
 export async function serve(page_folder, {refuse = [], hold = []} = {}) {
-    const held = new Map(hold.map((name) => {
+    let folder = page_folder;
+    const held = new Map();
+    const hold_file = (name) => {
         let release;
         const released = new Promise((resolve) => {
             release = resolve;
         });
-        return [name, {released, release}];
-    }));
+        held.set(name, {released, release});
+    };
+    hold.forEach(hold_file);
+    const statuses = new Map();
     const types = {".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css",
                    ".webmanifest": "application/manifest+json", ".svg": "image/svg+xml", ".png": "image/png"};
     const requests = [];
     const server = http.createServer((request, response) => {
         const name = new URL(request.url, "http://localhost").pathname.slice(1) || "index.html";
         requests.push(name);
-        const file = path.join(page_folder, path.basename(name));
+        const file = path.join(folder, path.basename(name));
         if (name.includes("/") || !fs.existsSync(file) || refuse.includes(name)) {
             response.writeHead(404).end();
+            return;
+        }
+        if (statuses.has(name)) {
+            response.writeHead(statuses.get(name), {"Content-Type": "text/html; charset=utf-8"})
+                .end(`<!DOCTYPE html><title>${statuses.get(name)}</title><p>The host says ${statuses.get(name)}.</p>`);
             return;
         }
         (held.get(name)?.released ?? Promise.resolve()).then(() => {
@@ -137,6 +149,11 @@ export async function serve(page_folder, {refuse = [], hold = []} = {}) {
         origin: `http://127.0.0.1:${server.address().port}`,
         requests,
         release: (name) => held.get(name)?.release(),
+        answer: (name, status) => (status === null ? statuses.delete(name) : statuses.set(name, status)),
+        hold: hold_file,
+        serve_from: (other) => {
+            folder = other;
+        },
         async settled() {
             for (let seen = -1; seen !== requests.length;) {
                 seen = requests.length;

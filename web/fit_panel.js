@@ -19,8 +19,13 @@ import { create as create_fit_picture } from "./fit_picture.js";
 import { map_field, quoted } from "./keyboard.js";
 import { named } from "./lab.js";
 import { lab_for } from "./lab_said.js";
+import { open_storage, tab_id, tab_inputs } from "./storage.js";
 
+// The inputs, the tab's own (storage.js), with the id of the tab's fit,
+// which names its quantities (fit.ID.b, fit.ID.a: another tab's fit keeps
+// its own); an earlier version named them fit-b and fit-a.
 const storage_key = "typea.fit";
+const unsaved_inputs = "此浏览器没能保存这些输入（存储空间已满，或不允许本页保存）：重新载入页面后它们将会丢失。";
 // (A Chinese keyboard's comma and 、 between x and y read as the comma.)
 const data_marks = new Map([["，", ","], ["、", ","]]);
 
@@ -52,29 +57,37 @@ export function create(document, window, section, functions, quantities, on_mapp
     const [no_limit, a_limit] = named(contract, "limit_reading", "none", "number");
 
     // The inputs as they were left.
-    let local = null;
-    try {
-        local = window.localStorage;
-        const kept = JSON.parse(local.getItem(storage_key) ?? "{}");
-        for (const [name, input] of [["data", data], ["y_limit", y_limit], ...Object.entries(texts)]) {
-            input.value = typeof kept[name] === "string" ? kept[name] : "";
-        }
-        round_up.checked = kept.round_up === true;
-        k.value = contract.choices.coverage.includes(kept.k) ? kept.k : named(contract, "coverage", "standard");
-    } catch {
-        // nothing kept
+    const inputs = tab_inputs(open_storage(window), storage_key);
+    const left = inputs.read();
+    const kept = left.value ?? {};
+    for (const [name, input] of [["data", data], ["y_limit", y_limit], ...Object.entries(texts)]) {
+        input.value = typeof kept[name] === "string" ? kept[name] : "";
     }
-    function keep_inputs() {
-        const kept = {data: data.value, y_limit: y_limit.value, round_up: round_up.checked, k: k.value};
+    round_up.checked = kept.round_up === true;
+    k.value = contract.choices.coverage.includes(kept.k) ? kept.k : named(contract, "coverage", "standard");
+    let id = typeof kept.id === "string" ? kept.id : null;
+    let inputs_kept = true;
+    function keep_inputs(typed = true) {
+        const kept = {id, data: data.value, y_limit: y_limit.value, round_up: round_up.checked, k: k.value};
         for (const [name, input] of Object.entries(texts)) {
             kept[name] = input.value;
         }
-        try {
-            local?.setItem(storage_key, JSON.stringify(kept));
-        } catch {
-            // kept for as long as the page lives
+        if (inputs_kept !== (inputs_kept = inputs.write(kept, typed))) {
+            show_note();
         }
     }
+    const quantity_key = (part) => `fit.${id}.${part}`;
+    const id_known = tab_id(window, "typea.fit.", left).then(({id: known, fresh}) => {
+        const changed = known !== id;
+        id = known;
+        if (fresh && left.value !== null) {
+            quantities.rekey("fit-b", quantity_key("b"));
+            quantities.rekey("fit-a", quantity_key("a"));
+        }
+        if (changed && left.value !== null) {
+            keep_inputs(false); // (the tab's own copy, with its id)
+        }
+    });
 
     const value = (name) => texts[name].value.trim();
     // "value unit", the unit after a space when there is one.
@@ -87,19 +100,34 @@ export function create(document, window, section, functions, quantities, on_mapp
         return x === "" ? y : `${y === "" ? "1" : y}/${/[/\s·*.^]/.test(x) ? `(${x})` : x}`;
     };
 
-    function say(text) {
+    // What is said of the quantities (said), of one removed elsewhere
+    // (removed: until the next input), of inputs the storage refused.
+    let said = "";
+    let removed = "";
+    function show_note() {
+        const text = said + removed + (inputs_kept ? "" : unsaved_inputs);
         note.textContent = text;
         note.hidden = text === "";
     }
+    function say(text) {
+        said = text;
+        show_note();
+    }
 
     // The slope and the intercept kept as quantities under their symbols
-    // (their own keys: fit-b, fit-a), or taken away; what is said of them.
+    // (their own keys), or taken away; what is said of them. (kept_symbols:
+    // those this fit keeps now, which another tab, or 间接测量's 删除, may
+    // remove.)
+    const kept_symbols = new Map();
+    let keeping = false;
     function keep_quantities(f, a) {
+        keeping = true;
+        kept_symbols.clear();
         const said = [];
         const wanted = [];
         for (const [name, key, mean, mean_text, u, u_text, unit, what] of [
-            ["b_symbol", "fit-b", a.b, a.b_text, a.u_b_value, a.u_b, slope_unit(), "斜率"],
-            ["a_symbol", "fit-a", a.a, a.a_text, a.u_a_value, a.u_a, value("y_unit"), "截距"]]) {
+            ["b_symbol", quantity_key("b"), a.b, a.b_text, a.u_b_value, a.u_b, slope_unit(), "斜率"],
+            ["a_symbol", quantity_key("a"), a.a, a.a_text, a.u_a_value, a.u_a, value("y_unit"), "截距"]]) {
             const symbol = value(name);
             if (symbol === "") {
                 quantities.remove(key);
@@ -114,7 +142,7 @@ export function create(document, window, section, functions, quantities, on_mapp
             } else if (other !== undefined) {
                 said.push(`符号 ${symbol} 已是另一个量的符号：请为${what}换一个符号。`);
             } else {
-                wanted.push({key, symbol, mean, mean_text, u, u_text, unit, what});
+                wanted.push({key, symbol, mean, mean_text, u, u_text, unit, what, name});
                 continue;
             }
             quantities.remove(key);
@@ -125,24 +153,48 @@ export function create(document, window, section, functions, quantities, on_mapp
             // (The intercept kept with its slope carries the line's x̄ and
             // u(ȳ): a formula of both then propagates through ȳ and b,
             // where nothing cancels.)
-            const centred = both && q.key === "fit-a";
-            quantities.keep({
+            const centred = both && q.name === "a_symbol";
+            const stored = quantities.keep({
                 key: q.key, symbol: q.symbol, count: a.n, values: [], texts: [], limit: "", unit: q.unit, mean: q.mean,
                 mean_text: q.mean_text, u: q.u, u_text: q.u_text, u_a: q.u, freedom: a.nu, partner,
                 covariance: both ? a.cov_value : 0, from: `直线拟合的${q.what}，${a.n} 个点，ν = ${a.nu}`,
                 fit_x_mean: centred ? a.x_mean : null, fit_u_y_mean: centred ? a.u_y_mean : null, lines: [],
             });
-            said.push(`已保存为量 ${q.symbol}（${q.what}），可用于下面的间接测量。`);
+            kept_symbols.set(q.key, [q.symbol, q.what, q.name]);
+            said.push(stored ? `已保存为量 ${q.symbol}（${q.what}），可用于下面的间接测量。`
+                             : `量 ${q.symbol}（${q.what}）可用于下面的间接测量，但此浏览器没能保存它（存储空间已满，` +
+                                   "或不允许本页保存）：重新载入页面后它将会丢失。");
         }
         if (both) {
             said.push(`两者一同用于公式时，计入它们的协方差 cov(${wanted[1].symbol}, ${wanted[0].symbol})。`);
         }
+        keeping = false;
         say(said.join(""));
     }
+
+    // A quantity of this fit removed elsewhere (间接测量's 删除, another
+    // tab, a run named by its symbol in its stead): said, and its symbol
+    // goes, so that the fit does not keep it again.
+    quantities.listen((all) => {
+        if (keeping) {
+            return;
+        }
+        for (const [key, [symbol, what, name]] of kept_symbols) {
+            if (!all.some((q) => q.key === key)) {
+                kept_symbols.delete(key);
+                texts[name].value = "";
+                removed += `量 ${symbol}（${what}）已被删除或替换（在下面的间接测量里，或在另一个标签页里）：` +
+                           `${what}的符号已清空。`;
+                keep_inputs(false);
+                update();
+            }
+        }
+    });
 
     let shown = 0;
     async function update() {
         const number = ++shown;
+        await id_known;
         const f = await lab_for(functions, (text) => lines.replaceChildren(copy_line(document, text)));
         if (number !== shown || f === null) {
             return;
@@ -233,6 +285,7 @@ export function create(document, window, section, functions, quantities, on_mapp
 
     for (const input of [data, y_limit, round_up, k, ...Object.values(texts)]) {
         input.addEventListener("input", () => {
+            removed = "";
             keep_inputs();
             update();
         });

@@ -12,7 +12,9 @@ import { map_field } from "./keyboard.js";
 import { named } from "./lab.js";
 import { lab_for } from "./lab_said.js";
 import { create as create_monte_carlo } from "./mc_panel.js";
+import { open_storage, tab_inputs } from "./storage.js";
 
+// The inputs, the tab's own (storage.js).
 const storage_key = "typea.formula";
 
 // What a Chinese keyboard types for the formula's parentheses, equals sign
@@ -72,26 +74,19 @@ export function create(document, window, section, functions, quantities, on_mapp
     const lines = section.querySelector("#indirect-lines");
     const monte_carlo = create_monte_carlo(document, window, section.querySelector("#monte-carlo"), functions);
 
-    // The inputs as they were left.
-    let local = null;
-    try {
-        local = window.localStorage;
-        const kept = JSON.parse(local.getItem(storage_key) ?? "{}");
-        formula.value = typeof kept.formula === "string" ? kept.formula : "";
-        unit.value = typeof kept.unit === "string" ? kept.unit : "";
-        round_up.checked = kept.round_up === true;
-        const kept_k = earlier_k[kept.k] ?? kept.k;
-        k.value = contract.choices.coverage.includes(kept_k) ? kept_k : standard;
-    } catch {
-        // nothing kept
-    }
+    // The inputs as they were left; said when the storage refuses them.
+    const inputs = tab_inputs(open_storage(window), storage_key);
+    const kept = inputs.read().value ?? {};
+    formula.value = typeof kept.formula === "string" ? kept.formula : "";
+    unit.value = typeof kept.unit === "string" ? kept.unit : "";
+    round_up.checked = kept.round_up === true;
+    const kept_k = earlier_k[kept.k] ?? kept.k;
+    k.value = contract.choices.coverage.includes(kept_k) ? kept_k : standard;
+    const note = section.querySelector("#formula-note");
     function keep_inputs() {
-        try {
-            local?.setItem(storage_key, JSON.stringify({formula: formula.value, unit: unit.value,
-                                                        round_up: round_up.checked, k: k.value}));
-        } catch {
-            // kept for as long as the page lives
-        }
+        note.hidden = inputs.write({formula: formula.value, unit: unit.value, round_up: round_up.checked, k: k.value});
+        note.textContent = note.hidden ? ""
+            : "此浏览器没能保存公式和它的设置（存储空间已满，或不允许本页保存）：重新载入页面后它们将会丢失。";
     }
 
     function show_quantities(all) {

@@ -11,7 +11,11 @@
 // typea.done: {input, removed}, and typea.done.settings), so that a reload shows it again
 // with its lab panel as it was left.
 // Storage may be refused (a private window, a full quota, a locked-down
-// browser): then nothing is kept, and the page says so.
+// browser, either area or any of its calls): then what cannot be kept is
+// not, the page goes on, and each call says whether it kept what it was
+// given.
+import { open_storage } from "./storage.js";
+
 const prefix = "typea.run.";
 const tab_key = "typea.run";
 const done_key = "typea.done";
@@ -19,42 +23,26 @@ const settings_key = "typea.done.settings";
 const old_key = "typea.input"; // where an earlier version kept its one run
 
 export function open(window) {
-    let local = null;
-    let session = null;
-    try {
-        local = window.localStorage;
-        session = window.sessionStorage;
-        local.setItem(prefix + "probe", "");
-        local.removeItem(prefix + "probe");
-    } catch {
-        local = null;
-    }
+    const {local, session} = open_storage(window);
     const locks = window.navigator.locks ?? null;
     const held = new Map(); // run id -> releases its lock
     let id = null;          // the run this tab keeps now
     let started = 0;
 
     const record_of = (key) => {
-        try {
-            const record = JSON.parse(local.getItem(key));
-            return Array.isArray(record?.input) && record.input.length > 0 ? record : null;
-        } catch {
-            return null;
-        }
+        const record = local.get_json(key);
+        return Array.isArray(record?.input) && record.input.length > 0 ? record : null;
     };
 
     // An earlier version's run, as a run of its own.
-    if (local !== null) {
-        try {
-            const old = JSON.parse(local.getItem(old_key) ?? "null");
-            if (Array.isArray(old?.input) && old.input.length > 0) {
-                const now = Date.now();
-                local.setItem(prefix + now.toString(36), JSON.stringify({started: now, updated: now, input: old.input}));
-            }
-            local.removeItem(old_key);
-        } catch {
-            // kept as it was
+    const old = local.get_json(old_key);
+    if (Array.isArray(old?.input) && old.input.length > 0) {
+        const now = Date.now();
+        if (local.set(prefix + now.toString(36), JSON.stringify({started: now, updated: now, input: old.input}))) {
+            local.remove(old_key);
         }
+    } else if (old !== null) {
+        local.remove(old_key);
     }
 
     // Takes run `name`'s lock for this tab; false when another tab holds it.
@@ -80,19 +68,17 @@ export function open(window) {
     }
 
     return {
-        // Whether anything can be kept at all.
-        usable: local !== null,
+        // Whether anything can be kept at all (localStorage), and whether
+        // the tab can keep what is its own (sessionStorage: which run it
+        // works on, its last finished run).
+        usable: local.usable,
+        tab_usable: session.usable,
 
         // This tab's unfinished run, if it has one that no other tab
         // holds: {id, started, updated, input}.
         async own() {
-            let name = null;
-            try {
-                name = session?.getItem(tab_key) ?? null;
-            } catch {
-                return null;
-            }
-            const record = name !== null && local !== null ? record_of(prefix + name) : null;
+            const name = session.get(tab_key);
+            const record = name !== null ? record_of(prefix + name) : null;
             // (After a reload the page before may hold the run's lock a
             // moment longer; a duplicated tab finds it held for good.)
             for (let attempt = 0; record !== null && attempt < 10; ++attempt) {
@@ -107,9 +93,8 @@ export function open(window) {
         // The unfinished runs of other tabs that none holds, newest first.
         async others() {
             const found = [];
-            for (let i = 0; local !== null && i < local.length; ++i) {
-                const key = local.key(i);
-                if (key?.startsWith(prefix) && key.slice(prefix.length) !== id) {
+            for (const key of local.keys()) {
+                if (key.startsWith(prefix) && key.slice(prefix.length) !== id) {
                     const record = record_of(key);
                     if (record !== null) {
                         found.push({id: key.slice(prefix.length), ...record});
@@ -141,43 +126,36 @@ export function open(window) {
         // removed}), kept for a reload; its settings as the lab panel
         // leaves them (those of another run change nothing), kept apart
         // (typea.done.settings), so that a change of them does not write
-        // the run's lines again.
+        // the run's lines again. Each: whether the tab keeps it (a run too
+        // large for the storage is not: a reload then starts afresh).
         finished(record) {
-            try {
-                session?.removeItem(done_key);
-                session?.removeItem(settings_key);
-                if (record !== null) {
-                    session?.setItem(done_key, JSON.stringify({input: record.input, removed: record.removed}));
-                    session?.setItem(settings_key, JSON.stringify(record.settings));
-                }
-            } catch {
-                session?.removeItem(done_key);  // (too large: a reload starts afresh)
+            const gone = session.remove(done_key) && session.remove(settings_key);
+            if (record === null) {
+                return gone;
             }
+            const kept = session.set(done_key, JSON.stringify({input: record.input, removed: record.removed})) &&
+                         session.set(settings_key, JSON.stringify(record.settings));
+            if (!kept) {
+                session.remove(done_key);
+            }
+            return kept;
         },
         finished_settings(settings) {
-            try {
-                const kept_settings = JSON.parse(session?.getItem(settings_key) ?? "null");
-                if (kept_settings?.key === settings.key) {
-                    session.setItem(settings_key, JSON.stringify(settings));
-                }
-            } catch {
-                // kept as they were
-            }
+            const kept_settings = session.get_json(settings_key);
+            return kept_settings?.key !== settings.key || session.set(settings_key, JSON.stringify(settings));
         },
         last_finished() {
-            try {
-                const record = JSON.parse(session?.getItem(done_key) ?? "null");
-                const settings = JSON.parse(session?.getItem(settings_key) ?? "null");
-                return Array.isArray(record?.input) && typeof settings?.key === "string"
-                    ? {input: record.input, settings, removed: record.removed ?? null} : null;
-            } catch {
-                return null;
-            }
+            const record = session.get_json(done_key);
+            const settings = session.get_json(settings_key);
+            return Array.isArray(record?.input) && typeof settings?.key === "string"
+                ? {input: record.input, settings, removed: record.removed ?? null} : null;
         },
 
         // A run begins in this tab, a new one or `record` gone on with (a
         // kept run, or lines to give it that no run has kept, without an
-        // id): its lines are kept under its id from now on.
+        // id): its lines are kept under its id from now on. Whether the tab
+        // keeps which run it works on (if not, a reload offers the run as
+        // a closed tab's).
         begin(record) {
             if (id !== null && id !== record?.id) {
                 let_go(id);
@@ -187,24 +165,12 @@ export function open(window) {
             if (record?.id === undefined) {
                 take(id);
             }
-            try {
-                session?.setItem(tab_key, id);
-            } catch {
-                // the tab forgets its run on a reload: it is offered then
-            }
+            return session.set(tab_key, id);
         },
 
         // Keeps the run's lines; false when the storage refuses them.
         save(input) {
-            if (local === null) {
-                return false;
-            }
-            try {
-                local.setItem(prefix + id, JSON.stringify({started, updated: Date.now(), input}));
-                return true;
-            } catch {
-                return false;
-            }
+            return local.set(prefix + id, JSON.stringify({started, updated: Date.now(), input}));
         },
 
         // The run has ended: its record goes.
@@ -214,11 +180,7 @@ export function open(window) {
         },
 
         discard(name) {
-            try {
-                local?.removeItem(prefix + name);
-            } catch {
-                // nothing kept to remove
-            }
+            local.remove(prefix + name);
         },
     };
 }

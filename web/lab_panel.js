@@ -263,12 +263,15 @@ export function create(document, panel, functions, quantities, page, on_mapped, 
     }
 
     // The run's quantity removed elsewhere (间接测量's 删除, another tab):
-    // its symbol and what was said of it go too.
-    quantities.listen((all) => {
-        if (results !== null && symbol_note.textContent.startsWith("已保存为量") && !all.some((q) => q.key === key)) {
+    // its symbol and what was said of it go too; from another tab, that is
+    // said.
+    quantities.listen((all, from_another_tab) => {
+        if (results !== null && /^(已保存为量|量 \S+ 可用于)/.test(symbol_note.textContent) &&
+            !all.some((q) => q.key === key)) {
+            const name = symbol.value.trim();
             symbol.value = "";
             say_of_symbol("");
-            update();
+            update().then(() => from_another_tab && say_of_symbol(`量 ${name} 已在另一个标签页里被删除或替换：符号已清空。`));
         }
     });
 

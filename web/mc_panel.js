@@ -13,6 +13,10 @@
 import { copy_line } from "./copy_line.js";
 import { map_field } from "./keyboard.js";
 import { draw_histogram } from "./mc_picture.js";
+import { open_storage } from "./storage.js";
+
+// The seed shown, the tab's own: a reload of the tab shows it again.
+const seed_key = "typea.mc.seed";
 
 // How monte_carlo drew each input, in words: d 按 t 分布（ν = 4，尺度 s/√n
 // = 0.006633 mm）加矩形分布（±0.02 mm）.
@@ -120,8 +124,13 @@ export function create(document, window, container, functions) {
     seed.inputMode = "numeric";
     seed.id = "mc-seed";
     seed.size = 10;
-    seed.value = String(Math.floor(Math.random() * 1e9));
-    map_field(seed, () => {}); // (a Chinese keyboard's full-width digits read as ASCII)
+    // (A Chinese keyboard's full-width digits read as ASCII, before the
+    // seed is kept.)
+    map_field(seed, () => {});
+    const tab = open_storage(window).session;
+    seed.value = tab.get(seed_key) ?? String(Math.floor(Math.random() * 1e9));
+    tab.set(seed_key, seed.value);
+    seed.addEventListener("input", () => tab.set(seed_key, seed.value));
     seed_label.append("种子 ", seed);
     const stop = document.createElement("button");
     stop.type = "button";

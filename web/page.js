@@ -46,14 +46,26 @@ const line_note = element("line-note");
 const undo = element("undo");
 const problem = element("problem");
 
-// Anything that goes wrong in the page, said on it (and marked for the
-// tests: data-failed).
+// Anything that goes wrong in the page, said on it, each thing once, in
+// the order they came (and marked for the tests: data-failed); with what a
+// reload keeps, as storage has kept it (storage_trouble, below). A
+// ResizeObserver's loop notice is no error: the browser says it when a
+// picture laid out anew for a rotated or resized screen changes its size
+// again within the frame, and lays it out at the next.
+const errors = [];
+const resize_notice = /^(?:Uncaught )?ResizeObserver loop (?:completed with undelivered notifications|limit exceeded)\.?$/;
+let storage_trouble = null; // what the storage note says, or null: storage keeps all
 function went_wrong(what) {
-    if (body.dataset.failed === undefined) {
-        body.dataset.failed = what;
-        problem.textContent = `页面出错（${what}）。请重新载入页面：已输入的数据会保留。`;
-        problem.hidden = false;
+    if (resize_notice.test(what)) {
+        return;
     }
+    if (!errors.includes(what)) {
+        errors.push(what);
+    }
+    body.dataset.failed = errors.join("; ");
+    problem.textContent = `页面出错（${errors.join("；")}）。请重新载入页面` +
+                          `${storage_trouble === null ? "：已输入的数据会保留" : "（见下面关于保存的说明）"}。`;
+    problem.hidden = false;
 }
 window.addEventListener("error", (event) => went_wrong(String(event.message)));
 window.addEventListener("unhandledrejection", (event) => went_wrong(String(event.reason)));
@@ -117,7 +129,7 @@ function under_results() {
                 run_again: (lines, carried) => one_run({input: lines}, carried),
                 settled: (settings) => {
                     latest_settings = settings;
-                    kept.finished_settings(settings);
+                    kept_or_said(kept.finished_settings(settings), true);
                 },
             }, mapped, contract),
             indirect: lab.create_indirect(document, window, element("indirect"), functions, quantities, mapped,
@@ -141,11 +153,34 @@ function say_under_results(text) {
     element("picture").hidden = false;
 }
 
-// Storage that keeps nothing: said under the dialogue, once it matters.
-function storage_refused(refusing) {
-    storage_note.hidden = !refusing;
+// Storage that keeps nothing, nothing of the tab's own, or refused a write
+// since the run began: said under the dialogue, with what a reload then
+// keeps, at once.
+const storage_texts = {
+    refused: "此浏览器不让本页保存数据（隐私窗口、存储空间已满，或不允许本页保存）：重新载入页面后，已输入的数据将会丢失。",
+    tab: "此浏览器不让本页为这个标签页保存数据：重新载入页面后，本页不会自动回到这次测量（没有结束的测量可以在列出时点“继续”接着做）。",
+    full: "此浏览器没能保存刚才的数据（存储空间已满，或不允许本页保存）：重新载入页面后，没有保存的部分将会丢失。",
+};
+const storage_from_start = !kept.usable ? "refused" : !kept.tab_usable ? "tab" : null;
+function storage_said(refused_now) {
+    const trouble = storage_from_start === "refused" ? "refused" : refused_now ? "full" : storage_from_start;
+    storage_trouble = trouble === null ? null : storage_texts[trouble];
+    storage_note.textContent = storage_trouble ?? "";
+    storage_note.hidden = storage_trouble === null;
+    if (errors.length > 0) {
+        went_wrong(errors[0]);
+    }
 }
-storage_refused(!kept.usable);
+storage_said(false);
+// A write the storage refused (tab_own: one of what the tab keeps as its
+// own, which a storage that keeps nothing of the tab's own refuses, as
+// said): said until the next run.
+const kept_or_said = (kept_it, tab_own = false) => {
+    if (!kept_it && !(tab_own && storage_from_start !== null)) {
+        storage_said(true);
+    }
+    return kept_it;
+};
 
 // The run being made: its number (for the picture's ids), the results the
 // program computed (read as its key wait began), and how much of its input
@@ -155,9 +190,7 @@ let current = null;
 function keep() {
     const typed = line.typed();
     if (current !== null && typed.length !== current.kept) {
-        const saved = kept.save(typed);
-        storage_refused(!saved);
-        if (saved) {
+        if (kept_or_said(kept.save(typed))) {
             current.kept = typed.length;
         }
     }
@@ -280,12 +313,13 @@ async function one_run(record, carried = {}) {
         element("picture").hidden = true;
         element("lab").hidden = true;
     }
-    kept.begin(record);
+    storage_said(false);
+    kept_or_said(kept.begin(record), true);
     if (record === null) {
-        kept.finished(null); // (a reload now starts afresh)
+        kept_or_said(kept.finished(null), true); // (a reload now starts afresh)
     }
     if (carried.undone) {
-        kept.save(record.input);  // (the record as the run now is)
+        kept_or_said(kept.save(record.input));  // (the record as the run now is)
         log.drop_run();
     }
     log.begin_run();
@@ -334,9 +368,9 @@ async function one_run(record, carried = {}) {
     undo.disabled = true;
     const settings = carried.settings ?? {key: `${Date.now().toString(36)}-${this_run.number}`};
     // (Kept for a reload once what shows under the results is there.)
-    const keep_finished = () => kept.finished({
+    const keep_finished = () => kept_or_said(kept.finished({
         input, settings: latest_settings?.key === settings.key ? latest_settings : settings,
-        removed: carried.removed ?? null});
+        removed: carried.removed ?? null}), true);
     // The run has ended once what shows under its results is there (or
     // said not to be).
     if (made === null) {
