@@ -171,9 +171,12 @@ try {
                 .catch(async (error) => fail(`${error.message}: ${await page.textContent("#lab-lines")}`));
             await page.fill("#lab-limit", "0.02");
             await page.fill("#lab-unit", hyperlink);
+            // (The micro sign typed shows, and is kept, as the Greek mu: the
+            // page's own check of a symbol taken twice sees one symbol.)
             await page.fill("#lab-symbol", "\u00b5");
-            await wait_for(driver, "document.getElementById('lab-symbol-note').textContent.includes('已保存为量 \u00b5')",
-                           "the run kept as µ", 10000);
+            await wait_for(driver, "document.getElementById('lab-symbol').value === '\u03bc' && " +
+                                   "document.getElementById('lab-symbol-note').textContent.includes('已保存为量 \u03bc')",
+                           "the run typed as µ kept as μ", 10000);
             // The formula with the Greek mu: the same symbol.
             const value_line = "[...document.querySelectorAll('#indirect-value li span, #indirect-lines li span')]" +
                                ".map((s) => s.textContent).join('\\n')";

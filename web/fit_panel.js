@@ -16,7 +16,7 @@
 import { copy_line } from "./copy_line.js";
 import { coverage_lines, coverage_options } from "./coverage.js";
 import { create as create_fit_picture } from "./fit_picture.js";
-import { map_field, quoted } from "./keyboard.js";
+import { map_field, map_symbol_field, one_symbol, quoted } from "./keyboard.js";
 import { named } from "./lab.js";
 import { lab_for } from "./lab_said.js";
 import { open_storage, tab_id, tab_inputs } from "./storage.js";
@@ -48,6 +48,9 @@ export function create(document, window, section, functions, quantities, on_mapp
     const plot = create_fit_picture(document, field("fit-picture"));
     map_field(data, on_mapped, data_marks);
     map_field(y_limit, on_mapped);
+    for (const name of ["b_symbol", "a_symbol", "x_symbol", "y_symbol"]) {
+        map_symbol_field(texts[name]);
+    }
     coverage_options(document, k, contract);
     const reasons = Object.fromEntries([
         [named(contract, "limit_reading", "not_a_number"), "不是一个数"],
@@ -134,7 +137,7 @@ export function create(document, window, section, functions, quantities, on_mapp
                 continue;
             }
             const why = f.symbol_check({symbol}).why;
-            const other = quantities.all().find((q) => q.symbol === symbol && q.key !== key);
+            const other = quantities.all().find((q) => one_symbol(q.symbol) === one_symbol(symbol) && q.key !== key);
             if (a.fault !== "" || a.perfect) {
                 said.push(`${what}没有不确定度（${a.fault !== "" ? "没有拟合结果" : "完全拟合"}），不能保存为量 ${symbol}。`);
             } else if (why !== "") {

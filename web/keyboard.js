@@ -51,6 +51,23 @@ export function map_field(field, on_mapped, more = null) {
     field.addEventListener("compositionend", map);
 }
 
+// A symbol as the page compares and keeps it: the micro sign µ (U+00B5,
+// which some keyboards type) is the Greek μ (U+03BC), as it is in the lab's
+// formulas: one quantity, not two that look alike.
+export const one_symbol = (text) => text.replaceAll("\u00b5", "\u03bc");
+
+// A symbol's field: the micro sign typed or pasted shows as μ.
+export function map_symbol_field(field) {
+    field.addEventListener("input", () => {
+        const one = one_symbol(field.value);
+        if (one !== field.value) {
+            const [start, end] = [field.selectionStart, field.selectionEnd];
+            field.value = one;
+            field.setSelectionRange(start, end);
+        }
+    });
+}
+
 // Characters that show as nothing, or as a space that is not one: the
 // control characters, every space but ASCII's (no-break U+00A0, the
 // ideographic U+3000 …), the zero-width ones and the joiners (U+200B–

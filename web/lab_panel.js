@@ -26,7 +26,7 @@
 // U = 2·u_C, or U = t_0.975(ν_eff)·u_C (JJF 1059.1-2012).
 import { copy_line } from "./copy_line.js";
 import { coverage_lines, coverage_options } from "./coverage.js";
-import { map_field, quoted } from "./keyboard.js";
+import { map_field, map_symbol_field, one_symbol, quoted } from "./keyboard.js";
 import { named } from "./lab.js";
 import { lab_for } from "./lab_said.js";
 import { why_no_result } from "./results.js";
@@ -55,6 +55,7 @@ export function create(document, panel, functions, quantities, page, on_mapped, 
     const k = panel.querySelector("#lab-k");
     coverage_options(document, k, contract);
     const symbol = panel.querySelector("#lab-symbol");
+    map_symbol_field(symbol);
     const symbol_note = panel.querySelector("#lab-symbol-note");
     const fresh_note = panel.querySelector("#lab-fresh");
     const list = panel.querySelector("#lab-lines");
@@ -118,7 +119,7 @@ export function create(document, panel, functions, quantities, page, on_mapped, 
             quantities.remove(key);
             return;
         }
-        const other = quantities.all().find((q) => q.symbol === name && q.key !== key);
+        const other = quantities.all().find((q) => one_symbol(q.symbol) === one_symbol(name) && q.key !== key);
         if (other !== undefined) {
             say_of_symbol(`符号 ${name} 已是另一个量的符号（${name} = ${other.mean_text}` +
                           `${other.unit === "" ? "" : ` ${other.unit}`}，${other.count} 次测量）：请换一个符号。`,
@@ -244,7 +245,8 @@ export function create(document, panel, functions, quantities, page, on_mapped, 
                 // (Named by the quantity's symbol, once it has one.)
                 const name = symbol.value.trim();
                 const named_so = name !== "" && f.symbol_check({symbol: name}).why === "" &&
-                                 !quantities.all().some((q) => q.symbol === name && q.key !== key);
+                                 !quantities.all().some((q) => one_symbol(q.symbol) === one_symbol(name) &&
+                                                              q.key !== key);
                 const expression = named_so ? a.expression.replace(/^x =/, `${name} =`) : a.expression;
                 lines.push(`测量结果 ${expression}${u}${a.clause}`);
             }
