@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -204,9 +205,10 @@ TEST(MonteCarlo, ToleranceAndValidation) {
     EXPECT_FALSE(mass.passed);
 }
 
-// A run made a piece at a time (a block a call, as the page makes it where
-// it must not wait), and one that fills its room and goes on in more, give
-// the same values as one run with all the room.
+// A run made a piece at a time (blocks a call, as the page makes it where
+// it must not wait, and its finish in pieces of finish_steps), and one that
+// fills its room and goes on in more, give the same results as one run
+// with all the room, finished whole.
 TEST(MonteCarlo, InPiecesTheSameAsWhole) {
     const std::vector<draw_input> inputs = {{draw_kind::readings, 20.022, 0.007, 4.0, 0.0}};
     program& p = program_of("d", {"d"});
@@ -217,6 +219,8 @@ TEST(MonteCarlo, InPiecesTheSameAsWhole) {
     monte_carlo_result pieces;
     monte_carlo_options options;
     options.blocks = 7;
+    static std::vector<double> scratch(most_trials);
+    options.scratch = scratch.data();  // (the finish in pieces too)
     int calls = 0;
     for (std::int64_t room = 200 * trials_in_a_block;; ++calls) {
         monte_carlo(p, inputs.data(), 1, 2, values.data(), room, pieces, options);
@@ -232,20 +236,23 @@ TEST(MonteCarlo, InPiecesTheSameAsWhole) {
     EXPECT_EQ(pieces.trials, whole.trials);
     for (const auto field :
          {&monte_carlo_result::y, &monte_carlo_result::u, &monte_carlo_result::low, &monte_carlo_result::high,
-          &monte_carlo_result::shortest_low, &monte_carlo_result::shortest_high}) {
+          &monte_carlo_result::shortest_low, &monte_carlo_result::shortest_high, &monte_carlo_result::histogram_low,
+          &monte_carlo_result::histogram_high}) {
         EXPECT_EQ(pieces.*field, whole.*field);
     }
+    EXPECT_TRUE(std::equal(std::begin(pieces.histogram), std::end(pieces.histogram), std::begin(whole.histogram)));
 }
 
-// v to the place of u's two digits (without the zeros that would stand
-// there), a carry into a new leading digit too.
+// v to the place of u's two digits, the zeros there too, a carry into a
+// new leading digit too.
 TEST(MonteCarlo, ToThePlaceOfU) {
     const struct {
         double v, u;
         const char* text;
     } cases[] = {
-        {9.19, 176.8, "10"},         {-9.19, 176.8, "-10"}, {0.0996, 0.0123, "0.1"}, {1234.5, 12.0, "1234"},
-        {0.01234, 0.0011, "0.0123"}, {0.004, 176.8, "0"},   {99.7, 31.0, "100"},     {99.7, 3.1, "99.7"},
+        {9.19, 176.8, "10"},       {0.99996, 0.0099, "1.0000"}, {2.5, 0.012, "2.500"},       {-9.19, 176.8, "-10"},
+        {0.0996, 0.0123, "0.100"}, {1234.5, 12.0, "1234"},      {0.01234, 0.0011, "0.0123"}, {0.004, 176.8, "0"},
+        {99.7, 31.0, "100"},       {99.7, 3.1, "99.7"},
     };
     for (const auto& c : cases) {
         lab_text text;
@@ -312,10 +319,24 @@ TEST(MonteCarlo, ARectangularDominates) {
     EXPECT_FALSE(r.digits_from_interval);
     EXPECT_EQ(r.verdict_given, verdict::not_validated);
     EXPECT_EQ(r.compared_to_gum, compared::narrower);
+    EXPECT_TRUE(r.rectangular_dominates);
     ASSERT_EQ(r.inputs, 2);
-    EXPECT_EQ(r.input[1].kind, draw_kind::readings);  // (equal readings: their rectangular alone)
+    // (θ's readings all equal: no t, its rectangular alone.)
+    EXPECT_EQ(r.input[1].freedom_text.view(), "");
     EXPECT_EQ(r.input[1].half_width_text.view(), "0.0166667");
+    EXPECT_EQ(r.input[0].freedom_text.view(), "4");
     EXPECT_EQ(r.input[0].half_width_text.view(), "0.001");
+}
+
+// y = 2·x, x of two readings: a t of one degree, whose ends a million
+// draws (fixed, u(y) having no meaning) do not put near enough to the GUM's
+// to tell: the verdict cannot be given yet.
+TEST(MonteCarlo, AVerdictNotYet) {
+    const monte_carlo_report& r = report_of("y = 2*x", {readings_of("x", {3.1, 3.4})});
+    ASSERT_EQ(r.fault.view(), "");
+    EXPECT_FALSE(r.run.u_defined);
+    EXPECT_EQ(r.run.trials, 1'000'000);
+    EXPECT_EQ(r.verdict_given, verdict::not_yet);
 }
 
 // Four normals (JCGM 101 9.2.2): validated, settled long before the cap.

@@ -10,6 +10,7 @@
 //
 //   web_indirect.mjs MODULE.wasm [RUNS [SEED]]   (RUNS per property, 300
 //                                                 unless told; seed 936)
+import { budget_table } from "../web/indirect_panel.js";
 import { fail, fast_check_or_skip, lab_or_skip } from "./web_common.mjs";
 
 const fc = fast_check_or_skip();
@@ -155,5 +156,29 @@ const any = check("any text", fc.property(fc.string({unit: "binary", maxLength: 
     return a.fault !== "" || (Number.isFinite(a.value) && Number.isFinite(a.u_c) && a.expression !== "");
 }), 10 * runs, 3);
 
+// A fitted line's intercept and slope far from zero, kept as the page keeps
+// them, with a quantity of their own beside them: the budget's table
+// (budget_table, a pure function of the answer) leaves out the pair's
+// shares, which the covariance takes far beyond 100 %, keeps L's, and its
+// note gives u_C²'s part of the pair through ȳ and b.
+const fit = lab.line_fit({data: Array.from({length: 10}, (_, i) => `${3000000 + i / 100} ${1.5 + 25 * i / 100}`)
+    .map((line, i) => `${line}${i % 2 ? "1" : "3"}`).join("\n"), y_limit: "", round_up: false, k: "standard"});
+const kept = (symbol, mean, u, partner, centre) => ({
+    symbol, mean, u, u_a: u, count: fit.n, freedom: partner === "" ? NaN : fit.nu, partner,
+    covariance: partner === "" ? 0 : fit.cov_value, limit: "", fit_x_mean: centre ? fit.x_mean : NaN,
+    fit_u_y_mean: centre ? fit.u_y_mean : NaN});
+const budget = lab.indirect({formula: "E = (c + k*3000000.045)*L", round_up: false, k: "standard",
+                             quantities: [kept("k", fit.b, fit.u_b_value, "c", false),
+                                          kept("c", fit.a, fit.u_a_value, "k", true),
+                                          {...kept("L", 2, 0.05, "", false), count: 5}]});
+const {rows, note} = budget_table(budget, "E", "");
+const row = (symbol) => rows.find((r) => r[0] === symbol);
+if (budget.fault !== "" || !budget.covariance_cancels || row("k").at(-1) !== "—" || row("c").at(-1) !== "—" ||
+    !/^\d+(\.\d+)?%$/.test(row("L").at(-1)) || !note.includes("按拟合直线在 x̄ 处的值 ȳ 和斜率 k 计算") ||
+    !note.includes(`(c_c·u(ȳ))² = ${budget.covariances[0].y_part}`) || budget.covariances[0].b_part === "") {
+    fail(`the budget of a line far from zero: ${budget.fault}\n${rows.map((r) => r.join(" | ")).join("\n")}\n${note}`);
+}
+
 console.log(`indirect measurement: ${polynomials} polynomials and ${rationals} rational functions differentiated ` +
-            `exactly, ${linear} linear formulas to the bit, ${any} arbitrary texts`);
+            `exactly, ${linear} linear formulas to the bit, ${any} arbitrary texts; the budget of a fitted pair far ` +
+            "from zero");

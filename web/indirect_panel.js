@@ -32,21 +32,30 @@ const formula_marks = new Map([["（", "("], ["）", ")"], ["＝", "="], ["，",
 export function budget_table(a, name, u) {
     const correlated = a.covariances.length > 0;
     const squared = u === "" ? "" : ` (${u.trim()})²`;
-    // (Shares beyond 100 %, where a covariance takes most of the terms back,
-    // say nothing a student can use: the note says why they are left out.)
-    const share = (text) => (text === "" || a.covariance_cancels ? "—" : `${text}%`);
+    // (Shares beyond 100 %, where a covariance takes most of a pair's terms
+    // back, say nothing a student can use: the pair's are left out, and the
+    // note says why; the other quantities' stand.)
+    const paired = new Set(a.covariances.flatMap((r) => [r.first, r.second]));
+    const share = (text, symbol) => (text === "" || (a.covariance_cancels && (symbol === null || paired.has(symbol)))
+                                     ? "—" : `${text}%`);
     const head = ["量", `灵敏系数 c = ∂${name}/∂x`, "u(x)", `|c|·u(x)${u}`,
                   ...(correlated ? [`计入 u_C² 的项${squared}`] : []), "占 u_C² 的比例"];
     const rows = a.rows.map((r) => [r.symbol, r.c_text, r.u, r.contribution, ...(correlated ? [`(c·u)² = ${r.square}`] : []),
-                                    share(r.share)]);
+                                    share(r.share, r.symbol)]);
     // A pair of correlated quantities: its covariance's term in u_C², a
     // row of its own (its share negative where it takes from u_C²).
     rows.push(...a.covariances.map((r) => [`cov(${r.first}, ${r.second})`, `2·c·c = ${r.c_text}`, `cov = ${r.cov}`, "—",
-                                            `2·c·c·cov = ${r.term}`, share(r.share)]));
-    const pairs = a.covariances.map((r) => `${r.first} 和 ${r.second}`).join("、");
-    const note = !a.covariance_cancels ? ""
-        : `${pairs} 相关（同一条拟合直线的截距和斜率）：协方差项为负，抵消了它们各自的项的大部分，` +
-          "各项连同协方差项之和才是 u_C²；单独一项占 u_C² 的比例会超过 100%，没有意义，故不列出。";
+                                            `2·c·c·cov = ${r.term}`, share(r.share, null)]));
+    const note = !a.covariance_cancels ? "" : a.covariances.map((r) => {
+        const slope = r.intercept === r.first ? r.second : r.first;
+        return `${r.first} 和 ${r.second} 相关（同一条拟合直线的截距和斜率）：协方差项为负，抵消了它们各自的项的大部分，` +
+               "单独一项占 u_C² 的比例会超过 100%，没有意义，故不列出" +
+               (r.intercept === ""
+                   ? "；各项连同协方差项之和才是 u_C²。"
+                   : `。u_C² 中它们的部分按拟合直线在 x̄ 处的值 ȳ 和斜率 ${slope} 计算（两者不相关，${r.intercept} = ȳ − ${slope}·x̄，` +
+                     `没有这种抵消）：(c_${r.intercept}·u(ȳ))² = ${r.y_part}，` +
+                     `((c_${slope} − x̄·c_${r.intercept})·u(${slope}))² = ${r.b_part}${squared}。`);
+    }).join("");
     return {head, rows, note};
 }
 

@@ -19,12 +19,13 @@ import { open_storage } from "./storage.js";
 const seed_key = "typea.mc.seed";
 
 // How monte_carlo drew each input, in words: d 按 t 分布（ν = 4，尺度 s/√n
-// = 0.006633 mm）加矩形分布（±0.02 mm）.
+// = 0.006633 mm）加矩形分布（±0.02 mm）; an input without a t (measured
+// once, or readings all equal) by its rectangular alone.
 function drawn_words(d, units) {
     const unit = units[d.symbol] ? ` ${units[d.symbol]}` : "";
     const rectangular = d.half_width === "" ? "" : `矩形分布（±${d.half_width}${unit}，仪器允差）`;
-    if (d.kind === "once") {
-        return `${d.symbol} 按${rectangular || "定值"}`;
+    if (d.freedom === "") {
+        return `${d.symbol} 按${rectangular || "定值（没有不确定度）"}`;
     }
     const t = d.kind === "paired" ? `二元 t 分布（ν = ${d.freedom}，与同一条拟合直线的另一参数一同抽样，计入相关）`
         : `t 分布（ν = ${d.freedom}，尺度 ${d.scale}${unit}）`;
@@ -44,7 +45,13 @@ export function monte_carlo_lines(a, {unit, seed, quantities, units}) {
     const fitted = (q) => !Number.isNaN(q.freedom);
     const freedom = (q) => (fitted(q) ? q.freedom : q.count >= 2 ? q.count - 1 : Infinity);
     const out = [];
-    if (a.u_defined) {
+    if (a.u_defined && a.digits_from_interval) {
+        // (u(y) far beyond the interval's spread: neither it nor y is a
+        // result to write down.)
+        out.push(`蒙特卡洛法：u(${a.name}) = ${a.u_text}${u_}，远大于包含区间所示的分散：Y 的方差可能不存在` +
+                 "（例如公式在某个量的分布范围内有极点），u 和平均值随种子和抽样次数变化，没有意义，" +
+                 `不作为结果；下面的区间端点按区间本身的宽度取位，应以包含区间为准。${a.name} 的平均值 = ${a.y_text}${u_}`);
+    } else if (a.u_defined) {
         out.push(`蒙特卡洛法：${a.name} = ${a.y_text}${u_}，u(${a.name}) = ${a.u_text}${u_}`);
     } else {
         const culprit = quantities.find((q) => q.symbol === a.undefined_symbol);
@@ -57,13 +64,9 @@ export function monte_carlo_lines(a, {unit, seed, quantities, units}) {
     const same = a.low_text === a.shortest_low_text && a.high_text === a.shortest_high_text;
     out.push(`95% 包含区间（概率对称）：[${a.low_text}, ${a.high_text}]${u_}`,
              `95% 最短包含区间：[${a.shortest_low_text}, ${a.shortest_high_text}]${u_}` +
-             (same ? "（在这些位数上与概率对称的区间相同：分布大致对称）" : ""),
+             (same ? "（在这些位数上与概率对称的区间相同）" : ""),
              `抽样次数 M = ${a.trials}（种子 ${seed}）` +
              (!a.u_defined ? "：固定次数" : a.stable ? "：u 的两位有效数字已稳定（JCGM 101 7.9）" : "：已到上限，u 尚未稳定"));
-    if (a.u_defined && a.digits_from_interval) {
-        out.push(`u(${a.name}) 远大于包含区间所示的分散：Y 的方差可能不存在（例如公式在某个量的分布范围内有极点），` +
-                 "u 随种子和抽样次数变化，没有意义；上面的值和区间端点按区间本身的宽度取位，应以包含区间为准。");
-    }
     if (a.drawn.length > 0) {
         out.push(`各量的抽样分布（JCGM 101 6.4）：${a.drawn.map((d) => drawn_words(d, units)).join("；")}。`);
     }
@@ -95,17 +98,17 @@ function verdict_words(a, dropped) {
         return "GUM 的结果通过验证（JCGM 101 8.1）。";
     }
     if (a.verdict === "not_yet") {
-        return "验证暂无法给出：抽样已到上限，区间端点还不够稳定，不足以判断 d_low、d_high 是否不超过 δ" +
-               "（JCGM 101 8.2：端点应稳定到 δ/5）。";
+        return `验证暂无法给出：这 ${a.trials} 次抽样还不足以把区间端点定到所需的精度，不能判断 d_low、d_high ` +
+               "是否不超过 δ（JCGM 101 8.2：端点应稳定到 δ/5，或 d 与 δ 之差大于端点本身的不确定度）。";
     }
-    const rectangular = a.drawn.some((d) => d.half_width !== "");
     const why = {
         shifted: "蒙特卡洛法的区间相对 GUM 的区间偏向一侧（输出的分布不对称）：公式在各量的分布范围内弯曲（例如接近极点、" +
                  "零点或极值），GUM 的线性近似在这里不适用。",
         narrower: "蒙特卡洛法的区间比 GUM 的窄：" +
-                  (rectangular ? "按矩形分布抽样的量（给了仪器允差的量）占主导，矩形分布的 95% 区间（±1.65σ）比正态分布的" +
-                                 "（±1.96σ）窄，GUM 按正态分布取的 k 偏大。"
-                               : "某个有界的输入量占主导，它的 95% 区间比正态分布的窄。"),
+                  (a.rectangular_dominates
+                      ? "按矩形分布抽样的部分（各量的仪器允差）占 u_C² 的大半，矩形分布的 95% 区间（±1.65σ）比正态分布的" +
+                        "（±1.96σ）窄，GUM 按正态分布取的 k 偏大。"
+                      : "输出的分布比正态分布集中（尾部更短），GUM 的 k 偏大。"),
         wider: "蒙特卡洛法的区间比 GUM 的宽：测量次数少的量按 t 分布抽样，尾部比正态分布宽；或公式在各量的分布范围内弯曲。",
         alike: "",
     }[a.compared];
@@ -151,6 +154,7 @@ export function create(document, window, container, functions) {
 
     let request = null; // {formula, quantities, unit, used: the symbols the formula uses, units}
     let worker = null;
+    let worker_heard = false; // (it has said something: it runs, and an error of its is no refusal)
     let refused = false; // (the browser would not run the worker: draws in the page from then on)
     let running = 0; // the run going on (0: none); a run's events once another has begun are ignored
     let runs = 0;
@@ -238,7 +242,10 @@ export function create(document, window, container, functions) {
         status.textContent = "蒙特卡洛法：正在抽样……";
         const shown = (a) => show_answer(a, unit, sent, quantities, units);
         try {
-            worker ??= refused ? null : new window.Worker("typea-worker.js");
+            if (worker === null && !refused) {
+                worker = new window.Worker("typea-worker.js");
+                worker_heard = false;
+            }
         } catch {
             worker = null;
         }
@@ -246,12 +253,11 @@ export function create(document, window, container, functions) {
             await in_the_page(run, args, shown);
             return;
         }
-        let heard = false;
         worker.onmessage = (event) => {
             if (running !== run) {
                 return;
             }
-            heard = true;
+            worker_heard = true;
             const {progress, answer, failed} = event.data;
             if (progress !== undefined) {
                 status.textContent = progress_text(progress);
@@ -271,14 +277,14 @@ export function create(document, window, container, functions) {
             if (running !== run) {
                 return;
             }
-            if (heard) {
+            if (worker_heard) {
                 end_run();
                 status.textContent = `蒙特卡洛法没能完成（${event.message ?? "出错"}）。`;
                 return;
             }
             // (A worker the browser refuses once it starts, such as one
-            // whose script it will not load, before it has said anything:
-            // the draw in the page, from now on.)
+            // whose script it will not load, before it has ever said
+            // anything: the draw in the page, from now on.)
             refused = true;
             in_the_page(run, args, shown);
         };

@@ -63,8 +63,12 @@ function went_wrong(what) {
         errors.push(what);
     }
     body.dataset.failed = errors.join("; ");
-    problem.textContent = `页面出错（${errors.join("；")}）。请重新载入页面` +
-                          `${storage_trouble === null ? "：已输入的数据会保留" : "（见下面关于保存的说明）"}。`;
+    // (The first few said, and how many more: a page that keeps failing
+    // does not grow a wall of text. What a reload keeps is the dialogue's
+    // run; each panel says of its own inputs where storage failed them.)
+    const shown = errors.length <= 5 ? errors.join("；") : `${errors.slice(0, 5).join("；")}；另有 ${errors.length - 5} 个错误`;
+    problem.textContent = `页面出错（${shown}）。请重新载入页面` +
+                          `${storage_trouble === null ? "：这次测量已输入的数据会保留" : "（见下面关于保存的说明）"}。`;
     problem.hidden = false;
 }
 window.addEventListener("error", (event) => went_wrong(String(event.message)));

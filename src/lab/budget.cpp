@@ -77,6 +77,7 @@ indirect_result indirect_of(std::string_view formula, const quantity* quantities
     std::copy(contributions, contributions + rows, parts);
     cross_term crossings[most_quantities / 2];
     int crossing_count = 0;
+    int intercepts[most_quantities / 2];  // each pair's intercept carrying its centre (a row), or −1
     for (int i = 0; i < rows; ++i) {
         for (int j = i + 1; j < rows; ++j) {
             const quantity& qi = quantities[used[i]];
@@ -93,6 +94,7 @@ indirect_result indirect_of(std::string_view formula, const quantity* quantities
                 const int a = has_centre(qi) && qi.partner == used[j]   ? i
                               : has_centre(qj) && qj.partner == used[i] ? j
                                                                         : -1;
+                intercepts[pair_count - 1] = a;
                 if (a < 0) {
                     crossings[crossing_count++] = pair;
                     continue;
@@ -171,6 +173,13 @@ indirect_result indirect_of(std::string_view formula, const quantity* quantities
         add_figure(row.term_text, row.term);
         if (r.u_c > 0.0) {
             add_significant(row.share_text, row.share * 100.0, 3);
+        }
+        const int a = intercepts[k];
+        if (a >= 0) {
+            const int b = a == pair.first ? pair.second : pair.first;
+            row.intercept = used[a];
+            add_figure(row.y_part_text, parts[a] * parts[a]);
+            add_figure(row.b_part_text, parts[b] * parts[b]);
         }
     }
     add_significant(r.u_c_text, r.u_c, 4);

@@ -178,22 +178,6 @@ void add_exponent_form(lab_text& text, const decimal& d) {
 
 namespace {
 
-// d to at most `significant` digits, as add_significant writes v's.
-void add_significant_decimal(lab_text& text, const decimal& d, int significant) {
-    if (is_zero(d)) {
-        text.add("0");
-        return;
-    }
-    const decimal r = d.count <= significant ? d : round_significant(d, significant, rounding::half_even);
-    const int lead = lead_place(r);
-    if (lead >= -6 && lead <= 5) {
-        add_plain(text, r, 0);
-    } else {
-        add_plain(text, r, lead);
-        add_times_ten_to(text, lead);
-    }
-}
-
 // The digits of d as a whole number (d has at most 19 of them).
 std::uint64_t whole_of(const decimal& d) {
     std::uint64_t m = 0;
@@ -237,6 +221,22 @@ decimal quotient_of(const decimal& a, const decimal& b, int significant) {
 }
 
 }  // namespace
+
+// d to at most `significant` digits, as add_significant writes v's.
+void add_significant_decimal(lab_text& text, const decimal& d, int significant) {
+    if (is_zero(d)) {
+        text.add("0");
+        return;
+    }
+    const decimal r = d.count <= significant ? d : round_significant(d, significant, rounding::half_even);
+    const int lead = lead_place(r);
+    if (lead >= -6 && lead <= 5) {
+        add_plain(text, r, 0);
+    } else {
+        add_plain(text, r, lead);
+        add_times_ten_to(text, lead);
+    }
+}
 
 void add_significant(lab_text& text, double v, int significant) {
     add_significant_decimal(text, shortest(v), significant);

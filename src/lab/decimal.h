@@ -74,6 +74,10 @@ void add_exponent_form(lab_text& text, const decimal& d);
 // v as the program prints it ("%lf": six decimals, nan, -nan, inf, -inf).
 void add_as_printed(lab_text& text, double v);
 
+// d to at most `significant` digits, written as add_significant writes a
+// double's (every digit d has, where it has no more).
+void add_significant_decimal(lab_text& text, const decimal& d, int significant);
+
 // v (finite) to at most `significant` digits, half to even (its shortest
 // decimal as it is when that has no more): in plain decimals when its
 // leading digit's place is from 10^-6 to 10^5, else as d.ddd × 10ⁿ.

@@ -102,6 +102,12 @@ struct covariance_row {
     lab_text cov_text;    // cov_ij, four significant digits
     lab_text term_text;   // the term, four significant digits
     lab_text share_text;  // in percent, three significant digits; empty when u_C is zero
+    // A fitted line's intercept and slope with the line's centre: u_C² has
+    // their part from ȳ and b, uncorrelated, (c_a·u(ȳ))² + ((c_b −
+    // x̄·c_a)·u(b))², which these give (four significant digits).
+    int intercept = -1;  // index into the quantities given (−1: not so)
+    lab_text y_part_text;
+    lab_text b_part_text;
 };
 
 struct indirect_result {
@@ -115,7 +121,7 @@ struct indirect_result {
     covariance_row covariance[most_quantities / 2];
     double u_c = 0.0;
     lab_text u_c_text;                // four significant digits
-    lab_text relative_text;           // E = u_C/|y| in percent, two significant digits; empty when y is zero
+    lab_text relative_text;           // u_r = u_C/|y| in percent, two significant digits; empty when y is zero
     lab_text expression;              // "ρ = (7.88 ± 0.05) × 10³", the unit (then coverage.clause) left to the page
     bool u_c_zero = false;            // the expression is the value as computed
     coverage_result coverage;         // k, ν_eff over the inputs (Welch–Satterthwaite) and U = k·u_C

@@ -2,10 +2,11 @@
 // uncertainty (the browser page's panel under the results): the
 // instrument's uncertainty u_B = Δ/√3 from its limit of error Δ (a uniform
 // distribution), the combined uncertainty u_C = √(u_A² + u_B²), the relative
-// uncertainty E = u_C / |x̄|, and the result x = (x̄ ± u_C), rounded as
-// JJF 1059.1-2012 (5.3.8) asks: the uncertainty to at most two significant
-// digits, two when its first digit is 1 or 2 and one otherwise, and the
-// mean's last digit where the uncertainty's is; each rounding by GB/T
+// uncertainty u_r = u_C / |x̄|, and the result x = (x̄ ± u_C), rounded by a
+// convention JJF 1059.1-2012 (5.3.8) permits (at most two significant
+// digits): two when the rounded figure's first digit is 1 or 2 and one
+// otherwise (expression.h), and the mean's last digit where the
+// uncertainty's is; each rounding by GB/T
 // 8170-2008, half to even, in one step (or, when asked, the uncertainty
 // rounded up, which JJF 1059.1 allows for safety). The roundings work on
 // the shortest decimal that reads back as the same double, which is what a
@@ -22,12 +23,12 @@ struct lab_result {
     bool measured_once = false;  // a single value: u_C is u_B, and there is none without a limit of error
     double u_b = 0.0;
     double u_c = 0.0;
-    double relative = 0.0;       // E, as a fraction (its text holds where this leaves the double range)
+    double relative = 0.0;       // u_r, as a fraction (its text holds where this leaves the double range)
     lab_text limit_text;         // Δ as read: its shortest decimal, written as u_b_text is
     lab_text u_a_text;           // at most four significant digits; empty for a single value
     lab_text u_b_text;           // at most four significant digits
     lab_text u_c_text;           // at most four significant digits
-    lab_text relative_text;      // E in percent, two significant digits; empty when the mean is zero
+    lab_text relative_text;      // u_r in percent, two significant digits; empty when the mean is zero
     lab_text expression;         // "x = (1.2346 ± 0.0012) × 10³", the unit (then coverage.clause) left to the page
     coverage_result coverage;    // k, ν_eff and U = k·u_C, when u_C is above zero
     bool u_c_zero = false;       // u_C is zero at double precision: the expression is the mean as printed

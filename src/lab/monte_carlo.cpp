@@ -5,8 +5,6 @@
 #include <limits>
 #include <random>
 
-#include "reading.h"
-
 double plain_log(double x) {
     // x = m·2^e with m in [√½, √2); log m = 2·atanh(f), f = (m − 1)/(m + 1),
     // |f| ≤ 0.1716: its series to f²³ (the next term below 1e-18); ln 2 in
@@ -106,19 +104,11 @@ void add_to_place_of(lab_text& text, double v, double u) {
         add_plain(text, rounded, 0);  // (0.0, to the place)
         return;
     }
-    const int digits = std::clamp(lead_place(rounded) - place + 1, 1, 17);
-    if (lead_place(rounded) > lead_place(shortest(v))) {
-        // A carry into a new leading digit (9.19 to the tens is 10): the
-        // rounded value itself, ±10^lead, to those digits.
-        lab_text power;
-        power.add(rounded.negative ? "-1e" : "1e");
-        add_significant(power, lead_place(rounded), 17);
-        double carried = 0.0;
-        number_at(power.view(), carried);
-        add_significant(text, carried, digits);
-        return;
-    }
-    add_significant(text, v, digits);
+    // Every digit to the place, its zeros too (0.0996 to the place of
+    // 0.012's last digit is 0.100; 9.19 to the tens is 10), in plain
+    // decimals or with a power of ten as add_significant writes them (at
+    // most 17 digits).
+    add_significant_decimal(text, rounded, 17);
 }
 
 double tolerance_of(double u) {
@@ -247,6 +237,133 @@ void draw(draw_source& source, const program& p, const draw_input* inputs, int c
     }
 }
 
+// The finish of a run whose draws are made (each block sorted where it
+// lies): the values sorted, y and u(y) as mean_and_deviation takes them
+// (in sorted order, scaled alike), the intervals and the histogram; in
+// pieces of at most finish_steps values' work where scratch (room for as
+// many values) is given, so that a run made in a page never holds it for
+// long, else whole (the sort by std::sort). The same results either way:
+// the sorted values are one sequence, and every sum runs over it in the
+// same order.
+void finish(double* values, double* scratch, monte_carlo_result& r) {
+    monte_carlo_result::finish_state& f = r.finish;
+    const std::int64_t n = r.trials;
+    std::int64_t steps = scratch != nullptr ? finish_steps : std::numeric_limits<std::int64_t>::max();
+    const auto next_pass = [&](int phase) {
+        f.phase = phase;
+        f.at = 0;
+    };
+    while (!r.finished && steps > 0) {
+        switch (f.phase) {
+            case 1:  // begin
+                if (scratch == nullptr) {
+                    std::sort(values, values + n);
+                    next_pass(4);
+                    break;
+                }
+                f.width = trials_in_a_block;
+                f.low = f.out = f.left = 0;
+                f.right = std::min(f.width, n);
+                f.in_scratch = false;
+                f.phase = 2;
+                break;
+            case 2: {  // the sorted runs merged in pairs, from one buffer into the other
+                if (f.width >= n) {
+                    next_pass(f.in_scratch ? 3 : 4);
+                    break;
+                }
+                if (f.low >= n) {
+                    f.width *= 2;
+                    f.in_scratch = !f.in_scratch;
+                    f.low = f.out = f.left = 0;
+                    f.right = std::min(f.width, n);
+                    break;
+                }
+                const double* from = f.in_scratch ? scratch : values;
+                double* to = f.in_scratch ? values : scratch;
+                const std::int64_t middle = std::min(f.low + f.width, n);
+                const std::int64_t high = std::min(f.low + 2 * f.width, n);
+                for (; f.out < high && steps > 0; --steps) {
+                    const bool take_left = f.right >= high || (f.left < middle && from[f.left] <= from[f.right]);
+                    to[f.out++] = take_left ? from[f.left++] : from[f.right++];
+                }
+                if (f.out == high) {
+                    f.low = f.out = f.left = high;
+                    f.right = std::min(high + f.width, n);
+                }
+                break;
+            }
+            case 3: {  // the sorted values back where they belong
+                const std::int64_t end = std::min(n, f.at + steps);
+                std::copy(scratch + f.at, scratch + end, values + f.at);
+                steps -= end - f.at;
+                f.at = end;
+                if (f.at == n) {
+                    next_pass(4);
+                }
+                break;
+            }
+            case 4: {  // the largest (values beyond 2^500 summed scaled by 2^-600, exactly)
+                for (; f.at < n && steps > 0; ++f.at, --steps) {
+                    f.largest = std::max(f.largest, std::fabs(values[f.at]));
+                }
+                if (f.at == n) {
+                    f.scale = f.largest > 0x1p500 ? 0x1p-600 : 1.0;
+                    next_pass(5);
+                }
+                break;
+            }
+            case 5: {  // their sum
+                for (; f.at < n && steps > 0; ++f.at, --steps) {
+                    f.sum += values[f.at] * f.scale;
+                }
+                if (f.at == n) {
+                    next_pass(6);
+                }
+                break;
+            }
+            case 6: {  // the squares of their deviations
+                const double scaled_mean = f.sum / static_cast<double>(n);
+                for (; f.at < n && steps > 0; ++f.at, --steps) {
+                    const double d = values[f.at] * f.scale - scaled_mean;
+                    f.squares = d * d + f.squares;
+                }
+                if (f.at == n) {
+                    r.y = scaled_mean / f.scale;
+                    r.u = std::sqrt(f.squares / static_cast<double>(n - 1)) / f.scale;
+                    intervals(values, n, r.low, r.high, r.shortest_low, r.shortest_high);
+                    r.histogram_low = values[n / 1000];
+                    r.histogram_high = values[n - 1 - n / 1000];
+                    std::fill(std::begin(r.histogram), std::end(r.histogram), 0.0);
+                    next_pass(7);
+                }
+                break;
+            }
+            case 7: {  // the histogram over the middle 99.8 % of the values
+                constexpr int bins = sizeof r.histogram / sizeof r.histogram[0];
+                const double from = r.histogram_low;
+                const double to = r.histogram_high;
+                if (!(to > from)) {
+                    r.finished = true;
+                    break;
+                }
+                for (; f.at < n && steps > 0; ++f.at, --steps) {
+                    const double at = (values[f.at] - from) / (to - from) * bins;
+                    if (at >= 0.0 && at < bins) {
+                        r.histogram[static_cast<int>(at)] += 1.0;
+                    } else if (at == bins) {
+                        r.histogram[bins - 1] += 1.0;
+                    }
+                }
+                r.finished = f.at == n;
+                break;
+            }
+            default:
+                r.finished = true;
+        }
+    }
+}
+
 }  // namespace
 
 void inputs_of(const quantity* quantities, const double* u_a, const double* readings, const double* limit, int count,
@@ -303,84 +420,87 @@ void monte_carlo(const program& p, const draw_input* inputs, int count, std::uin
     r.finished = false;
     r.room_full = false;
     static double at[most_quantities];
-    static double block[trials_in_a_block];
     lab_text fault;
     // (Every block holds trials_in_a_block values.)
     int h = static_cast<int>(r.trials / trials_in_a_block);
     // (Without a finite variance, no tolerance from u: a million draws.)
     const std::int64_t fixed = r.u_defined ? most_trials : 100 * trials_in_a_block;
-    bool done = options.finish;
-    for (int drawn = 0; !done && r.trials < std::min(room, fixed); ++drawn) {
-        if (options.blocks > 0 && drawn == options.blocks) {
-            return;  // (paused: the next call goes on)
-        }
-        std::int64_t start = r.trials;
-        for (std::int64_t attempts = 0; r.trials - start < trials_in_a_block; ++attempts) {
-            if (attempts > 100 * trials_in_a_block) {
-                r.fault.add("在各量的分布中抽样时，公式几乎总是没有定义（例如负数开方）：无法用蒙特卡洛法计算。");
-                r.finished = true;
-                return;
+    const bool in_pieces = options.blocks > 0 && options.scratch != nullptr;
+    if (r.finish.phase == 0) {
+        bool done = options.finish;
+        for (int drawn = 0; !done && r.trials < std::min(room, fixed); ++drawn) {
+            if (options.blocks > 0 && drawn == options.blocks) {
+                return;  // (paused: the next call goes on)
             }
-            draw(source, p, inputs, count, at);
-            fault.size = 0;
-            const double y = run_dual(p, at, -1, fault).v;
-            if (fault.size > 0 || !std::isfinite(y)) {
-                ++r.undefined;
+            std::int64_t start = r.trials;
+            for (std::int64_t attempts = 0; r.trials - start < trials_in_a_block; ++attempts) {
+                if (attempts > 100 * trials_in_a_block) {
+                    r.fault.add("在各量的分布中抽样时，公式几乎总是没有定义（例如负数开方）：无法用蒙特卡洛法计算。");
+                    r.finished = true;
+                    return;
+                }
+                draw(source, p, inputs, count, at);
+                fault.size = 0;
+                const double y = run_dual(p, at, -1, fault).v;
+                if (fault.size > 0 || !std::isfinite(y)) {
+                    ++r.undefined;
+                    continue;
+                }
+                values[r.trials++] = y;
+            }
+            if (options.after_block != nullptr) {
+                options.after_block(r.trials);
+            }
+            block_result& b = blocks[h++];
+            mean_and_deviation(values + start, trials_in_a_block, b.y, b.u);
+            // (Each block sorted where it lies: the finish merges them.)
+            std::sort(values + start, values + r.trials);
+            double shortest_low, shortest_high;
+            intervals(values + start, trials_in_a_block, b.low, b.high, shortest_low, shortest_high);
+            // (Ten blocks at least, so that their spread is itself known to
+            // about a quarter.)
+            if (h < least_blocks) {
                 continue;
             }
-            values[r.trials++] = y;
-        }
-        if (options.after_block != nullptr) {
-            options.after_block(r.trials);
-        }
-        block_result& b = blocks[h++];
-        mean_and_deviation(values + start, trials_in_a_block, b.y, b.u);
-        std::copy(values + start, values + r.trials, block);
-        std::sort(block, block + trials_in_a_block);
-        double shortest_low, shortest_high;
-        intervals(block, trials_in_a_block, b.low, b.high, shortest_low, shortest_high);
-        // (Ten blocks at least, so that their spread is itself known to
-        // about a quarter.)
-        if (h < least_blocks) {
-            continue;
-        }
-        // Stable: twice the standard deviation of the blocks' average, for
-        // each of y, u, low and high, within the tolerance of u (7.9.4);
-        // and the validation settled, twice over (8.2).
-        double mean_y, s_y, mean_u, s_u, mean_low, s_low, mean_high, s_high;
-        double column[most_trials / trials_in_a_block];
-        const auto spread = [&](double block_result::*field, double& mean, double& s) {
-            for (int k = 0; k < h; ++k) {
-                column[k] = blocks[k].*field;
+            // Stable: twice the standard deviation of the blocks' average, for
+            // each of y, u, low and high, within the tolerance of u (7.9.4);
+            // and the validation settled, twice over (8.2).
+            double mean_y, s_y, mean_u, s_u, mean_low, s_low, mean_high, s_high;
+            double column[most_trials / trials_in_a_block];
+            const auto spread = [&](double block_result::*field, double& mean, double& s) {
+                for (int k = 0; k < h; ++k) {
+                    column[k] = blocks[k].*field;
+                }
+                mean_and_deviation(column, h, mean, s);
+                s /= std::sqrt(static_cast<double>(h));
+            };
+            spread(&block_result::low, mean_low, s_low);
+            spread(&block_result::high, mean_high, s_high);
+            r.low_spread = 2.0 * s_low;
+            r.high_spread = 2.0 * s_high;
+            r.ends_stable = validation_settled(options.gum, mean_low, mean_high, r.low_spread, r.high_spread, 2.0);
+            if (!r.u_defined || r.trials < options.least) {
+                continue;  // (no tolerance from u without a finite variance: the draws fixed)
             }
-            mean_and_deviation(column, h, mean, s);
-            s /= std::sqrt(static_cast<double>(h));
-        };
-        spread(&block_result::low, mean_low, s_low);
-        spread(&block_result::high, mean_high, s_high);
-        r.low_spread = 2.0 * s_low;
-        r.high_spread = 2.0 * s_high;
-        r.ends_stable = validation_settled(options.gum, mean_low, mean_high, r.low_spread, r.high_spread, 2.0);
-        if (!r.u_defined || r.trials < options.least) {
-            continue;  // (no tolerance from u without a finite variance: the draws fixed)
+            spread(&block_result::y, mean_y, s_y);
+            spread(&block_result::u, mean_u, s_u);
+            if (!std::isfinite(mean_u)) {
+                done = true;  // (u beyond the doubles' range: no tolerance to reach)
+            } else if (!(mean_u > 0.0)) {
+                r.stable = r.ends_stable = done = true;  // (every value the same)
+            } else {
+                r.stable = 2.0 * std::max({s_y, s_u, s_low, s_high}) <= tolerance_of(mean_u);
+                done = r.stable && r.ends_stable;
+            }
         }
-        spread(&block_result::y, mean_y, s_y);
-        spread(&block_result::u, mean_u, s_u);
-        if (!std::isfinite(mean_u)) {
-            done = true;  // (u beyond the doubles' range: no tolerance to reach)
-        } else if (!(mean_u > 0.0)) {
-            r.stable = r.ends_stable = done = true;  // (every value the same)
-        } else {
-            r.stable = 2.0 * std::max({s_y, s_u, s_low, s_high}) <= tolerance_of(mean_u);
-            done = r.stable && r.ends_stable;
+        if (!done && r.trials == room && room < fixed) {
+            r.room_full = true;  // (more room, and the next call goes on; or finish)
+            return;
+        }
+        r.finish.phase = 1;
+        if (in_pieces) {
+            return;  // (the draws' last piece done: the finish from the next call)
         }
     }
-    if (!done && r.trials == room && room < fixed) {
-        r.room_full = true;  // (more room, and the next call goes on; or finish)
-        return;
-    }
-    r.finished = true;
-    std::sort(values, values + r.trials);
-    mean_and_deviation(values, r.trials, r.y, r.u);
-    intervals(values, r.trials, r.low, r.high, r.shortest_low, r.shortest_high);
+    finish(values, in_pieces ? options.scratch : nullptr, r);
 }

@@ -75,6 +75,27 @@ struct monte_carlo_result {
     bool ends_stable = false;          // and the interval's ends settled beside the GUM's (validation_settled)
     double low_spread = 0.0;           // twice the standard deviation of the blocks' interval ends (each
     double high_spread = 0.0;          // end's numerical uncertainty, 7.9.4), at the last block
+    double histogram[60] = {};         // counts of equal bins over the middle 99.8 % of the values
+    double histogram_low = 0.0;
+    double histogram_high = 0.0;
+
+    // Where a run made in pieces is in its finish (the draws made): the
+    // values' sort as a merge of their sorted blocks, a piece at a time,
+    // then the sums for y and u(y), then the histogram.
+    struct finish_state {
+        int phase = 0;           // 0: not begun
+        std::int64_t width = 0;  // the merge: the sorted runs' width,
+        std::int64_t low = 0;    // the pair of runs being merged,
+        std::int64_t left = 0;   // the next of each run,
+        std::int64_t right = 0;
+        std::int64_t out = 0;     // and the next place in the other buffer
+        bool in_scratch = false;  // the runs are in the scratch buffer
+        std::int64_t at = 0;      // a pass over the values: the next
+        double largest = 0.0;
+        double scale = 1.0;
+        double sum = 0.0;
+        double squares = 0.0;
+    } finish;
 };
 
 // The GUM's 95 % interval that the Monte Carlo interval is to validate
@@ -108,7 +129,16 @@ struct monte_carlo_options {
     bool resume = false;
     int blocks = 0;
     bool finish = false;
+    // A run in pieces (blocks above zero) with room of its own for as
+    // many values as values has (or null): its finish is made in pieces
+    // too, each of at most finish_steps values' work, so that no call is
+    // long (the sort of 10⁷ values in one piece takes most of a second in
+    // a page); the same results as a run finished whole.
+    double* scratch = nullptr;
 };
+
+// A piece of a finish: this many values merged, summed or counted.
+inline constexpr std::int64_t finish_steps = 250'000;
 
 // y = f(inputs) by the program p over count inputs, from seed, block by
 // block (ten at least) until two significant digits of u(y) (and y and both
@@ -148,7 +178,8 @@ struct validation {
 validation validate(double y, double u_c, double expanded, double low, double high);
 
 // v to the place of the last of u's two significant digits (u above zero,
-// both finite), as add_significant writes it; u itself to two digits.
+// both finite), every digit to that place, zeros too, in add_significant's
+// form.
 void add_to_place_of(lab_text& text, double v, double u);
 
 // The program's own natural logarithm of x (finite, above zero), in plain

@@ -64,25 +64,6 @@ void describe_inputs(const program& p, const draw_input* inputs, int count, mont
     }
 }
 
-// The histogram over the middle 99.8 % of the sorted values.
-void add_histogram(const double* values, std::int64_t trials, monte_carlo_report& out) {
-    const double from = values[trials / 1000];
-    const double to = values[trials - 1 - trials / 1000];
-    std::fill(out.histogram, out.histogram + histogram_bins, 0.0);
-    if (to > from) {
-        for (std::int64_t j = 0; j < trials; ++j) {
-            const double at = (values[j] - from) / (to - from) * histogram_bins;
-            if (at >= 0.0 && at < histogram_bins) {
-                out.histogram[static_cast<int>(at)] += 1.0;
-            } else if (at == histogram_bins) {
-                out.histogram[histogram_bins - 1] += 1.0;
-            }
-        }
-    }
-    out.histogram_low = from;
-    out.histogram_high = to;
-}
-
 }  // namespace
 
 void report_monte_carlo(std::string_view formula, const given_quantity* given, int count, std::uint64_t seed,
@@ -103,6 +84,7 @@ void report_monte_carlo(std::string_view formula, const given_quantity* given, i
         t->size = 0;
     }
     out.digits_from_interval = false;
+    out.rectangular_dominates = false;
     out.verdict_given = verdict::none;
     out.compared_to_gum = compared::alike;
     out.inputs = 0;
@@ -149,7 +131,9 @@ void report_monte_carlo(std::string_view formula, const given_quantity* given, i
     }
     add_texts(r, out);
     describe_inputs(p, inputs, quantity_count, out);
-    add_histogram(values, r.trials, out);
+    std::copy(std::begin(r.histogram), std::end(r.histogram), out.histogram);
+    out.histogram_low = r.histogram_low;
+    out.histogram_high = r.histogram_high;
 
     // The GUM's y ± k·u_C, and its validation (8.1), where it is settled
     // (8.2).
@@ -163,14 +147,23 @@ void report_monte_carlo(std::string_view formula, const given_quantity* given, i
     add_significant(out.d_low_text, v.d_low, 2);
     add_significant(out.d_high_text, v.d_high, 2);
     add_significant(out.tolerance_text, v.tolerance, 1);
-    // (Settled by the ends of all the values, each known to its spread.)
-    const bool settled = validation_settled(target, r.low, r.high, r.low_spread, r.high_spread, 1.0);
+    // (Settled as the draws stopped, or by the ends of all the values, each
+    // known to its spread.)
+    const bool settled = r.ends_stable || validation_settled(target, r.low, r.high, r.low_spread, r.high_spread, 1.0);
     out.verdict_given = !settled ? verdict::not_yet : v.passed ? verdict::validated : verdict::not_validated;
     if (out.verdict_given == verdict::validated) {
         return;
     }
     // Where they differ: the Monte Carlo interval's middle off the GUM's y,
-    // or its width beside the GUM's 2U.
+    // or its width beside the GUM's 2U; and whether the inputs'
+    // rectangulars hold most of u_C² (Σ(c_i·Δ_i/√3)² over it).
+    double rectangular = 0.0;
+    for (int j = 0; j < gum.rows; ++j) {
+        const double half_width = inputs[gum.row[j].quantity].half_width;
+        const double part = std::fabs(gum.row[j].c) * half_width / std::sqrt(3.0) / gum.u_c;
+        rectangular += part * part;
+    }
+    out.rectangular_dominates = rectangular > 0.5;
     if (std::fabs((r.low / 2.0 + r.high / 2.0) - gum.value) > v.tolerance) {
         out.compared_to_gum = compared::shifted;
     } else if (r.high - r.low < 2.0 * out.gum_expanded) {

@@ -38,7 +38,7 @@ struct drawn_input {
     lab_text half_width_text;  // its rectangular's half-width Δ (empty: none)
 };
 
-inline constexpr int histogram_bins = 60;
+inline constexpr int histogram_bins = sizeof monte_carlo_result{}.histogram / sizeof(double);
 
 struct monte_carlo_report {
     lab_text fault;          // what is wrong, one sentence; empty when nothing is
@@ -55,9 +55,10 @@ struct monte_carlo_report {
     lab_text gum_k_text, gum_low_text, gum_high_text, d_low_text, d_high_text, tolerance_text;
     verdict verdict_given = verdict::none;
     compared compared_to_gum = compared::alike;
-    int inputs = 0;  // those the formula uses, in the order given
+    bool rectangular_dominates = false;  // the inputs' rectangulars (limits of error) hold most of u_C²
+    int inputs = 0;                      // those the formula uses, in the order given
     drawn_input input[most_quantities];
-    double histogram[histogram_bins];  // counts of equal bins over the middle 99.8 % of the values
+    double histogram[histogram_bins] = {};  // counts of equal bins over the middle 99.8 % of the values
     double histogram_low = 0.0;
     double histogram_high = 0.0;
 };

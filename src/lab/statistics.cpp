@@ -121,9 +121,9 @@ double type_a_precision(double magnitude, double u_a, int count) {
 }
 
 double truncated_freedom(double nu, double precision) {
-    // (A ν known to fewer than six digits is truncated as it is: a bound
+    // (A ν known to fewer than four digits is truncated as it is: a bound
     // that wide would take up values that lie below the whole number.)
-    if (!(precision <= 1e-6)) {
+    if (!(precision <= 1e-4)) {
         return std::floor(nu);
     }
     const double whole = std::ceil(nu);

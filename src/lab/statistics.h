@@ -70,7 +70,7 @@ inline constexpr double plain_precision = 16 * 0x1p-52;
 // double may miss by its relative error (at most precision): where ν lies
 // within that below a whole number, the whole number (ν_eff = 8 exactly,
 // from u_A = u_B and two degrees of freedom, computed as 7.9999999999996,
-// is 8, not 7); where precision is above 10⁻⁶, ν truncated as it is.
+// is 8, not 7); where precision is above 10⁻⁴, ν truncated as it is.
 double truncated_freedom(double nu, double precision);
 
 // The ν_eff a result states: Welch–Satterthwaite's, truncated to a whole

@@ -92,7 +92,7 @@ using page_quantity_records = page_records;
 // An indirect measurement: the formula over the quantities, whether the
 // uncertainty is rounded up, the coverage factor; what is wrong (empty:
 // nothing), or the value, the budget (a row for each quantity the formula
-// uses), u_C, E and the result's expression.
+// uses), u_C, u_r and the result's expression.
 #define TYPEA_INDIRECT_ARGUMENTS(field) \
     field(formula, text) field(quantities, quantity_records) field(round_up, flag) field(k, coverage)
 // A quantity's row: its symbol, c_i, u_i, |c_i|·u_i, (c_i·u_i)² (its part of
@@ -103,8 +103,11 @@ using page_quantity_records = page_records;
 // A covariance's row of the budget: the two quantities, 2·c_i·c_j, cov_ij,
 // the term 2·c_i·c_j·cov_ij in u_C² and its share of u_C² (negative where
 // it takes from it).
-#define TYPEA_COVARIANCE_ROW(field) \
-    field(first, text) field(second, text) field(c_text, text) field(cov, text) field(term, text) field(share, text)
+// With a fitted line's centre: the intercept's symbol and their part of
+// u_C² through ȳ and b, (c_a·u(ȳ))² and ((c_b − x̄·c_a)·u(b))² ("" else).
+#define TYPEA_COVARIANCE_ROW(field)                                                                                  \
+    field(first, text) field(second, text) field(c_text, text) field(cov, text) field(term, text) field(share, text) \
+        field(intercept, text) field(y_part, text) field(b_part, text)
 #define TYPEA_INDIRECT_ANSWER(field)                                                                       \
     field(fault, text) field(name, text) field(value, number) field(value_text, text) field(rows, records) \
         field(covariances, records) field(u_c, number) field(u_c_text, text) field(relative, text)         \
@@ -163,17 +166,18 @@ using page_quantity_records = page_records;
 // half-width (empty: none).
 #define TYPEA_DRAWN(field) \
     field(symbol, text) field(kind, draw_kind) field(freedom, text) field(scale, text) field(half_width, text)
-#define TYPEA_MONTE_CARLO_ANSWER(field)                                                                              \
-    field(fault, text) field(finished, flag) field(trials, whole) field(undefined_draws, whole) field(stable, flag)  \
-        field(u_defined, flag) field(undefined_symbol, text) field(name, text) field(y, number) field(u, number)     \
-            field(low, number) field(high, number) field(shortest_low, number) field(shortest_high, number)          \
-                field(y_text, text) field(u_text, text) field(low_text, text) field(high_text, text)                 \
-                    field(shortest_low_text, text) field(shortest_high_text, text) field(digits_from_interval, flag) \
-                        field(gum_y, number) field(gum_u, number) field(gum_expanded, number) field(gum_k, text)     \
-                            field(gum_low_text, text) field(gum_high_text, text) field(d_low, text)                  \
-                                field(d_high, text) field(tolerance, text) field(verdict, verdict)                   \
-                                    field(compared, compared) field(drawn, records) field(histogram, doubles)        \
-                                        field(histogram_low, number) field(histogram_high, number)
+#define TYPEA_MONTE_CARLO_ANSWER(field)                                                                                \
+    field(fault, text) field(finished, flag) field(trials, whole) field(undefined_draws, whole) field(stable, flag)    \
+        field(u_defined, flag) field(undefined_symbol, text) field(name, text) field(y, number) field(u, number)       \
+            field(low, number) field(high, number) field(shortest_low, number) field(shortest_high, number)            \
+                field(y_text, text) field(u_text, text) field(low_text, text) field(high_text, text)                   \
+                    field(shortest_low_text, text) field(shortest_high_text, text) field(digits_from_interval, flag)   \
+                        field(gum_y, number) field(gum_u, number) field(gum_expanded, number) field(gum_k, text)       \
+                            field(gum_low_text, text) field(gum_high_text, text) field(d_low, text)                    \
+                                field(d_high, text) field(tolerance, text) field(verdict, verdict)                     \
+                                    field(compared, compared) field(rectangular_dominates, flag) field(drawn, records) \
+                                        field(histogram, doubles) field(histogram_low, number)                         \
+                                            field(histogram_high, number)
 
 // The functions, function(name, arguments, answer) each.
 // clang-format off

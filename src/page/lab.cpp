@@ -177,6 +177,11 @@ const indirect_answer* indirect_call(const indirect_arguments& a) {
         covariances[k].cov = row.cov_text.view();
         covariances[k].term = row.term_text.view();
         covariances[k].share = row.share_text.view();
+        covariances[k].intercept = row.intercept == row.first    ? covariances[k].first
+                                   : row.intercept == row.second ? covariances[k].second
+                                                                 : page_text{};
+        covariances[k].y_part = row.y_part_text.view();
+        covariances[k].b_part = row.b_part_text.view();
     }
     answer.covariances = {covariances, static_cast<std::uint32_t>(r.covariance_rows)};
     answer.freedom_undefined = r.freedom_undefined;
@@ -265,8 +270,10 @@ const monte_carlo_answer* monte_carlo_call(const monte_carlo_arguments& a) {
     static monte_carlo_report* report = nullptr;
     static drawn_record drawn[most_quantities];
     static fixed_text<64> drawn_symbols[most_quantities];  // (the answer's own: the arguments' room is any call's)
-    static double* values = nullptr;  // (kept from the first call: 16 MB, or 80 MB once a run needed it)
+    static double* values = nullptr;   // (kept from the first call: 16 MB, or 80 MB once a run needed it)
+    static double* scratch = nullptr;  // (for a run in pieces: as many again, asked for only then)
     static std::int64_t room = 0;
+    static std::int64_t scratch_room = 0;
     answer = {};
     if (values == nullptr) {
         for (const std::int64_t asked : {200 * trials_in_a_block, 100 * trials_in_a_block}) {
@@ -289,6 +296,19 @@ const monte_carlo_answer* monte_carlo_call(const monte_carlo_arguments& a) {
     options.after_block = block_done;
     options.resume = a.resume.set != 0;
     options.blocks = static_cast<int>(std::clamp<std::int64_t>(a.blocks, 0, most_trials / trials_in_a_block));
+    // A run in pieces finishes in pieces too, in room of its own (or whole,
+    // where none can be had).
+    const auto scratch_for = [&] {
+        if (options.blocks > 0 && scratch_room < room) {
+            auto* more = static_cast<double*>(sys.realloc(scratch, static_cast<std::size_t>(room) * sizeof(double)));
+            if (more != nullptr) {
+                scratch = more;
+                scratch_room = room;
+            }
+        }
+        return options.blocks > 0 && scratch_room >= room ? scratch : nullptr;
+    };
+    options.scratch = scratch_for();
     report_monte_carlo(view(a.formula), given, count, seed, values, room, r, options);
     // The room full before the end: room for all of the adaptive
     // procedure's draws (80 MB, asked for only now), and on with them; or,
@@ -302,6 +322,7 @@ const monte_carlo_answer* monte_carlo_call(const monte_carlo_arguments& a) {
         } else {
             options.finish = true;
         }
+        options.scratch = scratch_for();
         report_monte_carlo(view(a.formula), given, count, seed, values, room, r, options);
     }
     answer.fault = r.fault.view();
@@ -340,6 +361,7 @@ const monte_carlo_answer* monte_carlo_call(const monte_carlo_arguments& a) {
     answer.tolerance = r.tolerance_text.view();
     answer.verdict = choice_of(r.verdict_given, verdict_values);
     answer.compared = choice_of(r.compared_to_gum, compared_values);
+    answer.rectangular_dominates = r.rectangular_dominates;
     for (int k = 0; k < r.inputs; ++k) {
         const drawn_input& d = r.input[k];
         drawn[k] = {};
