@@ -83,10 +83,8 @@ int main() {
         if (!at.empty() && f.fault.size == 0) {
             // a + b·x₀ with a and b kept as the page keeps them: the
             // intercept with its line's x̄ and u(ȳ).
-            const double nan = std::nan("");
-            const given_quantity given[] = {
-                {"a", f.a, f.u_a, f.u_a, static_cast<double>(f.n), f.freedom, "b", f.cov_ab, "", f.x_mean, f.u_y_mean},
-                {"b", f.b, f.u_b, f.u_b, static_cast<double>(f.n), f.freedom, "a", f.cov_ab, "", nan, nan}};
+            given_quantity given[2];
+            fitted_pair(f, "a", "b", given);
             quantity q[2];
             quantities_of(given, 2, q);
             static indirect_result r;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "far_line.h"
 #include "given_quantity.h"
 #include "line_fit.h"
 #include "monte_carlo_report.h"
@@ -140,15 +141,11 @@ TEST(MonteCarlo, AFittedLinesPair) {
 // rounding of a's.
 TEST(MonteCarlo, AFittedLineFarFromZero) {
     static line_fit fit;
-    fit_line(
-        "3000000.00 1.513\n3000000.01 1.748\n3000000.02 2.011\n3000000.03 2.262\n3000000.04 2.497\n"
-        "3000000.05 2.760\n3000000.06 3.002\n3000000.07 3.254\n3000000.08 3.495\n3000000.09 3.761\n",
-        "", false, coverage::standard, fit);
+    fit_line(far_line_pairs, "", false, coverage::standard, fit);
     ASSERT_EQ(fit.fault.view(), "");
     const double nan = std::nan("");
-    given_quantity given[] = {
-        {"a", fit.a, fit.u_a, fit.u_a, 10.0, fit.freedom, "b", fit.cov_ab, "", fit.x_mean, fit.u_y_mean},
-        {"b", fit.b, fit.u_b, fit.u_b, 10.0, fit.freedom, "a", fit.cov_ab, "", nan, nan}};
+    given_quantity given[2];
+    fitted_pair(fit, "a", "b", given);
     const auto u_of = [&] {
         quantity q[2];
         quantities_of(given, 2, q);

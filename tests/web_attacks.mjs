@@ -35,8 +35,8 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import {
-    arguments_or_skip, chromium_launch_options, chromium_or_skip, fail, guarded, log_text, no_faults, require_web,
-    serve, skip, sleep, state, wait_for, wait_for_log, wait_for_state,
+    arguments_or_skip, chromium_launch_options, chromium_or_skip, fail, firefox_or_skip, guarded, log_text, no_faults,
+    serve, sleep, state, typed_run, wait_for, wait_for_log, wait_for_state,
 } from "./web_common.mjs";
 
 // The engines: launch() gives {tab(), tabs, close()}, a tab being
@@ -68,23 +68,8 @@ const engines = {
         };
     },
     Firefox: async () => {
-        const firefox_path = "/usr/bin/firefox-esr";
-        if (!fs.existsSync(firefox_path)) {
-            skip("firefox-esr is not installed (Debian's firefox-esr, by scripts/install-deps)");
-        }
-        let puppeteer;
-        try {
-            puppeteer = require_web("puppeteer-core");
-        } catch {
-            skip("puppeteer-core is not installed (npm ci in web/, by scripts/install-deps)");
-        }
-        const profile = fs.mkdtempSync(path.join(os.tmpdir(), "typea-firefox-"));
-        const browser = await puppeteer.launch({
-            browser: "firefox", protocol: "webDriverBiDi", executablePath: firefox_path, headless: true,
-            userDataDir: profile,
-            extraPrefsFirefox: {"app.update.enabled": false, "app.normandy.enabled": false,
-                                "datareporting.policy.dataSubmissionEnabled": false},
-        });
+        const firefox = await firefox_or_skip();
+        const {browser} = firefox;
         const tabs = [];
         return {
             async tab() {
@@ -100,10 +85,7 @@ const engines = {
                 return made;
             },
             tabs,
-            async close() {
-                await browser.close();
-                fs.rmSync(profile, {recursive: true, force: true});
-            },
+            close: () => firefox.close(),
         };
     },
 };
@@ -177,22 +159,6 @@ async function starts(driver, what) {
     }
 }
 
-// A run of these values typed, to its end.
-async function run_of(driver, values) {
-    if ((await driver.value(state)) === "ended") {
-        await driver.click("#new-run");
-    }
-    await wait_for_state(driver, "line");
-    await driver.type(String(values.length));
-    await driver.press("Enter");
-    await wait_for_log(driver, "请输入第1次测量数据： ");
-    await driver.type(values.join(" "));
-    await driver.press("Enter");
-    await wait_for_state(driver, "key");
-    await driver.press("x");
-    await wait_for_state(driver, "ended");
-}
-
 // The page opened in a tab, the fit shown (the lab's part in).
 async function opened(tab, url) {
     await tab.goto(url);
@@ -210,7 +176,7 @@ const cases = {
     TwoTabs: async ({launch, server}) => {
         const a = await launch.tab();
         await opened(a, server.url);
-        await run_of(a.driver, ["20.02", "20.04", "20.00"]);
+        await typed_run(a.driver, ["20.02", "20.04", "20.00"]);
         await fill(a.driver, "lab-limit", "0.02");
         await fill(a.driver, "lab-symbol", "d");
         await said(a.driver, "lab-symbol-note", "text.includes('已保存为量 d')", "the first tab's run kept as d");
@@ -297,7 +263,7 @@ const cases = {
         const tab = await launch.tab();
         const {driver} = tab;
         await opened(tab, server.url);
-        await run_of(driver, ["20.02", "20.04", "20.00"]);
+        await typed_run(driver, ["20.02", "20.04", "20.00"]);
         const filled = await driver.value(`(() => {
             let count = 0;
             for (const storage of [localStorage, sessionStorage]) {
@@ -377,7 +343,7 @@ const cases = {
             await wait_for(driver, `${state} === 'line'`, `${what}: the page starts`);
             await said(driver, "storage-note", "text.includes('重新载入页面后')", `${what}: the page says storage is refused`);
             await wait_for(driver, shown("storage-note"), `${what}: the storage note shows`);
-            await run_of(driver, ["1", "2"]);
+            await typed_run(driver, ["1", "2"]);
             if (!(await driver.value(log_text)).includes("该数据的平均值为：1.500000")) {
                 fail(`${what}: the run does not go on`);
             }
@@ -557,7 +523,7 @@ const cases = {
         const {driver} = tab;
         tab.expect(/ResizeObserver loop/);
         await opened(tab, server.url);
-        await run_of(driver, ["9.81", "9.79", "9.83", "9.80"]);
+        await typed_run(driver, ["9.81", "9.79", "9.83", "9.80"]);
         await fill(driver, "fit-data", spring);
         await wait_for(driver, "document.querySelector('#picture svg') !== null && " +
                                "document.querySelector('#fit-picture svg') !== null", "both pictures drawn");
@@ -653,7 +619,7 @@ const cases = {
         const tab = await launch.tab();
         const {driver} = tab;
         await opened(tab, server.url);
-        await run_of(driver, ["3.1", "3.4", "2.9", "3.3", "3.0"]);
+        await typed_run(driver, ["3.1", "3.4", "2.9", "3.3", "3.0"]);
         await fill(driver, "lab-symbol", "x");
         await said(driver, "lab-symbol-note", "text.includes('已保存为量 x')", "x kept");
         await fill(driver, "formula", "y = 2*x");

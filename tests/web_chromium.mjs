@@ -43,9 +43,9 @@ import fs from "node:fs";
 import path from "node:path";
 import {
     arguments_or_skip, chinese_keyboard, chromium_launch_options, chromium_or_skip, dialogue_reload_and_keys, lab_or_skip,
-    equal_readings, fail, gbk, grubbs_flow, guarded, indirect_flow, indirect_table, kept_runs, lab_panel, lab_table,
-    last_results, log_text, native_output, no_faults, require_web, result_lines, serve, skip, sleep, state,
-    three_values_input, typed_run, wait_for, wait_for_log, wait_for_state,
+    equal_readings, fail, gbk, grubbs_flow, indirect_flow, indirect_table, kept_runs, lab_panel, lab_table,
+    last_results, log_text, native_output, no_faults, playwright_driver, require_web, result_lines, serve, skip, sleep,
+    state, three_values_input, typed_run, wait_for, wait_for_log, wait_for_state,
 } from "./web_common.mjs";
 import { student_flows } from "./web_flows.mjs";
 
@@ -56,14 +56,7 @@ let page_folder, native, axe_source, server, browser;
 // unhandled rejection too), an error on the console (a resource the page's
 // own policy refused shows as one).
 const faults = new Map();
-const driver_of = (page) => guarded({
-    value: (expression) => page.evaluate(expression),
-    type: (text) => page.keyboard.type(text),
-    press: (key) => page.keyboard.press(key),
-    click: (selector) => page.click(selector),
-    reload: () => page.reload(),
-    faults: () => faults.get(page) ?? [],
-});
+const driver_of = (page) => playwright_driver(page, () => faults.get(page) ?? []);
 
 // Text pasted in one go, as a paste from the clipboard gives it, where the
 // focus is (the page's field, unless a test has moved it).

@@ -17,6 +17,7 @@
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
+import os from "node:os";
 import path from "node:path";
 import { createRequire } from "node:module";
 import { fileURLToPath, pathToFileURL } from "node:url";
@@ -101,6 +102,37 @@ export function chromium_or_skip() {
     } catch {
         skip("playwright-core is not installed (npm ci in web/, by scripts/install-deps)");
     }
+}
+
+// Debian's firefox-esr driven by puppeteer-core over WebDriver BiDi, in a
+// profile of its own, or the test ends as skipped where either is missing:
+// {browser, close()} (close also removes the profile).
+export async function firefox_or_skip() {
+    const firefox_path = "/usr/bin/firefox-esr";
+    if (!fs.existsSync(firefox_path)) {
+        skip("firefox-esr is not installed (Debian's firefox-esr, by scripts/install-deps)");
+    }
+    let puppeteer;
+    try {
+        puppeteer = require_web("puppeteer-core");
+    } catch {
+        skip("puppeteer-core is not installed (npm ci in web/, by scripts/install-deps)");
+    }
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), "typea-firefox-"));
+    const browser = await puppeteer.launch({
+        browser: "firefox", protocol: "webDriverBiDi", executablePath: firefox_path, headless: true,
+        userDataDir: profile,
+        // No updates, studies or telemetry: the machine may have no network.
+        extraPrefsFirefox: {"app.update.enabled": false, "app.normandy.enabled": false,
+                            "datareporting.policy.dataSubmissionEnabled": false},
+    });
+    return {
+        browser,
+        async close() {
+            await browser.close();
+            fs.rmSync(profile, {recursive: true, force: true});
+        },
+    };
 }
 
 // The page's files over HTTP on a loopback port (but those in refuse: not
@@ -191,6 +223,32 @@ export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 export const log_text = "document.getElementById('dialogue').textContent";
 export const state = "document.body.dataset.state";
+
+// Every number of a picture's layout (its fields, however deep) that is
+// not finite, as "layout.marks.3.x is NaN".
+export function non_finite_in(layout) {
+    const found = [];
+    (function collect(value, where) {
+        if (typeof value === "number" && !Number.isFinite(value)) {
+            found.push(`${where} is ${value}`);
+        } else if (value !== null && typeof value === "object") {
+            for (const [key, inner] of Object.entries(value)) {
+                collect(inner, `${where}.${key}`);
+            }
+        }
+    })(layout, "layout");
+    return found;
+}
+
+// A playwright page's driver (guarded), its faults those faults() gives.
+export const playwright_driver = (page, faults) => guarded({
+    value: (expression) => page.evaluate(expression),
+    type: (text) => page.keyboard.type(text),
+    press: (key) => page.keyboard.press(key),
+    click: (selector) => page.click(selector),
+    reload: () => page.reload(),
+    faults,
+});
 
 // The driver with each of its calls failed when the page does not answer
 // within `seconds` (a page that hangs), rather than waiting for ever.

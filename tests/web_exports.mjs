@@ -28,8 +28,8 @@
 import fs from "node:fs";
 import { printable } from "../web/download.js";
 import {
-    arguments_or_skip, chromium_launch_options, chromium_or_skip, fail, fast_check_or_skip, guarded, no_faults, serve,
-    state, typed_run, wait_for, wait_for_log, wait_for_state,
+    arguments_or_skip, chromium_launch_options, chromium_or_skip, fail, fast_check_or_skip, no_faults,
+    playwright_driver, serve, state, typed_run, wait_for, wait_for_log, wait_for_state,
 } from "./web_common.mjs";
 
 const {page_folder} = arguments_or_skip();
@@ -47,14 +47,7 @@ function watch(page) {
     page.on("console", (message) => message.type() === "error" && seen.push(`on the console: ${message.text()}`));
     return page;
 }
-const driver_of = (page) => guarded({
-    value: (expression) => page.evaluate(expression),
-    type: (text) => page.keyboard.type(text),
-    press: (key) => page.keyboard.press(key),
-    click: (selector) => page.click(selector),
-    reload: () => page.reload(),
-    faults: () => seen,
-});
+const driver_of = (page) => playwright_driver(page, () => seen);
 
 // The file a click on the button saves: {name, bytes}; a click that saves
 // nothing within 15 s fails.

@@ -7,35 +7,13 @@
 // error or a crash fails it.
 //
 //   web_firefox.mjs PAGE_FOLDER NATIVE_TYPEA
-import fs from "node:fs";
-import os from "node:os";
-import path from "node:path";
-import { arguments_or_skip, engine_sequence, guarded, require_web, serve, skip } from "./web_common.mjs";
+import { arguments_or_skip, engine_sequence, firefox_or_skip, guarded, serve } from "./web_common.mjs";
 import { student_flows } from "./web_flows.mjs";
 
 const {page_folder, native} = arguments_or_skip();
-const firefox_path = "/usr/bin/firefox-esr";
-if (!fs.existsSync(firefox_path)) {
-    skip("firefox-esr is not installed (Debian's firefox-esr, by scripts/install-deps)");
-}
-let puppeteer;
-try {
-    puppeteer = require_web("puppeteer-core");
-} catch {
-    skip("puppeteer-core is not installed (npm ci in web/, by scripts/install-deps)");
-}
-
 const server = await serve(page_folder);
-const profile = fs.mkdtempSync(path.join(os.tmpdir(), "typea-firefox-"));
-const browser = await puppeteer.launch({
-    browser: "firefox",
-    protocol: "webDriverBiDi",
-    executablePath: firefox_path,
-    headless: true,
-    userDataDir: profile,
-    // No updates, studies or telemetry: the machine may have no network.
-    extraPrefsFirefox: {"app.update.enabled": false, "app.normandy.enabled": false, "datareporting.policy.dataSubmissionEnabled": false},
-});
+const firefox = await firefox_or_skip();
+const {browser} = firefox;
 try {
     const page = await browser.newPage();
     const faults = [];
@@ -54,7 +32,6 @@ try {
     const flows = await student_flows(driver);
     console.log(`Firefox ${await browser.version()}: ${checked}; ${flows}`);
 } finally {
-    await browser.close();
+    await firefox.close();
     server.close();
-    fs.rmSync(profile, {recursive: true, force: true});
 }

@@ -20,7 +20,7 @@
 //                                                    611 unless told)
 import { equation_of, fit_layout, why_no_fit } from "../web/fit_picture.js";
 import { decimals_of, size_for, ulp_of } from "../web/picture.js";
-import { fail, fast_check_or_skip, lab_or_skip } from "./web_common.mjs";
+import { fail, fast_check_or_skip, lab_or_skip, non_finite_in } from "./web_common.mjs";
 
 const fc = fast_check_or_skip();
 const lab = (await lab_or_skip(process.argv[2])).lab;
@@ -71,16 +71,7 @@ const place = (value, axis, from, to) => from + ratio(minus(value, exact(axis.lo
 // drawn as wide as `width` allows; a list of what does not.
 function faults(answer, width, residuals) {
     const g = fit_layout(answer, decimals, size_for(width), {residuals, equation: equation_of(answer)});
-    const found = [];
-    (function collect(value, where) {
-        if (typeof value === "number" && !Number.isFinite(value)) {
-            found.push(`${where} is ${value}`);
-        } else if (value !== null && typeof value === "object") {
-            for (const [key, inner] of Object.entries(value)) {
-                collect(inner, `${where}.${key}`);
-            }
-        }
-    })(g, "layout");
+    const found = non_finite_in(g);
     if (found.length > 0) {
         return found;
     }

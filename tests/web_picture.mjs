@@ -27,7 +27,7 @@ import { printable } from "../web/download.js";
 import { coincidence, histogram_layout } from "../web/mc_picture.js";
 import * as picture from "../web/picture.js";
 import { why_no_result } from "../web/results.js";
-import { fail, fast_check_or_skip, here, lab_or_skip } from "./web_common.mjs";
+import { fail, fast_check_or_skip, here, lab_or_skip, non_finite_in } from "./web_common.mjs";
 
 const fc = fast_check_or_skip();
 const decimals = picture.decimals_of((await lab_or_skip(process.argv[2])).lab);
@@ -56,22 +56,7 @@ function results_of(values) {
 // a list of what does not.
 function faults(results, width = 640) {
     const g = picture.layout(results, decimals, picture.size_for(width));
-    const found = [];
-    const numbers = [];
-    (function collect(value, where) {
-        if (typeof value === "number") {
-            numbers.push([value, where]);
-        } else if (value !== null && typeof value === "object") {
-            for (const [key, inner] of Object.entries(value)) {
-                collect(inner, `${where}.${key}`);
-            }
-        }
-    })(g, "layout");
-    for (const [value, where] of numbers) {
-        if (!Number.isFinite(value)) {
-            found.push(`${where} is ${value}`);
-        }
-    }
+    const found = non_finite_in(g);
     const {plot} = g;
     const inside_y = (y) => y >= plot.top && y <= plot.bottom;
     const inside_x = (x) => x >= plot.left && x <= plot.right;
@@ -287,17 +272,8 @@ function histogram_faults(a, width = 600) {
     if (g === null) {
         return ["no histogram"];
     }
-    const found = [];
+    const found = non_finite_in(g);
     const {plot} = g;
-    (function collect(value, where) {
-        if (typeof value === "number" && !Number.isFinite(value)) {
-            found.push(`${where} is ${value}`);
-        } else if (value !== null && typeof value === "object") {
-            for (const [key, inner] of Object.entries(value)) {
-                collect(inner, `${where}.${key}`);
-            }
-        }
-    })(g, "layout");
     const inside_x = (x) => x >= plot.left - 1e-9 && x <= plot.right + 1e-9;
     if (g.x_ticks.length < 2 || g.x_ticks.length > 12) {
         found.push(`${g.x_ticks.length} ticks on the x axis`);

@@ -1,8 +1,16 @@
 #include "given_quantity.h"
 
 #include <cmath>
+#include <limits>
 
 #include "reading.h"
+
+void fitted_pair(const line_fit& fit, std::string_view a_symbol, std::string_view b_symbol, given_quantity* out) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double n = fit.n;
+    out[0] = {a_symbol, fit.a, fit.u_a, fit.u_a, n, fit.freedom, b_symbol, fit.cov_ab, "", fit.x_mean, fit.u_y_mean};
+    out[1] = {b_symbol, fit.b, fit.u_b, fit.u_b, n, fit.freedom, a_symbol, fit.cov_ab, "", nan, nan};
+}
 
 int quantities_of(const given_quantity* given, int count, quantity* out) {
     count = count < most_quantities ? count : most_quantities;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "formula.h"
+#include "line_fit.h"
 #include "monte_carlo.h"
 
 // A quantity as given: its symbol, mean and u; its Type A part u_a
@@ -30,6 +31,12 @@ struct given_quantity {
     double fit_x_mean = 0.0;
     double fit_u_y_mean = 0.0;
 };
+
+// A fitted line's intercept and slope kept both, as the page keeps them
+// (fit_panel.js): each with its u, ν = n − 2, its partner and their
+// covariance, the intercept with its line's x̄ and u(ȳ); into out[0] (a)
+// and out[1] (b).
+void fitted_pair(const line_fit& fit, std::string_view a_symbol, std::string_view b_symbol, given_quantity* out);
 
 // The first most_quantities of count given into out: each one's ν its own
 // or freedom_of_measured's, its precision (precision_of_measured's for
