@@ -60,14 +60,23 @@ namespace {
 }
 
 TEST(KeyWait, RawAgainWhenStoppedBeforeTheRead) {
+    // The terminal's mode as it starts, taken before the session begins (read
+    // from the session's terminal it could be the wait's own already).
+    termios before{};
+    {
+        int scratch_master = -1;
+        int scratch_slave = -1;
+        ASSERT_EQ(openpty(&scratch_master, &scratch_slave, nullptr, nullptr, nullptr), 0);
+        tcgetattr(scratch_slave, &before);
+        close(scratch_slave);
+        close(scratch_master);
+    }
     int master = -1;
-    const pid_t session = forkpty(&master, nullptr, nullptr, nullptr);
+    const pid_t session = forkpty(&master, nullptr, &before, nullptr);
     ASSERT_GE(session, 0);
     if (session == 0) {
         shell();
     }
-    termios before{};
-    tcgetattr(master, &before);
     std::string seen;
     auto read_until = [&](const std::string& needle, int timeout_ms) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
