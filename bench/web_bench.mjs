@@ -23,7 +23,7 @@ import zlib from "node:zlib";
 import { createRequire } from "node:module";
 import { fileURLToPath } from "node:url";
 import { chromium_launch_options } from "../tests/web_common.mjs";
-import { program, run_on_bytes } from "../web/wasi_run.js";
+import { program, run_on_bytes } from "../web/dialogue/wasi_run.js";
 
 const root = path.join(path.dirname(fileURLToPath(import.meta.url)), "..");
 const page_folder = path.join(root, "build", "wasm", "web");

@@ -1,14 +1,14 @@
 // The page's script, typea.js, bundled by esbuild (web/package.json pins
-// it) from the page's ES modules, its entry web/page.js: a classic script
+// it) from the page's ES modules, its entry web/dialogue/page.js: a classic script
 // (an IIFE; the page opens from file:// too, where it could not load
 // modules or fetch the program), minified, its Chinese as UTF-8, with the
 // bundle's global `typea` for what the entry exports. The dialogue's
 // module comes in as the module typea-module, made here: its bytes in
 // base64; the lab's contract as the module typea-contract (the build's
 // contract.js).
-// The bundler's metafile, beside the script, shows the rooms and their
+// The bundler's metafile, beside the script, shows the modules and their
 // imports. And the lab's script, typea-lab.js, the same way from its entry
-// web/lab_page.js, with the lab's module as the module typea-lab-module:
+// web/lab/lab_page.js, with the lab's module as the module typea-lab-module:
 // what the entry exports is the global typea_lab_module, which the page
 // takes once the script has loaded; its metafile beside the first.
 //   node bundle-page.mjs OUTPUT.js METAFILE.json MODULE.wasm ENTRY.js CONTRACT.js
@@ -68,6 +68,7 @@ for (const [from, to, graph, global, name, file] of [[entry, output, metafile, "
         outfile: to,
         globalName: global,
         metafile: true,
+        absWorkingDir: path.dirname(web),  // the metafile's paths from the project's folder: web/…
         plugins: [plugin(name, file)],
     });
     fs.writeFileSync(graph, JSON.stringify(result.metafile, null, 1));

@@ -4,8 +4,8 @@
 // choice alike:
 //   node make-contract.mjs LAB.wasm OUTPUT.js
 import fs from "node:fs";
-import { lab_instance } from "../web/lab.js";
-import { read_record } from "../web/record.js";
+import { lab_instance } from "../web/lab/lab_module.js";
+import { read_record } from "../web/shared/record.js";
 
 const [module_file, output] = process.argv.slice(2);
 const exports = await lab_instance(await WebAssembly.compile(fs.readFileSync(module_file)));

@@ -10,7 +10,7 @@
 # with the dialogue's module in it in base64
 # (bundle-page.mjs: the page opens from file:// too, where it could not
 # fetch it; one script starts sooner than several); typea-lab.js, the lab's
-# part of the page (web/lab_page.js: the panels under the results, with the
+# part of the page (web/lab/lab_page.js: the panels under the results, with the
 # lab's module), which the page loads once the first prompt is drawn;
 # beside the page's folder the bundler's metafiles, page-graph.json and
 # lab-graph.json (the rooms and their imports); and what makes it an installable app that
@@ -34,36 +34,38 @@ add_custom_command(OUTPUT ${lab_wasm}
 set(contract ${CMAKE_BINARY_DIR}/contract.js)
 add_custom_command(OUTPUT ${contract}
     COMMAND ${TYPEA_NODE} ${CMAKE_CURRENT_LIST_DIR}/make-contract.mjs ${lab_wasm} ${contract}
-    DEPENDS ${lab_wasm} ${CMAKE_CURRENT_LIST_DIR}/make-contract.mjs ${PROJECT_SOURCE_DIR}/web/record.js
-        ${PROJECT_SOURCE_DIR}/web/lab.js
+    DEPENDS ${lab_wasm} ${CMAKE_CURRENT_LIST_DIR}/make-contract.mjs ${PROJECT_SOURCE_DIR}/web/shared/record.js
+        ${PROJECT_SOURCE_DIR}/web/lab/lab_module.js
     COMMENT "The lab's contract for the page: contract.js")
 # The page's files, named here once; the service worker keeps them all, the
 # package check looks for them all (page-files.txt, beside the page's
 # folder). The script's entry is page.js; the bundler follows its imports.
-file(GLOB page_modules CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/*.js)
+file(GLOB page_modules CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/*/*.js)
 add_custom_command(OUTPUT ${web}/typea.js ${web}/typea-lab.js ${CMAKE_BINARY_DIR}/page-graph.json
         ${CMAKE_BINARY_DIR}/lab-graph.json
     COMMAND ${CMAKE_COMMAND} -E make_directory ${web}
     COMMAND ${TYPEA_NODE} ${CMAKE_CURRENT_LIST_DIR}/bundle-page.mjs ${web}/typea.js
-        ${CMAKE_BINARY_DIR}/page-graph.json ${async_wasm} ${PROJECT_SOURCE_DIR}/web/page.js ${contract}
-        ${lab_wasm} ${web}/typea-lab.js ${PROJECT_SOURCE_DIR}/web/lab_page.js ${CMAKE_BINARY_DIR}/lab-graph.json
+        ${CMAKE_BINARY_DIR}/page-graph.json ${async_wasm} ${PROJECT_SOURCE_DIR}/web/dialogue/page.js ${contract}
+        ${lab_wasm} ${web}/typea-lab.js ${PROJECT_SOURCE_DIR}/web/lab/lab_page.js ${CMAKE_BINARY_DIR}/lab-graph.json
     DEPENDS ${async_wasm} ${lab_wasm} ${contract} ${page_modules} ${CMAKE_CURRENT_LIST_DIR}/bundle-page.mjs
         ${PROJECT_SOURCE_DIR}/web/package-lock.json
     COMMENT "The page's script: typea.js"
     VERBATIM)
-set(page_copies index.html style.css manifest.webmanifest icon.svg icon-192.png icon-512.png typea-worker.js)
+set(page_copies index.html style.css manifest.webmanifest icon.svg icon-192.png icon-512.png lab/typea-worker.js)
 set(page_files ${web}/typea.js ${web}/typea-lab.js)
 foreach(name ${page_copies})
     set(file ${PROJECT_SOURCE_DIR}/web/${name})
+    get_filename_component(name ${name} NAME)
     add_custom_command(OUTPUT ${web}/${name}
         COMMAND ${CMAKE_COMMAND} -E copy ${file} ${web}/${name}
         DEPENDS ${file})
     list(APPEND page_files ${web}/${name})
+    list(APPEND page_names ${name})
 endforeach()
 # The service worker keeps the files under a name of this version's own,
 # each checked against its digest (service-worker.cmake, once they are
 # built).
-set(kept_files ${page_copies} typea.js typea-lab.js)
+set(kept_files ${page_names} typea.js typea-lab.js)
 string(JOIN "|" kept_list ${kept_files})
 add_custom_command(OUTPUT ${web}/sw.js
     COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${PROJECT_SOURCE_DIR}/web/sw.js.in -DOUTPUT=${web}/sw.js -DFOLDER=${web}
@@ -72,6 +74,6 @@ add_custom_command(OUTPUT ${web}/sw.js
     COMMENT "The service worker: sw.js"
     VERBATIM)
 list(APPEND page_files ${web}/sw.js)
-string(REPLACE ";" "\n" page_list "${page_copies};typea.js;typea-lab.js;sw.js")
+string(REPLACE ";" "\n" page_list "${page_names};typea.js;typea-lab.js;sw.js")
 file(WRITE ${CMAKE_BINARY_DIR}/page-files.txt "${page_list}\n")
 add_custom_target(typea_web ALL DEPENDS ${page_files})

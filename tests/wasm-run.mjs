@@ -1,6 +1,6 @@
 #!/usr/bin/env -S node --no-warnings
 // Runs typea's WebAssembly module under Node through the page's own WASI
-// layer (web/wasi_run.js), as a program of this machine: standard input,
+// layer (web/dialogue/wasi_run.js), as a program of this machine: standard input,
 // output and error are this process's, and so is the exit status. The key
 // wait has no page here: it ends at once. Input left non-blocking that has
 // nothing yet is waited for, as the page waits for a line; with --memory
@@ -8,7 +8,7 @@
 //   wasm-run.mjs [--memory BYTES] MODULE.wasm
 import fs from "node:fs";
 import tty from "node:tty";
-import { errno, program, run } from "../web/wasi_run.js";
+import { errno, program, run } from "../web/dialogue/wasi_run.js";
 
 const args = process.argv.slice(2);
 let memory_limit;

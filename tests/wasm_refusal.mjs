@@ -1,6 +1,6 @@
 #!/usr/bin/env -S node --no-warnings
 // When the page's WASI layer refuses: the WebAssembly program runs through
-// web/wasi_run.js with each of its imports failing in turn (the first read,
+// web/dialogue/wasi_run.js with each of its imports failing in turn (the first read,
 // the second, ...; the Nth of every kind), and each time its outcome is the
 // one sound outcome for that kind of failure, as the native program's
 // refusal test has it for each system call. Standard output is a screen
@@ -11,7 +11,7 @@
 //
 //   wasm_refusal.mjs MODULE.wasm
 import fs from "node:fs";
-import { errno, program as compile, run as run_program, run_on_bytes } from "../web/wasi_run.js";
+import { errno, program as compile, run as run_program, run_on_bytes } from "../web/dialogue/wasi_run.js";
 import { fail, module_or_skip } from "./web_common.mjs";
 
 const module_file = module_or_skip(process.argv[2]);

@@ -52,7 +52,7 @@ export async function lab_or_skip(module_file) {
         skip(`the lab's module has not been built (cmake --workflow --preset wasm): ${lab_file}`);
     }
     const contract = await import(pathToFileURL(contract_file));
-    const {open_lab} = await import("../web/lab.js");
+    const {open_lab} = await import("../web/lab/lab_module.js");
     return {contract, lab: await open_lab(WebAssembly.compile(fs.readFileSync(lab_file)), contract)};
 }
 

@@ -26,7 +26,7 @@
 //
 //   web_exports.mjs PAGE_FOLDER NATIVE_TYPEA
 import fs from "node:fs";
-import { printable } from "../web/download.js";
+import { printable } from "../web/shared/download.js";
 import {
     arguments_or_skip, chromium_launch_options, chromium_or_skip, fail, fast_check_or_skip, no_faults,
     playwright_driver, serve, state, typed_run, wait_for, wait_for_log, wait_for_state,

@@ -1,5 +1,5 @@
 #!/usr/bin/env -S node --no-warnings
-// The fit's picture's geometry (web/fit_picture.js) under Node, no browser,
+// The fit's picture's geometry (web/lab/fit_picture.js) under Node, no browser,
 // from the lab's own line_fit answers: for arbitrary sets of paired readings
 // (fast-check: 2 to 1000 points, lines with noise, falling and rising,
 // equal y, x near a large offset with a tiny spread, subnormals, values
@@ -18,8 +18,8 @@
 //                                                    200 unless told;
 //                                                    fast-check's seed,
 //                                                    611 unless told)
-import { equation_of, fit_layout, why_no_fit } from "../web/fit_picture.js";
-import { decimals_of, size_for, ulp_of } from "../web/picture.js";
+import { equation_of, fit_layout, why_no_fit } from "../web/lab/fit_picture.js";
+import { decimals_of, size_for, ulp_of } from "../web/lab/picture.js";
 import { fail, fast_check_or_skip, lab_or_skip, non_finite_in } from "./web_common.mjs";
 
 const fc = fast_check_or_skip();

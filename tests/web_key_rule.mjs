@@ -1,11 +1,11 @@
 #!/usr/bin/env -S node --no-warnings
-// The page's key rule (web/key_rule.js) against the key cases it shares with
+// The page's key rule (web/dialogue/key_rule.js) against the key cases it shares with
 // the Windows program's (key_cases.tsv): each case's browser key event ends
 // the page's wait exactly when its Windows record ends typea.exe's.
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { key_ends_wait } from "../web/key_rule.js";
+import { key_ends_wait } from "../web/dialogue/key_rule.js";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const unescape = (field) => field.replace(/\\x([0-9a-fA-F]{2})/g, (_, hex) => String.fromCharCode(parseInt(hex, 16)));

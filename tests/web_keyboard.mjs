@@ -1,10 +1,10 @@
 #!/usr/bin/env -S node --no-warnings
-// What a Chinese keyboard types, as the page reads it (web/keyboard.js):
+// What a Chinese keyboard types, as the page reads it (web/shared/keyboard.js):
 // each typed line of keyboard_cases.tsv maps to what the program gets;
 // nothing else is changed.
 import fs from "node:fs";
 import path from "node:path";
-import { to_half_width } from "../web/keyboard.js";
+import { to_half_width } from "../web/shared/keyboard.js";
 import { fail, here } from "./web_common.mjs";
 
 const cases = fs.readFileSync(path.join(here, "keyboard_cases.tsv"), "utf8").split("\n")

@@ -1,5 +1,5 @@
 #!/usr/bin/env -S node --no-warnings
-// The lab's module through its contract, as the page calls it (web/lab.js):
+// The lab's module through its contract, as the page calls it (web/lab/lab_module.js):
 //   - each answer is built whole on each call: every function called twice
 //     in a row, the second time on its early path (a fault, no limit of
 //     error, u_C zero, too few values), answers exactly as a fresh module

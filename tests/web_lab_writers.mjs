@@ -14,7 +14,7 @@
 //   web_lab_writers.mjs MODULE.wasm [RUNS [SEED]]   (3000 runs unless told;
 //                                                    seed 1059)
 import { fail, fast_check_or_skip, lab_or_skip } from "./web_common.mjs";
-import { named } from "../web/lab.js";
+import { named } from "../web/lab/lab_module.js";
 
 const fc = fast_check_or_skip();
 const {contract, lab} = await lab_or_skip(process.argv[2]);

@@ -1,5 +1,5 @@
 #!/usr/bin/env -S node --no-warnings
-// A line as the page gives it to the program (web/line_split.js): a table of
+// A line as the page gives it to the program (web/dialogue/line_split.js): a table of
 // lines a student types, with what the page makes of them; and, over
 // arbitrary lines, the numbers the page says the program takes are the
 // values the program itself reads from the lines the page gives it, each
@@ -11,9 +11,9 @@
 // characters, the spaces but ASCII's, the default-ignorable code points),
 // and the lab's C++ names the same ones in its faults (symbol_check over
 // every code point).
-import { invisible_in, quoted } from "../web/keyboard.js";
-import { split_line } from "../web/line_split.js";
-import { program as compile, run } from "../web/wasi_run.js";
+import { invisible_in, quoted } from "../web/shared/keyboard.js";
+import { split_line } from "../web/dialogue/line_split.js";
+import { program as compile, run } from "../web/dialogue/wasi_run.js";
 import { fail, fast_check_or_skip, lab_or_skip, module_or_skip } from "./web_common.mjs";
 import fs from "node:fs";
 

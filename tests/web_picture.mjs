@@ -1,6 +1,6 @@
 #!/usr/bin/env -S node --no-warnings
 // The pictures under Node, no browser. The series' picture's geometry
-// (web/picture.js): for
+// (web/lab/picture.js): for
 // arbitrary series of finite doubles (fast-check: equal values, values an
 // ulp apart, subnormals, values near ±1.8e308, mixed signs and zeros, 1 to
 // 10^4 of them) the layout returns, every coordinate is finite, every mark
@@ -13,7 +13,7 @@
 // light scheme (style.css's), each at its contrast; the texts a saved
 // picture holds (printable) over arbitrary strings: only characters XML
 // holds, nothing else lost. The Monte Carlo method's histogram
-// (web/mc_picture.js): its x axis labelled by the lab's decimals, its bars
+// (web/lab/mc_picture.js): its x axis labelled by the lab's decimals, its bars
 // and lines inside the plot, over arbitrary answers; where the two
 // coverage intervals coincide (the same texts, or ends closer than a
 // pixel), the legend says so, and only there.
@@ -23,10 +23,10 @@
 //                                                seed, 936 unless told)
 import fs from "node:fs";
 import path from "node:path";
-import { printable } from "../web/download.js";
-import { coincidence, histogram_layout } from "../web/mc_picture.js";
-import * as picture from "../web/picture.js";
-import { why_no_result } from "../web/results.js";
+import { printable } from "../web/shared/download.js";
+import { coincidence, histogram_layout } from "../web/lab/mc_picture.js";
+import * as picture from "../web/lab/picture.js";
+import { why_no_result } from "../web/lab/results.js";
 import { fail, fast_check_or_skip, here, lab_or_skip, non_finite_in } from "./web_common.mjs";
 
 const fc = fast_check_or_skip();

@@ -1,5 +1,5 @@
 #!/usr/bin/env -S node --no-warnings
-// The report out of the page (web/report.js) under Node, no browser: its
+// The report out of the page (web/lab/report.js) under Node, no browser: its
 // CSV read back by a CSV reader of this test's own (RFC 4180) over reports
 // whose every typed text is arbitrary (fast-check: any string, control
 // characters, unpaired surrogates, = + - @ and their full-width forms in
@@ -13,7 +13,7 @@
 // a unit pasted with U+000B.
 //
 //   web_report.mjs [RUNS [SEED]]   (300 unless told; fast-check's seed, 1059)
-import { as_csv, as_text } from "../web/report.js";
+import { as_csv, as_text } from "../web/lab/report.js";
 import { fail, fast_check_or_skip } from "./web_common.mjs";
 
 const fc = fast_check_or_skip();

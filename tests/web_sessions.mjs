@@ -7,9 +7,9 @@
 // would ask for more. The result lines the page shows and the transcript it
 // downloads must be the Linux program's output for the same input as the
 // page reads it (what a Chinese keyboard types, a full-width digit among the
-// values, mapped to ASCII: web/keyboard.js; a line the page holds back, a
+// values, mapped to ASCII: web/shared/keyboard.js; a line the page holds back, a
 // comma that may be a decimal comma or a part that is no number among
-// several, web/line_split.js: typed, it stays in the field and is cleared,
+// several, web/dialogue/line_split.js: typed, it stays in the field and is cleared,
 // as the student would), byte for byte; the run must end
 // with the picture or the line that says why there is none, and nothing may
 // go wrong in the page.
@@ -17,8 +17,8 @@
 //   web_sessions.mjs PAGE_FOLDER NATIVE_TYPEA [--sessions N] [--seed S]
 // (40 sessions from seed 1 unless told; a longer run: fuzz/web_sessions)
 import fs from "node:fs";
-import { to_half_width } from "../web/keyboard.js";
-import { split_line } from "../web/line_split.js";
+import { to_half_width } from "../web/shared/keyboard.js";
+import { split_line } from "../web/dialogue/line_split.js";
 import {
     arguments_or_skip, chromium_launch_options, chromium_or_skip, fail, gbk, guarded, log_text, native_output,
     no_faults, result_lines, serve, state, wait_for, wait_for_state,

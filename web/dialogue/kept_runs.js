@@ -14,7 +14,7 @@
 // browser, either area or any of its calls): then what cannot be kept is
 // not, the page goes on, and each call says whether it kept what it was
 // given.
-import { open_storage } from "./storage.js";
+import { open_storage } from "../shared/storage.js";
 
 const prefix = "typea.run.";
 const tab_key = "typea.run";

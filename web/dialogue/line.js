@@ -15,7 +15,7 @@
 // not all of it (line_split.js). The page's state is state.js's: the line
 // sets busy, line and key.
 import { key_ends_wait } from "./key_rule.js";
-import { map_field, to_half_width } from "./keyboard.js";
+import { map_field, to_half_width } from "../shared/keyboard.js";
 import { plain_number, split_line } from "./line_split.js";
 
 const encoder = new TextEncoder();

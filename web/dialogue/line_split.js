@@ -18,7 +18,7 @@
 // mark (pasted from a document or a web page) is no space to it, and the
 // page names such a character where it quotes the line (keyboard.js's
 // quoted), so that what it quotes never looks valid.
-import { invisible_in, quoted } from "./keyboard.js";
+import { invisible_in, quoted } from "../shared/keyboard.js";
 
 const value_at = /^[ \t\n\v\f\r]*([+-]?(?:[0-9]+(?:\.[0-9]*)?|\.[0-9]+)(?:[eE][+-]?[0-9]+)?)/;
 const count_at = /^[ \t\n\v\f\r]*([+-]?[0-9]+)/;

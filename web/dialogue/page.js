@@ -22,10 +22,10 @@
 // lab's functions, as the page's panels call them, and the report.
 import { dialogue } from "./dialogue_module.js";
 import * as contract from "typea-contract";
-import { save } from "./download.js";
+import { save } from "../shared/download.js";
 import { offers as offer_list, open as open_kept } from "./kept_runs.js";
 import { create as create_lab_loader } from "./lab_load.js";
-import { lab_failed, lab_slow } from "./lab_said.js";
+import { lab_failed, lab_slow } from "../shared/lab_said.js";
 import { create as create_line } from "./line.js";
 import { number_at } from "./line_split.js";
 import { create as create_log } from "./log.js";

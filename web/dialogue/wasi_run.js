@@ -10,7 +10,7 @@
 // (env.memory: so that a run's memory can be bounded). The run's results it
 // gives as a record in its memory, which read_record reads (record.js).
 
-import { read_record } from "./record.js";
+import { read_record } from "../shared/record.js";
 
 // WASI's numbers that the layer uses.
 export const errno = {success: 0, again: 6, badf: 8, intr: 27, inval: 28, io: 29, isdir: 31, nomem: 48, nospc: 51,

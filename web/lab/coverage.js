@@ -2,7 +2,7 @@
 // indirect measurement's: its select's options, and its lines under a
 // result.
 
-import { named } from "./lab.js";
+import { named } from "./lab_module.js";
 
 // The select's options, their values the lab's names of the coverage
 // factors (its contract): k = 1, the default; k = 2; k = t_0.975(ν_eff),

@@ -16,10 +16,10 @@
 import { copy_line } from "./copy_line.js";
 import { coverage_lines, coverage_options } from "./coverage.js";
 import { create as create_fit_picture } from "./fit_picture.js";
-import { map_field, map_symbol_field, one_symbol, quoted } from "./keyboard.js";
-import { named } from "./lab.js";
-import { lab_for } from "./lab_said.js";
-import { open_storage, tab_id, tab_inputs } from "./storage.js";
+import { map_field, map_symbol_field, one_symbol, quoted } from "../shared/keyboard.js";
+import { named } from "./lab_module.js";
+import { lab_for } from "../shared/lab_said.js";
+import { open_storage, tab_id, tab_inputs } from "../shared/storage.js";
 
 // The inputs, the tab's own (storage.js), with the id of the tab's fit,
 // which names its quantities (fit.ID.b, fit.ID.a: another tab's fit keeps

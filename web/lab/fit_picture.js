@@ -16,7 +16,7 @@
 // axis, which neither overflows near ±1.8e308 nor divides the readings
 // finer than their last places). Readings equal to within their last
 // places (equal y, residuals of a line through every point) are drawn flat.
-import { lab_for } from "./lab_said.js";
+import { lab_for } from "../shared/lab_said.js";
 import { axes_of, button_of, colours, decimals_of, difference, element_in, legend_rows, mapping, on_resize, plot_svg,
          save_buttons, scale_of, size_for, text_width, ulp_of, value_axis, x_ticks_of } from "./picture.js";
 

@@ -8,11 +8,11 @@
 // quantities. The section shows while there is a quantity.
 import { copy_line } from "./copy_line.js";
 import { coverage_lines, coverage_options } from "./coverage.js";
-import { map_field } from "./keyboard.js";
-import { named } from "./lab.js";
-import { lab_for } from "./lab_said.js";
+import { map_field } from "../shared/keyboard.js";
+import { named } from "./lab_module.js";
+import { lab_for } from "../shared/lab_said.js";
 import { create as create_monte_carlo } from "./mc_panel.js";
-import { open_storage, tab_inputs } from "./storage.js";
+import { open_storage, tab_inputs } from "../shared/storage.js";
 
 // The inputs, the tab's own (storage.js).
 const storage_key = "typea.formula";

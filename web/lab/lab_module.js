@@ -4,7 +4,7 @@
 // named arguments, exactly those of its list, and answers with a record
 // that throws when a field it does not have is read (record.js).
 
-import { read_record, write_record } from "./record.js";
+import { read_record, write_record } from "../shared/record.js";
 
 // An instance of the lab's module (a WebAssembly.Module), started: its
 // exports. Its calls to the system are refused: it makes none that matter

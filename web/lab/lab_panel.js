@@ -26,9 +26,9 @@
 // U = 2·u_C, or U = t_0.975(ν_eff)·u_C (JJF 1059.1-2012).
 import { copy_line } from "./copy_line.js";
 import { coverage_lines, coverage_options } from "./coverage.js";
-import { map_field, map_symbol_field, one_symbol, quoted } from "./keyboard.js";
-import { named } from "./lab.js";
-import { lab_for } from "./lab_said.js";
+import { map_field, map_symbol_field, one_symbol, quoted } from "../shared/keyboard.js";
+import { named } from "./lab_module.js";
+import { lab_for } from "../shared/lab_said.js";
 import { why_no_result } from "./results.js";
 
 // panel: the section, with its inputs and its list of lines;

@@ -11,9 +11,9 @@
 // worker (a page opened from its folder), the draw runs in the page.
 // Every number is the program's; the page draws the curve alone.
 import { copy_line } from "./copy_line.js";
-import { map_field } from "./keyboard.js";
+import { map_field } from "../shared/keyboard.js";
 import { draw_histogram } from "./mc_picture.js";
-import { open_storage } from "./storage.js";
+import { open_storage } from "../shared/storage.js";
 
 // The seed shown, the tab's own: a reload of the tab shows it again.
 const seed_key = "typea.mc.seed";

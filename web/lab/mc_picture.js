@@ -9,7 +9,7 @@
 //
 // The geometry (histogram_layout) is computed apart from the drawing, from
 // the answer's plain numbers, so that it can be checked without a browser.
-import { lab_for } from "./lab_said.js";
+import { lab_for } from "../shared/lab_said.js";
 import { axes_of, colours, decimals_of, element_in, legend_rows, on_resize, plot_svg, save_buttons, size_for,
          x_ticks_of } from "./picture.js";
 

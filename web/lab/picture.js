@@ -25,8 +25,8 @@
 // into a report, which is printed. Its texts are printable() (a unit
 // pasted with a control character in it would make an SVG that does not
 // parse, and no PNG); a PNG that cannot be made is said where its button is.
-import { printable, save } from "./download.js";
-import { lab_for } from "./lab_said.js";
+import { printable, save } from "../shared/download.js";
+import { lab_for } from "../shared/lab_said.js";
 import { why_no_result } from "./results.js";
 
 const svg_ns = "http://www.w3.org/2000/svg";

@@ -9,7 +9,7 @@
 // then, so that a change another tab made a moment before is not undone.
 // Where storage refuses a quantity, it is kept for as long as the page
 // lives.
-import { open_storage } from "./storage.js";
+import { open_storage } from "../shared/storage.js";
 
 const storage_key = "typea.quantities";
 

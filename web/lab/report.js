@@ -10,7 +10,7 @@
 // written as typed, but for the characters no file should hold
 // (download.js's printable); and in the CSV a cell that a spreadsheet would
 // take for a formula (=HYPERLINK(…) as a unit) is written as text.
-import { printable, save } from "./download.js";
+import { printable, save } from "../shared/download.js";
 
 const spans = (root, selector) => Array.from(root.querySelectorAll(`${selector} li > span`), (s) => s.textContent);
 
