@@ -29,6 +29,12 @@ namespace {
 char* argument_room = nullptr;
 std::uint32_t argument_room_size = 0;
 
+// The coverage factor's fields of an answer (TYPEA_COVERAGE), from c, in
+// an answer's designated initialiser.
+#define TYPEA_COVERAGE_FROM(c)                                                                        \
+    .k = (c).k_text.view(), .freedom = (c).freedom_text.view(), .expanded = (c).expanded_text.view(), \
+    .clause = (c).clause.view(), .expanded_overflows = (c).overflows
+
 // A result kept on the heap from the first call that asks for it (as a
 // static it would be its zeros in the module's bytes, which the page
 // carries): null while no memory can be had for it.
@@ -73,7 +79,6 @@ const lab_result_answer* lab_result_call(const lab_result_arguments& a) {
         a.limit.data == nullptr ? limit_reading::not_a_number : read_limit(view(a.limit), limit);
     kept = lab_result_of(a.mean, a.u_a, reading == limit_reading::number ? &limit : nullptr, a.round_up.set != 0,
                          chosen(a.k, coverage_values), static_cast<int>(a.count));
-    const coverage_result& c = kept.coverage;
     answer = lab_result_answer::of({.reading = choice_of(reading, limit_reading_values),
                                     .limit = kept.limit_text.view(),
                                     .u_a = kept.u_a_text.view(),
@@ -85,11 +90,7 @@ const lab_result_answer* lab_result_call(const lab_result_arguments& a) {
                                     .u_c_overflows = kept.u_c_overflows,
                                     .measured_once = kept.measured_once,
                                     .u_c_value = kept.u_c,
-                                    .k = c.k_text.view(),
-                                    .freedom = c.freedom_text.view(),
-                                    .expanded = c.expanded_text.view(),
-                                    .clause = c.clause.view(),
-                                    .expanded_overflows = c.overflows});
+                                    TYPEA_COVERAGE_FROM(kept.coverage)});
     return &answer;
 }
 
@@ -180,7 +181,6 @@ const indirect_answer* indirect_call(const indirect_arguments& a) {
                                                 .y_part = row.y_part_text.view(),
                                                 .b_part = row.b_part_text.view()});
     }
-    const coverage_result& c = r.coverage;
     answer = indirect_answer::of({.fault = r.fault.view(),
                                   .name = r.name.view(),
                                   .value = r.value,
@@ -194,11 +194,7 @@ const indirect_answer* indirect_call(const indirect_arguments& a) {
                                   .u_c_zero = r.u_c_zero,
                                   .freedom_undefined = r.freedom_undefined,
                                   .covariance_cancels = r.covariance_cancels,
-                                  .k = c.k_text.view(),
-                                  .freedom = c.freedom_text.view(),
-                                  .expanded = c.expanded_text.view(),
-                                  .clause = c.clause.view(),
-                                  .expanded_overflows = c.overflows});
+                                  TYPEA_COVERAGE_FROM(r.coverage)});
     return &answer;
 }
 
@@ -216,7 +212,6 @@ const line_fit_answer* line_fit_call(const line_fit_arguments& a) {
     }
     const auto n = static_cast<std::uint32_t>(f.n);
     const auto k = static_cast<std::uint32_t>(f.differences ? f.k : 0);
-    const coverage_result& b = f.b_coverage;
     const coverage_result& slope = f.slope_coverage;
     answer = line_fit_answer::of({.fault = f.fault.view(),
                                   .n = f.n,
@@ -244,11 +239,7 @@ const line_fit_answer* line_fit_call(const line_fit_arguments& a) {
                                   .a_expression = f.a_expression.view(),
                                   .b_expression = f.b_expression.view(),
                                   .a_expanded = f.a_coverage.expanded_text.view(),
-                                  .k = b.k_text.view(),
-                                  .freedom = b.freedom_text.view(),
-                                  .expanded = b.expanded_text.view(),
-                                  .clause = b.clause.view(),
-                                  .expanded_overflows = b.overflows,
+                                  TYPEA_COVERAGE_FROM(f.b_coverage),
                                   .differences = f.differences,
                                   .differences_why = f.differences_why.view(),
                                   .diff_k = k,
