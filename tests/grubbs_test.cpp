@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "evaluation.h"
@@ -58,41 +59,79 @@ grubbs_result test_of(const std::vector<double>& values) {
     return r;
 }
 
+// Textbook examples and the edges, each with what it must give (index 0 or
+// a null text: not checked).
 TEST(Grubbs, TextbookExamples) {
-    // Six readings, 0.91 the suspect: G = 1.890 > 1.822, an outlier.
-    grubbs_result r = test_of({0.82, 0.78, 0.80, 0.91, 0.79, 0.76});
-    EXPECT_TRUE(r.applies);
-    EXPECT_TRUE(r.outlier);
-    EXPECT_EQ(r.index, 4);
-    EXPECT_EQ(r.g_text.view(), "1.890");
-    EXPECT_EQ(r.g_crit_text.view(), "1.822");
-    EXPECT_EQ(r.value_text.view(), "0.910000");
-    // Without it: G = 1.342 < 1.671, none.
-    r = test_of({0.82, 0.78, 0.80, 0.79, 0.76});
-    EXPECT_FALSE(r.outlier);
-    EXPECT_EQ(r.g_text.view(), "1.342");
-    EXPECT_EQ(r.g_crit_text.view(), "1.671");
-    // Ten determinations, 5.39 the suspect: G = 2.114 < 2.176.
-    r = test_of({4.41, 4.49, 4.50, 4.51, 4.61, 4.75, 4.81, 4.95, 5.01, 5.39});
-    EXPECT_FALSE(r.outlier);
-    EXPECT_EQ(r.index, 10);
-    EXPECT_EQ(r.g_text.view(), "2.114");
-    // Eight air temperatures, 22.32 the farthest: G = 1.827 < 2.032.
-    r = test_of({22.42, 22.39, 22.32, 22.43, 22.40, 22.41, 22.38, 22.35});
-    EXPECT_FALSE(r.outlier);
-    EXPECT_EQ(r.index, 3);
-    EXPECT_EQ(r.g_text.view(), "1.827");
-    EXPECT_EQ(r.g_crit_text.view(), "2.032");
-    // Equal readings: none stands out; under three values, no test.
-    r = test_of({12.3, 12.3, 12.3, 12.3});
-    EXPECT_TRUE(r.applies);
-    EXPECT_FALSE(r.outlier);
-    EXPECT_FALSE(test_of({1.0, 2.0}).applies);
-    // Values near ±1.8e308, whose deviations' squares leave the double
-    // range: G from the deviations halved (mpmath: 1.4308).
-    r = test_of({1.547693134862316e+308, -1e+308, -1.7976931348623157e+308, 0.0, 0.0});
-    EXPECT_EQ(r.g_text.view(), "1.431");
-    EXPECT_FALSE(r.outlier);
+    const struct {
+        const char* what;
+        std::vector<double> values;
+        bool applies;
+        bool outlier;
+        std::int32_t index;
+        const char* g;
+        const char* g_crit;
+        const char* value;
+    } cases[] = {
+        {"six readings, 0.91 the suspect: G = 1.890 > 1.822, an outlier",
+         {0.82, 0.78, 0.80, 0.91, 0.79, 0.76},
+         true,
+         true,
+         4,
+         "1.890",
+         "1.822",
+         "0.910000"},
+        {"without it: G = 1.342 < 1.671, none",
+         {0.82, 0.78, 0.80, 0.79, 0.76},
+         true,
+         false,
+         0,
+         "1.342",
+         "1.671",
+         nullptr},
+        {"ten determinations, 5.39 the suspect: G = 2.114 < 2.176",
+         {4.41, 4.49, 4.50, 4.51, 4.61, 4.75, 4.81, 4.95, 5.01, 5.39},
+         true,
+         false,
+         10,
+         "2.114",
+         "2.176",
+         nullptr},
+        {"eight air temperatures, 22.32 the farthest: G = 1.827 < 2.032",
+         {22.42, 22.39, 22.32, 22.43, 22.40, 22.41, 22.38, 22.35},
+         true,
+         false,
+         3,
+         "1.827",
+         "2.032",
+         nullptr},
+        {"equal readings: none stands out", {12.3, 12.3, 12.3, 12.3}, true, false, 0, nullptr, nullptr, nullptr},
+        {"under three values: no test", {1.0, 2.0}, false, false, 0, nullptr, nullptr, nullptr},
+        // (Their deviations' squares leave the double range: G from the
+        // deviations halved, mpmath: 1.4308.)
+        {"values near ±1.8e308",
+         {1.547693134862316e+308, -1e+308, -1.7976931348623157e+308, 0.0, 0.0},
+         true,
+         false,
+         0,
+         "1.431",
+         nullptr,
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const grubbs_result r = test_of(c.values);
+        EXPECT_EQ(r.applies, c.applies);
+        EXPECT_EQ(r.outlier, c.outlier);
+        if (c.index != 0) {
+            EXPECT_EQ(r.index, c.index);
+        }
+        for (const auto& [text, want] :
+             {std::pair{&r.g_text, c.g}, std::pair{&r.g_crit_text, c.g_crit}, std::pair{&r.value_text, c.value}}) {
+            if (want != nullptr) {
+                EXPECT_EQ(text->view(), want);
+            }
+        }
+    }
 }
 
 // A series whose last value puts G a hair above or below G_crit (the

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@
 #include "indirect_cases.h"
 #include "line_fit.h"
 #include "monte_carlo.h"
+#include "thermometer.h"
 
 namespace {
 
@@ -297,10 +299,7 @@ TEST(IndirectMeasurement, CharactersThatLookAlike) {
 // undefined for correlated inputs.
 TEST(IndirectMeasurement, CorrelatedInputs) {
     static line_fit fit;
-    fit_line(
-        "21.521 -0.171\n22.012 -0.169\n22.512 -0.166\n23.003 -0.159\n23.507 -0.164\n23.999 -0.165\n"
-        "24.513 -0.156\n25.002 -0.157\n25.503 -0.159\n26.010 -0.161\n26.511 -0.160\n",
-        "", false, coverage::standard, fit);
+    fit_line(thermometer_pairs(), "", false, coverage::standard, fit);
     ASSERT_EQ(fit.fault.view(), "");
     quantity q[] = {{"a", fit.a, fit.u_a, fit.freedom, 1, fit.cov_ab},
                     {"b", fit.b, fit.u_b, fit.freedom, 0, fit.cov_ab}};
@@ -387,4 +386,37 @@ TEST(IndirectMeasurement, AFitFarFromZero) {
     quantities_of(given, 2, q);
     r = indirect_of("y0 = a + b*3000000.045", q, 2, false, coverage::standard);
     EXPECT_GT(std::fabs(r.u_c - exact_u(3000000.045)), 0.01 * exact_u(3000000.045));
+}
+
+// A pair whose covariance is the product of their u's, typed to its
+// decimals (0.0047 = 0.01 × 0.47): cov/(u_a·u_b) is 1.0000000000000002 in
+// doubles, and their correlation ±1, no more; u_C is then u_a + u_b or
+// |u_a − u_b|, as by hand, and never not-a-number.
+TEST(IndirectMeasurement, ACorrelationOfOneBeyondOneByRounding) {
+    ASSERT_GT(0.0047 / 0.01 / 0.47, 1.0);  // (the rounding this is about)
+    EXPECT_EQ(correlation_of(0.0047, 0.01, 0.47), 1.0);
+    EXPECT_EQ(correlation_of(-0.0047, 0.01, 0.47), -1.0);
+    const struct {
+        const char* formula;
+        double covariance;
+        const char* u_c;
+        const char* share;  // the covariance's term's share of u_C²
+    } cases[] = {
+        {"a + b", 0.0047, "0.48", "4.08"},
+        {"a - b", 0.0047, "0.4600", "-4.44"},
+        {"a + b", -0.0047, "0.4600", "-4.44"},
+        {"a - b", -0.0047, "0.48", "4.08"},
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    static indirect_result r;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.formula) + (c.covariance > 0.0 ? ", ρ = 1" : ", ρ = −1"));
+        const quantity q[] = {{"a", 1.0, 0.01, inf, 1, c.covariance}, {"b", 2.0, 0.47, inf, 0, c.covariance}};
+        r = indirect_of(c.formula, q, 2, false, coverage::standard);
+        ASSERT_EQ(r.fault.view(), "");
+        EXPECT_TRUE(std::isfinite(r.u_c));
+        EXPECT_EQ(r.u_c_text.view(), c.u_c);
+        ASSERT_EQ(r.covariance_rows, 1);
+        EXPECT_EQ(r.covariance[0].share_text.view(), c.share);
+    }
 }

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "thermometer.h"
+
 namespace {
 
 std::string repeated(std::string_view text, int times) {
@@ -24,9 +26,7 @@ line_fit& fit_of(std::string_view text, std::string_view y_limit = "") {
 }
 
 // GUM H.3: the thermometer's corrections b against t − 20 °C.
-constexpr char thermometer[] =
-    "1.521 -0.171\n2.012 -0.169\n2.512 -0.166\n3.003 -0.159\n3.507 -0.164\n3.999 -0.165\n"
-    "4.513 -0.156\n5.002 -0.157\n5.503 -0.159\n6.010 -0.161\n6.511 -0.160\n";
+const std::string thermometer = thermometer_pairs(20);
 
 // NIST StRD's Norris data.
 constexpr char norris[] =
@@ -58,7 +58,7 @@ TEST(LineFit, WorkedFits) {
     // (sd 0.000429796848199937), s = 0.884796396144373, and x̄ = 419.17778,
     // so cov = −x̄·u(b)² = −7.7433e-5.
     const worked table[] = {
-        {"GUM H.3", thermometer, "-0.171204", "0.00218270", "0.7366", "0.003498", "0.002878", "0.0006679",
+        {"GUM H.3", thermometer.c_str(), "-0.171204", "0.00218270", "0.7366", "0.003498", "0.002878", "0.0006679",
          "-0.000001788", "a = (-0.1712 ± 0.0029)", "b = (0.0022 ± 0.0007)"},
         {"Norris: r to six decimals", norris, "-0.262323", "1.00212", "0.999997", "0.8848", "0.2328", "0.0004298",
          "-0.00007743", "a = (-0.26 ± 0.23)", "b = (1.0021 ± 0.0004)"},
@@ -195,12 +195,19 @@ TEST(LineFit, SuccessiveDifferences) {
         {"on the line, Δ 0.1", "1 3\n2 5\n3 7\n4 9\n", "0.1", "", 2, "4", "0", "0.08165", "0.08165", "2", "0.04082",
          "b = (2.00 ± 0.04)"},
         {"on the line, no Δ", "1 3\n2 5\n3 7\n4 9\n", "", "", 2, "4", "0", "", "0", "2", "0", "b = 2"},
-        {"an odd count", thermometer, "0.05", "点数为奇数：逐差法要有偶数个点。", 0, "", "", "", "", "", "", ""},
+        {"an odd count", thermometer.c_str(), "0.05", "点数为奇数：逐差法要有偶数个点。", 0, "", "", "", "", "", "",
+         ""},
         {"three points", "1 2\n2 4.1\n3 6\n", "", "逐差法要有至少 4 个点（偶数个）。", 0, "", "", "", "", "", "", ""},
         {"unequal spacing", norris, "", "x 不是等间距的：不用逐差法。", 0, "", "", "", "", "", "", ""},
         // (0.01 apart near 10^6: equal to within what the decimals lose when read.)
         {"x near 10^6, 0.01 apart", "1000000.00 10.5\n1000000.01 11.5\n1000000.02 12.5\n1000000.03 13.5\n", "", "", 2,
          "2", "0", "", "0", "100.000", "0", "b = 100.000"},
+        // (Equal to within 10⁻⁹ of the spacing: the last x 1.2·10⁻⁹ off
+        // puts a step 0.8·10⁻⁹ of it from the spacing, 1.8·10⁻⁹ off 1.2·10⁻⁹.)
+        {"x a step 0.8e-9 unequal: equal", "1 3\n2 5\n3 7\n4.0000000012 9\n", "", "", 2, "4", "0", "", "0", "2.00000",
+         "0", "b = 2.00000"},
+        {"x a step 1.2e-9 unequal: not", "1 3\n2 5\n3 7\n4.0000000018 9\n", "", "x 不是等间距的：不用逐差法。", 0, "",
+         "", "", "", "", "", ""},
     };
     for (const worked& w : table) {
         SCOPED_TRACE(w.what);

@@ -10,16 +10,15 @@
 //   end
 // each answered with one line: M and the bits of y, u and the intervals'
 // ends, in hexadecimal, as the lab's module computes them (by the same
-// rules, monte_carlo_report.h), and the verdict on the GUM's result. With room for every draw the adaptive
-// procedure may make (10^7): the module makes a run that is not stable in
-// its first room of 2 × 10^6 again from the same seed in room for them all,
-// and must give the same.
+// entry, run_monte_carlo in monte_carlo_report.h, in room that it grows as
+// the module's: a run not done in its first room of 2 × 10^6 goes on in
+// room for 10^7), and the verdict on the GUM's result.
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,6 +30,11 @@ namespace {
 
 constexpr const char* verdict_names[] = {"validated", "not_validated", "not_yet", "none"};
 
+// Room for count values from the C library's heap.
+double* resized(double* values, std::int64_t count) {
+    return static_cast<double*>(std::realloc(values, static_cast<std::size_t>(count) * sizeof(double)));
+}
+
 std::uint64_t bits_of(double v) {
     std::uint64_t b = 0;
     std::memcpy(&b, &v, sizeof b);
@@ -40,8 +44,8 @@ std::uint64_t bits_of(double v) {
 }  // namespace
 
 int main() {
-    // (Untouched until drawn into: a run that stops early costs no more.)
-    static const auto values = std::make_unique_for_overwrite<double[]>(most_trials);
+    // (Kept from case to case, as the module keeps it from call to call.)
+    monte_carlo_room room{.resize = resized};
     std::string line, formula;
     std::uint64_t seed = 0;
     std::int64_t least = 0;
@@ -88,9 +92,7 @@ int main() {
                 given[k].limit = limits[k];
             }
             static monte_carlo_report report;
-            monte_carlo_options options;
-            options.least = least;
-            report_monte_carlo(formula, given.data(), count, seed, values.get(), most_trials, report, options);
+            run_monte_carlo(formula, given.data(), count, seed, {.least = least}, room, report);
             if (report.fault.size > 0) {
                 std::printf("fault\n");
                 continue;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "line_fit.h"
 #include "monte_carlo_report.h"
 #include "reading.h"
+#include "thermometer.h"
 
 namespace {
 
@@ -118,10 +120,7 @@ TEST(MonteCarlo, ReadingsAsStudentsT) {
 // times that without it.
 TEST(MonteCarlo, AFittedLinesPair) {
     static line_fit fit;
-    fit_line(
-        "21.521 -0.171\n22.012 -0.169\n22.512 -0.166\n23.003 -0.159\n23.507 -0.164\n23.999 -0.165\n"
-        "24.513 -0.156\n25.002 -0.157\n25.503 -0.159\n26.010 -0.161\n26.511 -0.160\n",
-        "", false, coverage::standard, fit);
+    fit_line(thermometer_pairs(), "", false, coverage::standard, fit);
     const double rho = fit.cov_ab / fit.u_a / fit.u_b;
     const std::vector<draw_input> pair = {{draw_kind::paired, fit.a, fit.u_a, fit.freedom, 0.0, 1, rho},
                                           {draw_kind::paired, fit.b, fit.u_b, fit.freedom, 0.0, 0, rho}};
@@ -345,4 +344,171 @@ TEST(MonteCarlo, ValidatedAndSettled) {
     const monte_carlo_report& r = report_of("a + b + c + d", normals);
     EXPECT_EQ(r.verdict_given, verdict::validated);
     EXPECT_LT(r.run.trials, most_trials);
+}
+
+// A fitted pair whose covariance is the product of their u's, typed to its
+// decimals (0.0047 = 0.01 × 0.47): cov/(u_a·u_b) is 1.0000000000000002 in
+// doubles, which would leave √(1 − ρ²) not-a-number in every draw; drawn
+// with ρ = ±1, y = a ± b has u = u_a + u_b or |u_a − u_b| (ν = 10⁶: all but
+// normal).
+TEST(MonteCarlo, ACorrelationOfOneBeyondOneByRounding) {
+    ASSERT_GT(0.0047 / 0.01 / 0.47, 1.0);  // (the rounding this is about)
+    const double nan = std::nan("");
+    const struct {
+        const char* formula;
+        double covariance;
+        double u;
+    } cases[] = {{"a + b", 0.0047, 0.48}, {"a + b", -0.0047, 0.46}, {"a - b", 0.0047, 0.46}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.formula) + (c.covariance > 0.0 ? ", ρ = 1" : ", ρ = −1"));
+        const monte_carlo_report& r =
+            report_of(c.formula, {{"a", 1.0, 0.01, 0.01, 1e6 + 2, 1e6, "b", c.covariance, "", nan, nan},
+                                  {"b", 2.0, 0.47, 0.47, 1e6 + 2, 1e6, "a", c.covariance, "", nan, nan}});
+        ASSERT_EQ(r.fault.view(), "");
+        EXPECT_EQ(r.run.undefined, 0);
+        EXPECT_NEAR(r.run.u, c.u, 0.01 * c.u);
+        EXPECT_EQ(r.u_text.view(), c.u > 0.47 ? "0.48" : "0.46");
+    }
+}
+
+// The histogram: equal bins from the values' 0.1 % point to their 99.9 %
+// point, every value between them (both ends too) in one of them, held to
+// the distribution's own: y = x², x rectangular on [0, 2], has P(y ≤ v) =
+// √v/2, so a bin [v₁, v₂) holds about M·(√v₂ − √v₁)/2 of the values.
+TEST(MonteCarlo, TheHistogramsBins) {
+    static std::vector<double> values(most_trials);
+    const std::vector<draw_input> inputs = {{draw_kind::once, 1.0, 0.0, 0.0, 1.0}};
+    monte_carlo_result r;
+    monte_carlo_options options;
+    options.least = 1'000'000;
+    monte_carlo(program_of("x^2", {"x"}), inputs.data(), 1, 5, values.data(), most_trials, r, options);
+    ASSERT_TRUE(r.finished);
+    const double m = static_cast<double>(r.trials);
+    const double cdf_low = std::sqrt(r.histogram_low) / 2.0;
+    const double cdf_high = std::sqrt(r.histogram_high) / 2.0;
+    EXPECT_NEAR(cdf_low, 0.001, 0.0002);
+    EXPECT_NEAR(cdf_high, 0.999, 0.0002);
+    // (The values are left sorted: those from the low end to the high.)
+    const double* first = values.data();
+    const double* last = values.data() + r.trials;
+    const auto between =
+        std::upper_bound(first, last, r.histogram_high) - std::lower_bound(first, last, r.histogram_low);
+    double total = 0.0;
+    const double width = (r.histogram_high - r.histogram_low) / histogram_bins;
+    for (int k = 0; k < histogram_bins; ++k) {
+        total += r.histogram[k];
+        const double from = r.histogram_low + k * width;
+        const double expected = m * (std::sqrt(from + width) - std::sqrt(from)) / 2.0;
+        EXPECT_NEAR(r.histogram[k], expected, 5.0 * std::sqrt(expected) + 2.0) << "bin " << k;
+    }
+    EXPECT_EQ(total, static_cast<double>(between));
+}
+
+// A fitted line's slope or intercept kept without its partner: a t with
+// the fit's own ν = n − 2 (not the n − 1 of n readings), scaled by its u;
+// y = b then has u(y) = √(ν/(ν − 2))·u(b).
+TEST(MonteCarlo, AFittedSlopeKeptAlone) {
+    static line_fit fit;
+    fit_line(thermometer_pairs(), "", false, coverage::standard, fit);
+    given_quantity pair[2];
+    fitted_pair(fit, "a", "b", pair);
+    for (given_quantity alone : pair) {
+        SCOPED_TRACE(alone.symbol);
+        alone.partner = "";
+        quantity q[1];
+        quantities_of(&alone, 1, q);
+        draw_input in[1];
+        draw_inputs_of(&alone, q, 1, in);
+        EXPECT_EQ(in[0].kind, draw_kind::readings);
+        EXPECT_EQ(in[0].freedom, 9.0);
+        EXPECT_EQ(in[0].scale, alone.u);
+        EXPECT_EQ(in[0].half_width, 0.0);
+    }
+    given_quantity slope = pair[1];
+    slope.partner = "";
+    const monte_carlo_report& r = report_of("b", {slope});
+    ASSERT_EQ(r.fault.view(), "");
+    ASSERT_EQ(r.inputs, 1);
+    EXPECT_EQ(r.input[0].freedom_text.view(), "9");
+    const double want = std::sqrt(9.0 / 7.0) * fit.u_b;
+    EXPECT_NEAR(r.run.u, want, 0.02 * want);
+}
+
+// The room for a run's values, as the page's module gives it
+// (run_monte_carlo): the first room refused, the smaller one given, a run
+// that fills it goes on in room for every draw, with the same results as
+// one run with all the room, whole or in pieces (then its finish in
+// scratch room of its own); with no more room to be had, the results from
+// the draws made; with none at all, the fault said.
+std::int64_t refused_room = 0;  // (resized's: a count it refuses)
+std::int64_t most_room = 0;     // (and the most it gives)
+
+double* resized(double* values, std::int64_t count) {
+    if (count == refused_room || count > most_room) {
+        return nullptr;
+    }
+    return static_cast<double*>(std::realloc(values, static_cast<std::size_t>(count) * sizeof(double)));
+}
+
+TEST(MonteCarlo, ARunThatOutgrowsItsRoom) {
+    const std::vector<given_quantity> given = {readings_of("d", {20.01, 20.03, 19.99, 20.02, 20.00})};
+    const std::int64_t least = smaller_first_room + 30 * trials_in_a_block;  // (beyond the smaller room)
+    static std::vector<double> values(most_trials);
+    static monte_carlo_report whole;
+    monte_carlo_options options;
+    options.least = least;
+    report_monte_carlo("y = 2*d", given.data(), 1, 7, values.data(), most_trials, whole, options);
+    ASSERT_EQ(whole.fault.view(), "");
+    ASSERT_GE(whole.run.trials, least);
+    static monte_carlo_report grown;
+    const auto run_in = [&](monte_carlo_room& room, std::int64_t blocks) {
+        monte_carlo_request request{.least = least, .blocks = blocks};
+        int calls = 0;
+        do {
+            run_monte_carlo("y = 2*d", given.data(), 1, 7, request, room, grown);
+            request.resume = true;
+            ++calls;
+        } while (grown.fault.size == 0 && !grown.run.finished);
+        return calls;
+    };
+    for (const std::int64_t blocks : {0, 9}) {
+        SCOPED_TRACE(blocks);
+        refused_room = first_room;
+        most_room = most_trials;
+        monte_carlo_room room{.resize = resized};
+        const int calls = run_in(room, blocks);
+        EXPECT_EQ(room.count, most_trials);
+        EXPECT_EQ(room.scratch_count, blocks > 0 ? most_trials : 0);
+        EXPECT_EQ(calls > 1, blocks > 0);
+        ASSERT_EQ(grown.fault.view(), "");
+        EXPECT_EQ(grown.run.trials, whole.run.trials);
+        for (const auto field :
+             {&monte_carlo_result::y, &monte_carlo_result::u, &monte_carlo_result::low, &monte_carlo_result::high,
+              &monte_carlo_result::shortest_low, &monte_carlo_result::shortest_high}) {
+            EXPECT_EQ(grown.run.*field, whole.run.*field);
+        }
+        EXPECT_TRUE(std::equal(std::begin(grown.histogram), std::end(grown.histogram), std::begin(whole.histogram)));
+        EXPECT_EQ(grown.y_text.view(), whole.y_text.view());
+        EXPECT_EQ(grown.low_text.view(), whole.low_text.view());
+        EXPECT_EQ(grown.verdict_given, whole.verdict_given);
+        std::free(room.values);
+        std::free(room.scratch);
+    }
+    // No more room than the smaller first: the results from its draws.
+    refused_room = first_room;
+    most_room = smaller_first_room;
+    monte_carlo_room smaller{.resize = resized};
+    run_in(smaller, 0);
+    EXPECT_EQ(grown.fault.view(), "");
+    EXPECT_TRUE(grown.run.finished);
+    EXPECT_EQ(grown.run.trials, smaller_first_room);
+    EXPECT_NE(grown.y_text.view(), "");
+    std::free(smaller.values);
+    // No room at all.
+    most_room = 0;
+    monte_carlo_room none{.resize = resized};
+    run_in(none, 0);
+    EXPECT_EQ(grown.fault.view(), no_room_for_values);
+    EXPECT_FALSE(grown.run.finished);
+    EXPECT_EQ(grown.run.trials, 0);
 }

@@ -139,6 +139,12 @@ decimal whole_times_ten_to(std::int64_t m, int power) {
     return d;
 }
 
+void add_number(lab_text& text, long long n) {
+    char digits[24];
+    const char* const end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    text.add({digits, static_cast<std::size_t>(end - digits)});
+}
+
 void add_times_ten_to(lab_text& text, int n) {
     static constexpr std::string_view superscript[] = {"⁰", "¹", "²", "³", "⁴", "⁵", "⁶", "⁷", "⁸", "⁹"};
     char digits[12];
@@ -170,10 +176,8 @@ void add_exponent_form(lab_text& text, const decimal& d) {
         text.add({d.digits + 1, static_cast<std::size_t>(count - 1)});
     }
     const int exponent = lead_place(d);
-    char digits[12];
-    const char* const end = std::to_chars(digits, digits + sizeof digits, exponent < 0 ? -exponent : exponent).ptr;
     text.add(exponent < 0 ? "e-" : "e+");
-    text.add({digits, static_cast<std::size_t>(end - digits)});
+    add_number(text, exponent < 0 ? -exponent : exponent);
 }
 
 namespace {

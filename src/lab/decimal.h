@@ -65,6 +65,9 @@ decimal round_significant(const decimal& d, int n, rounding how);
 // as many as its last digit needs.
 void add_plain(lab_text& text, const decimal& d, int scale);
 
+// n in decimal digits: "12", "-3".
+void add_number(lab_text& text, long long n);
+
 // " × 10ⁿ" with the exponent in superscript digits.
 void add_times_ten_to(lab_text& text, int n);
 

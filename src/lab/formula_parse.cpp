@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <numbers>
@@ -108,13 +107,6 @@ bool constant_of(std::string_view name, double& value) {
 }
 
 }  // namespace
-
-// "第 k 个字符" and what follows, into a sentence.
-void add_number(lab_text& text, int k) {
-    char digits[12];
-    const char* const end = std::to_chars(digits, digits + sizeof digits, k).ptr;
-    text.add({digits, static_cast<std::size_t>(end - digits)});
-}
 
 void add_place(lab_text& text, int at) {
     text.add("公式第 ");

@@ -49,8 +49,7 @@ struct program {
 // or false with the first fault found in fault (which is empty before).
 bool parse_formula(std::string_view formula, const quantity* quantities, int count, program& p, lab_text& fault);
 
-// k in decimal digits; "公式第 k 个字符", for what goes wrong at character k.
-void add_number(lab_text& text, int k);
+// "公式第 k 个字符", for what goes wrong at character k.
 void add_place(lab_text& text, int at);
 
 // A value and its derivative with respect to one quantity (the one the run

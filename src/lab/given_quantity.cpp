@@ -40,20 +40,19 @@ int quantities_of(const given_quantity* given, int count, quantity* out) {
 }
 
 void draw_inputs_of(const given_quantity* given, const quantity* quantities, int count, draw_input* out) {
-    double u_a[most_quantities];
-    double readings[most_quantities];
+    double scale[most_quantities];
+    double freedom[most_quantities];
     double limits[most_quantities];
     for (int k = 0; k < count; ++k) {
-        u_a[k] = given[k].u_a;
-        readings[k] = given[k].count;
-        if (!std::isnan(given[k].freedom) && quantities[k].partner < 0) {
-            // A fitted line's slope or intercept kept alone: a t with its
-            // own ν (n − 2), scaled by its u.
-            u_a[k] = given[k].u;
-            readings[k] = given[k].freedom + 1.0;
-        }
+        const given_quantity& g = given[k];
+        // A fitted line's slope or intercept kept alone: a t with the fit's
+        // own ν (n − 2), scaled by its u; readings: a t of n − 1 degrees,
+        // scaled by their Type A part.
+        const bool fitted_alone = !std::isnan(g.freedom) && quantities[k].partner < 0;
+        scale[k] = fitted_alone ? g.u : g.u_a;
+        freedom[k] = fitted_alone ? g.freedom : g.count - 1.0;
         double limit = 0.0;
-        limits[k] = read_limit(given[k].limit, limit) == limit_reading::number ? limit : 0.0;
+        limits[k] = read_limit(g.limit, limit) == limit_reading::number ? limit : 0.0;
     }
-    inputs_of(quantities, u_a, readings, limits, count, out);
+    inputs_of(quantities, scale, freedom, limits, count, out);
 }

@@ -139,18 +139,6 @@ bool read_pair(std::string_view line, double& x, double& y) {
     return true;
 }
 
-void add_number(lab_text& text, long long n) {
-    char digits[24];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n > 0);
-    while (count > 0) {
-        text.add(std::string_view(&digits[--count], 1));
-    }
-}
-
 // r to four decimals, or more where four would round it to ±1 and it is not.
 void add_correlation(lab_text& text, double r) {
     for (int decimals = 4;; ++decimals) {

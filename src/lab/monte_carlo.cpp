@@ -366,7 +366,7 @@ void finish(double* values, double* scratch, monte_carlo_result& r) {
 
 }  // namespace
 
-void inputs_of(const quantity* quantities, const double* u_a, const double* readings, const double* limit, int count,
+void inputs_of(const quantity* quantities, const double* scale, const double* freedom, const double* limit, int count,
                draw_input* out) {
     for (int k = 0; k < count; ++k) {
         const quantity& q = quantities[k];
@@ -384,13 +384,13 @@ void inputs_of(const quantity* quantities, const double* u_a, const double* read
                 in.centre = q.fit_x_mean;
                 in.u_centre = q.fit_u_y_mean;
             }
-        } else if (std::isnan(u_a[k]) || readings[k] < 2.0) {
+        } else if (std::isnan(scale[k]) || freedom[k] < 1.0) {
             in.kind = draw_kind::once;
             in.half_width = limit[k];
         } else {
             in.kind = draw_kind::readings;
-            in.scale = u_a[k];
-            in.freedom = readings[k] - 1.0;
+            in.scale = scale[k];
+            in.freedom = freedom[k];
             in.half_width = limit[k];
         }
     }

@@ -153,12 +153,13 @@ void monte_carlo(const program& p, const draw_input* inputs, int count, std::uin
                  std::int64_t room, monte_carlo_result& r, const monte_carlo_options& options = {});
 
 // The distributions of quantities as indirect measurement has them (their
-// means, u and ν_eff, partners and covariances), with each one's Type A
-// part u_a (not-a-number: measured once), count of readings and limit of
-// error (0: none): a fitted line's pair paired, a quantity with readings
-// the t of its readings with its limit's rectangular, one measured once its
+// means, u and ν_eff, partners and covariances), with each one's t: its
+// scale (s/√n of readings; not-a-number: measured once) and its degrees of
+// freedom (n − 1 of n readings; below 1: none, measured once), and its
+// limit of error (0: none): a fitted line's pair paired, a quantity with a
+// t that t with its limit's rectangular, one measured once its
 // rectangular; into out (count of them).
-void inputs_of(const quantity* quantities, const double* u_a, const double* readings, const double* limit, int count,
+void inputs_of(const quantity* quantities, const double* scale, const double* freedom, const double* limit, int count,
                draw_input* out);
 
 // The numerical tolerance of a standard uncertainty u (above zero) to two

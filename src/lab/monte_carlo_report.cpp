@@ -172,3 +172,59 @@ void report_monte_carlo(std::string_view formula, const given_quantity* given, i
         out.compared_to_gum = compared::wider;
     }
 }
+
+namespace {
+
+// A run in pieces' scratch room, as large as its values' (null: none, or
+// not in pieces).
+double* scratch_for(monte_carlo_room& room, int blocks) {
+    if (blocks > 0 && room.scratch_count < room.count) {
+        double* more = room.resize(room.scratch, room.count);
+        if (more != nullptr) {
+            room.scratch = more;
+            room.scratch_count = room.count;
+        }
+    }
+    return blocks > 0 && room.scratch_count >= room.count ? room.scratch : nullptr;
+}
+
+}  // namespace
+
+void run_monte_carlo(std::string_view formula, const given_quantity* given, int count, std::uint64_t seed,
+                     const monte_carlo_request& request, monte_carlo_room& room, monte_carlo_report& out) {
+    for (const std::int64_t asked : {first_room, smaller_first_room}) {
+        if (room.values == nullptr) {
+            room.values = room.resize(nullptr, asked);
+            room.count = room.values != nullptr ? asked : 0;
+        }
+    }
+    if (room.values == nullptr) {
+        out.fault.size = 0;
+        out.fault.add(no_room_for_values);
+        out.run = monte_carlo_result{};
+        return;
+    }
+    monte_carlo_options options;
+    options.least = request.least;
+    options.after_block = request.after_block;
+    options.resume = request.resume;
+    options.blocks = static_cast<int>(std::clamp<std::int64_t>(request.blocks, 0, most_trials / trials_in_a_block));
+    options.scratch = scratch_for(room, options.blocks);
+    report_monte_carlo(formula, given, count, seed, room.values, room.count, out, options);
+    if (out.run.finished || !out.run.room_full) {
+        return;
+    }
+    // The room full before the end: room for all of the adaptive
+    // procedure's draws, and on with them; or, where none can be had, the
+    // results from those made.
+    double* more = room.resize(room.values, most_trials);
+    options.resume = true;
+    if (more != nullptr) {
+        room.values = more;
+        room.count = most_trials;
+    } else {
+        options.finish = true;
+    }
+    options.scratch = scratch_for(room, options.blocks);
+    report_monte_carlo(formula, given, count, seed, room.values, room.count, out, options);
+}

@@ -71,3 +71,48 @@ struct monte_carlo_report {
 // the stack).
 void report_monte_carlo(std::string_view formula, const given_quantity* given, int count, std::uint64_t seed,
                         double* values, std::int64_t room, monte_carlo_report& out, monte_carlo_options options = {});
+
+// The room for a run's values, which its caller keeps from call to call (a
+// run in pieces goes on in it) and run_monte_carlo grows as the run needs:
+// values (count of them) and, for a run in pieces, scratch (scratch_count).
+// resize(p, n): room for n values in place of p's (p null: none yet), the
+// values there kept, or null where no memory can be had (p then as it
+// was); the page's module gives its heap, a native program its own.
+struct monte_carlo_room {
+    double* (*resize)(double* values, std::int64_t count) = nullptr;
+    double* values = nullptr;
+    std::int64_t count = 0;
+    double* scratch = nullptr;
+    std::int64_t scratch_count = 0;
+};
+
+// The first room a run is given: 2 × 10⁶ values (16 MB), or 10⁶ where that
+// cannot be had; a run that fills it before the end goes on in room for
+// all of the adaptive procedure's draws, most_trials (80 MB, asked for only
+// then).
+inline constexpr std::int64_t first_room = 200 * trials_in_a_block;
+inline constexpr std::int64_t smaller_first_room = 100 * trials_in_a_block;
+
+// What is said where a run can have no room for its values.
+inline constexpr std::string_view no_room_for_values = "内存不足，无法用蒙特卡洛法计算。";
+
+// How the page asks a run to go: at least `least` draws; at most `blocks`
+// blocks of them in this call (0, or less: no limit), then paused; resume:
+// go on from the last call's pause; after_block(trials), when given, told
+// of each block done.
+struct monte_carlo_request {
+    std::int64_t least = 0;
+    std::int64_t blocks = 0;
+    bool resume = false;
+    void (*after_block)(std::int64_t trials) = nullptr;
+};
+
+// The Monte Carlo method as the page runs it, report_monte_carlo's in the
+// room given: the first room where it has none; the room full before the
+// end, room for most_trials values and on with the same draws (the same
+// results as one run with all the room), or, where none can be had, the
+// results from those made; a run in pieces finished in pieces too, in
+// scratch room as large as its values' (or whole, where none can be had).
+// Without room for the values, out says so (no_room_for_values).
+void run_monte_carlo(std::string_view formula, const given_quantity* given, int count, std::uint64_t seed,
+                     const monte_carlo_request& request, monte_carlo_room& room, monte_carlo_report& out);

@@ -166,18 +166,21 @@ using page_quantity_records = page_records;
 // half-width (empty: none).
 #define TYPEA_DRAWN(field) \
     field(symbol, text) field(kind, draw_kind) field(freedom, text) field(scale, text) field(half_width, text)
-#define TYPEA_MONTE_CARLO_ANSWER(field)                                                                                \
-    field(fault, text) field(finished, flag) field(trials, whole) field(undefined_draws, whole) field(stable, flag)    \
-        field(u_defined, flag) field(undefined_symbol, text) field(name, text) field(y, number) field(u, number)       \
-            field(low, number) field(high, number) field(shortest_low, number) field(shortest_high, number)            \
-                field(y_text, text) field(u_text, text) field(low_text, text) field(high_text, text)                   \
-                    field(shortest_low_text, text) field(shortest_high_text, text) field(digits_from_interval, flag)   \
-                        field(gum_y, number) field(gum_u, number) field(gum_expanded, number) field(gum_k, text)       \
-                            field(gum_low_text, text) field(gum_high_text, text) field(d_low, text)                    \
-                                field(d_high, text) field(tolerance, text) field(verdict, verdict)                     \
-                                    field(compared, compared) field(rectangular_dominates, flag) field(drawn, records) \
-                                        field(histogram, doubles) field(histogram_low, number)                         \
-                                            field(histogram_high, number)
+// (Its progress, all that a run in pieces answers until it is done, or one
+// with a fault; then its results.)
+#define TYPEA_MONTE_CARLO_PROGRESS(field) field(fault, text) field(finished, flag) field(trials, whole)
+#define TYPEA_MONTE_CARLO_RESULTS(field)                                                                              \
+    field(undefined_draws, whole) field(stable, flag) field(u_defined, flag) field(undefined_symbol, text)            \
+        field(name, text) field(y, number) field(u, number) field(low, number) field(high, number)                    \
+            field(shortest_low, number) field(shortest_high, number) field(y_text, text) field(u_text, text)          \
+                field(low_text, text) field(high_text, text) field(shortest_low_text, text)                           \
+                    field(shortest_high_text, text) field(digits_from_interval, flag) field(gum_y, number)            \
+                        field(gum_u, number) field(gum_expanded, number) field(gum_k, text) field(gum_low_text, text) \
+                            field(gum_high_text, text) field(d_low, text) field(d_high, text) field(tolerance, text)  \
+                                field(verdict, verdict) field(compared, compared) field(rectangular_dominates, flag)  \
+                                    field(drawn, records) field(histogram, doubles) field(histogram_low, number)      \
+                                        field(histogram_high, number)
+#define TYPEA_MONTE_CARLO_ANSWER(field) TYPEA_MONTE_CARLO_PROGRESS(field) TYPEA_MONTE_CARLO_RESULTS(field)
 
 // The functions, function(name, arguments, answer) each.
 // clang-format off

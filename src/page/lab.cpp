@@ -4,7 +4,6 @@
 // into the room typea_argument_room made, and answers with a record built
 // whole, afresh, from that call's result: nothing of an earlier call is
 // left in it. An answer is valid until the next call of its function.
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <new>
@@ -30,15 +29,11 @@ namespace {
 char* argument_room = nullptr;
 std::uint32_t argument_room_size = 0;
 
-// The coverage factor's fields of an answer.
-template <typename record>
-void set_coverage(record& answer, const coverage_result& c) {
-    answer.k = c.k_text.view();
-    answer.freedom = c.freedom_text.view();
-    answer.expanded = c.expanded_text.view();
-    answer.clause = c.clause.view();
-    answer.expanded_overflows = c.overflows;
-}
+// The coverage factor's fields of an answer (TYPEA_COVERAGE), from c, in
+// an answer's designated initialiser.
+#define TYPEA_COVERAGE_FROM(c)                                                                        \
+    .k = (c).k_text.view(), .freedom = (c).freedom_text.view(), .expanded = (c).expanded_text.view(), \
+    .clause = (c).clause.view(), .expanded_overflows = (c).overflows
 
 // A result kept on the heap from the first call that asks for it (as a
 // static it would be its zeros in the module's bytes, which the page
@@ -52,6 +47,21 @@ result* kept_on_heap(result*& kept) {
         }
     }
     return kept;
+}
+
+// An answer with a fault alone (nothing else is made where something is
+// wrong): why.
+template <typename record>
+const record* fault_alone(record& answer, std::string_view why) {
+    answer = {};
+    answer.fault = why;
+    return &answer;
+}
+
+// The first count of rows, as a field of records.
+template <typename record>
+page_records records_of(const record* rows, int count) {
+    return {rows, static_cast<std::uint32_t>(count)};
 }
 
 // Whether the arguments' record is the one this module takes (the page's
@@ -69,19 +79,18 @@ const lab_result_answer* lab_result_call(const lab_result_arguments& a) {
         a.limit.data == nullptr ? limit_reading::not_a_number : read_limit(view(a.limit), limit);
     kept = lab_result_of(a.mean, a.u_a, reading == limit_reading::number ? &limit : nullptr, a.round_up.set != 0,
                          chosen(a.k, coverage_values), static_cast<int>(a.count));
-    answer = {};
-    answer.reading = choice_of(reading, limit_reading_values);
-    answer.limit = kept.limit_text.view();
-    answer.u_a = kept.u_a_text.view();
-    answer.u_b = kept.u_b_text.view();
-    answer.u_c = kept.u_c_text.view();
-    answer.relative = kept.relative_text.view();
-    answer.expression = kept.expression.view();
-    answer.u_c_zero = kept.u_c_zero;
-    answer.u_c_overflows = kept.u_c_overflows;
-    answer.measured_once = kept.measured_once;
-    answer.u_c_value = kept.u_c;
-    set_coverage(answer, kept.coverage);
+    answer = lab_result_answer::of({.reading = choice_of(reading, limit_reading_values),
+                                    .limit = kept.limit_text.view(),
+                                    .u_a = kept.u_a_text.view(),
+                                    .u_b = kept.u_b_text.view(),
+                                    .u_c = kept.u_c_text.view(),
+                                    .relative = kept.relative_text.view(),
+                                    .expression = kept.expression.view(),
+                                    .u_c_zero = kept.u_c_zero,
+                                    .u_c_overflows = kept.u_c_overflows,
+                                    .measured_once = kept.measured_once,
+                                    .u_c_value = kept.u_c,
+                                    TYPEA_COVERAGE_FROM(kept.coverage)});
     return &answer;
 }
 
@@ -89,13 +98,12 @@ const grubbs_answer* grubbs_call(const grubbs_arguments& a) {
     static grubbs_result kept;
     static grubbs_answer answer;
     kept = grubbs_of(a.values.data, static_cast<std::int32_t>(a.values.count), a.mean);
-    answer = {};
-    answer.applies = kept.applies;
-    answer.outlier = kept.outlier;
-    answer.index = kept.index;
-    answer.g = kept.g_text.view();
-    answer.g_crit = kept.g_crit_text.view();
-    answer.value = kept.value_text.view();
+    answer = grubbs_answer::of({.applies = kept.applies,
+                                .outlier = kept.outlier,
+                                .index = kept.index,
+                                .g = kept.g_text.view(),
+                                .g_crit = kept.g_crit_text.view(),
+                                .value = kept.value_text.view()});
     return &answer;
 }
 
@@ -103,8 +111,7 @@ const symbol_check_answer* symbol_check_call(const symbol_check_arguments& a) {
     static lab_text kept;
     static symbol_check_answer answer;
     kept = check_symbol(view(a.symbol));
-    answer = {};
-    answer.why = kept.view();
+    answer = symbol_check_answer::of({.why = kept.view()});
     return &answer;
 }
 
@@ -133,10 +140,8 @@ const indirect_answer* indirect_call(const indirect_arguments& a) {
     static covariance_record covariances[most_quantities / 2];
     static fixed_text<64> firsts[most_quantities / 2];
     static fixed_text<64> seconds[most_quantities / 2];
-    answer = {};
     if (kept_on_heap(kept) == nullptr) {
-        answer.fault = std::string_view("内存不足，无法计算。");
-        return &answer;
+        return fault_alone(answer, "内存不足，无法计算。");
     }
     const int count = quantities_of(a.quantities, given, quantities);
     *kept = a.formula.data == nullptr
@@ -146,52 +151,50 @@ const indirect_answer* indirect_call(const indirect_arguments& a) {
         kept->fault.add("公式太长。");
     }
     const indirect_result& r = *kept;
-    answer.fault = r.fault.view();
-    answer.name = r.name.view();
-    answer.value = r.value;
-    answer.value_text = r.value_text.view();
     for (int k = 0; k < r.rows; ++k) {
         const budget_row& row = r.row[k];
-        budget[k] = {};
         symbols[k] = {};
         symbols[k].add(quantities[row.quantity].symbol);
-        budget[k].symbol = symbols[k].view();
-        budget[k].c = row.c;
-        budget[k].c_text = row.c_text.view();
-        budget[k].u = row.u_text.view();
-        budget[k].contribution = row.contribution_text.view();
-        budget[k].square = row.square_text.view();
-        budget[k].share = row.share_text.view();
+        budget[k] = budget_record::of({.symbol = symbols[k].view(),
+                                       .c = row.c,
+                                       .c_text = row.c_text.view(),
+                                       .u = row.u_text.view(),
+                                       .contribution = row.contribution_text.view(),
+                                       .square = row.square_text.view(),
+                                       .share = row.share_text.view()});
     }
-    answer.rows = {budget, static_cast<std::uint32_t>(r.rows)};
     for (int k = 0; k < r.covariance_rows; ++k) {
         const covariance_row& row = r.covariance[k];
-        covariances[k] = {};
         firsts[k] = {};
         firsts[k].add(quantities[row.first].symbol);
         seconds[k] = {};
         seconds[k].add(quantities[row.second].symbol);
-        covariances[k].first = firsts[k].view();
-        covariances[k].second = seconds[k].view();
-        covariances[k].c_text = row.c_text.view();
-        covariances[k].cov = row.cov_text.view();
-        covariances[k].term = row.term_text.view();
-        covariances[k].share = row.share_text.view();
-        covariances[k].intercept = row.intercept == row.first    ? covariances[k].first
-                                   : row.intercept == row.second ? covariances[k].second
-                                                                 : page_text{};
-        covariances[k].y_part = row.y_part_text.view();
-        covariances[k].b_part = row.b_part_text.view();
+        covariances[k] = covariance_record::of({.first = firsts[k].view(),
+                                                .second = seconds[k].view(),
+                                                .c_text = row.c_text.view(),
+                                                .cov = row.cov_text.view(),
+                                                .term = row.term_text.view(),
+                                                .share = row.share_text.view(),
+                                                .intercept = row.intercept == row.first    ? firsts[k].view()
+                                                             : row.intercept == row.second ? seconds[k].view()
+                                                                                           : std::string_view(),
+                                                .y_part = row.y_part_text.view(),
+                                                .b_part = row.b_part_text.view()});
     }
-    answer.covariances = {covariances, static_cast<std::uint32_t>(r.covariance_rows)};
-    answer.freedom_undefined = r.freedom_undefined;
-    answer.covariance_cancels = r.covariance_cancels;
-    answer.u_c = r.u_c;
-    answer.u_c_text = r.u_c_text.view();
-    answer.relative = r.relative_text.view();
-    answer.expression = r.expression.view();
-    answer.u_c_zero = r.u_c_zero;
-    set_coverage(answer, r.coverage);
+    answer = indirect_answer::of({.fault = r.fault.view(),
+                                  .name = r.name.view(),
+                                  .value = r.value,
+                                  .value_text = r.value_text.view(),
+                                  .rows = records_of(budget, r.rows),
+                                  .covariances = records_of(covariances, r.covariance_rows),
+                                  .u_c = r.u_c,
+                                  .u_c_text = r.u_c_text.view(),
+                                  .relative = r.relative_text.view(),
+                                  .expression = r.expression.view(),
+                                  .u_c_zero = r.u_c_zero,
+                                  .freedom_undefined = r.freedom_undefined,
+                                  .covariance_cancels = r.covariance_cancels,
+                                  TYPEA_COVERAGE_FROM(r.coverage)});
     return &answer;
 }
 
@@ -199,69 +202,79 @@ const line_fit_answer* line_fit_call(const line_fit_arguments& a) {
     // (From the heap when first asked for, as indirect's result is.)
     static line_fit* kept = nullptr;
     static line_fit_answer answer;
-    answer = {};
     if (kept_on_heap(kept) == nullptr) {
-        answer.fault = std::string_view("内存不足，无法计算。");
-        return &answer;
+        return fault_alone(answer, "内存不足，无法计算。");
     }
     line_fit& f = *kept;
     fit_line(view(a.data), view(a.y_limit), a.round_up.set != 0, chosen(a.k, coverage_values), f);
-    answer.fault = f.fault.view();
-    answer.y_limit_reading = choice_of(f.y_limit_reading, limit_reading_values);
     if (f.fault.size > 0) {
-        return &answer;
+        return fault_alone(answer, f.fault.view());
     }
-    const auto count = static_cast<std::uint32_t>(f.n);
-    answer.n = f.n;
-    answer.x = {f.x, count};
-    answer.y = {f.y, count};
-    answer.residuals = {f.residual, count};
-    answer.a = f.a;
-    answer.b = f.b;
-    answer.r = f.r;
-    answer.s = f.s;
-    answer.u_a_value = f.u_a;
-    answer.u_b_value = f.u_b;
-    answer.cov_value = f.cov_ab;
-    answer.nu = f.freedom;
-    answer.x_mean = f.x_mean;
-    answer.u_y_mean = f.u_y_mean;
-    answer.perfect = f.perfect;
-    answer.a_text = f.a_text.view();
-    answer.b_text = f.b_text.view();
-    answer.r_text = f.r_text.view();
-    answer.s_text = f.s_text.view();
-    answer.u_a = f.u_a_text.view();
-    answer.u_b = f.u_b_text.view();
-    answer.cov = f.cov_text.view();
-    answer.a_expression = f.a_expression.view();
-    answer.b_expression = f.b_expression.view();
-    answer.a_expanded = f.a_coverage.expanded_text.view();
-    set_coverage(answer, f.b_coverage);
-    answer.differences = f.differences;
-    answer.differences_why = f.differences_why.view();
-    if (f.differences) {
-        answer.diff_k = f.k;
-        answer.deltas = {f.deltas, static_cast<std::uint32_t>(f.k)};
-        answer.spacing = f.spacing_text.view();
-        answer.delta_mean = f.delta_mean_text.view();
-        answer.u_delta_a = f.u_delta_a_text.view();
-        answer.u_delta_b = f.u_delta_b_text.view();
-        answer.u_delta = f.u_delta_text.view();
-        answer.slope = f.slope_text.view();
-        answer.u_slope = f.u_slope_text.view();
-        answer.slope_expression = f.slope_expression.view();
-        answer.slope_k = f.slope_coverage.k_text.view();
-        answer.slope_freedom = f.slope_coverage.freedom_text.view();
-        answer.slope_expanded = f.slope_coverage.expanded_text.view();
-        answer.slope_clause = f.slope_coverage.clause.view();
-    }
+    const auto n = static_cast<std::uint32_t>(f.n);
+    const auto k = static_cast<std::uint32_t>(f.differences ? f.k : 0);
+    const coverage_result& slope = f.slope_coverage;
+    answer = line_fit_answer::of({.fault = f.fault.view(),
+                                  .n = f.n,
+                                  .x = page_doubles{f.x, n},
+                                  .y = page_doubles{f.y, n},
+                                  .residuals = page_doubles{f.residual, n},
+                                  .a = f.a,
+                                  .b = f.b,
+                                  .r = f.r,
+                                  .s = f.s,
+                                  .u_a_value = f.u_a,
+                                  .u_b_value = f.u_b,
+                                  .cov_value = f.cov_ab,
+                                  .nu = f.freedom,
+                                  .x_mean = f.x_mean,
+                                  .u_y_mean = f.u_y_mean,
+                                  .perfect = f.perfect,
+                                  .a_text = f.a_text.view(),
+                                  .b_text = f.b_text.view(),
+                                  .r_text = f.r_text.view(),
+                                  .s_text = f.s_text.view(),
+                                  .u_a = f.u_a_text.view(),
+                                  .u_b = f.u_b_text.view(),
+                                  .cov = f.cov_text.view(),
+                                  .a_expression = f.a_expression.view(),
+                                  .b_expression = f.b_expression.view(),
+                                  .a_expanded = f.a_coverage.expanded_text.view(),
+                                  TYPEA_COVERAGE_FROM(f.b_coverage),
+                                  .differences = f.differences,
+                                  .differences_why = f.differences_why.view(),
+                                  .diff_k = k,
+                                  .deltas = page_doubles{f.deltas, k},
+                                  .spacing = f.spacing_text.view(),
+                                  .delta_mean = f.delta_mean_text.view(),
+                                  .u_delta_a = f.u_delta_a_text.view(),
+                                  .u_delta_b = f.u_delta_b_text.view(),
+                                  .u_delta = f.u_delta_text.view(),
+                                  .slope = f.slope_text.view(),
+                                  .u_slope = f.u_slope_text.view(),
+                                  .slope_expression = f.slope_expression.view(),
+                                  .slope_k = slope.k_text.view(),
+                                  .slope_freedom = slope.freedom_text.view(),
+                                  .slope_expanded = slope.expanded_text.view(),
+                                  .slope_clause = slope.clause.view(),
+                                  .y_limit_reading = choice_of(f.y_limit_reading, limit_reading_values)});
     return &answer;
 }
 
 // Each block of draws done, told to the page (its worker shows the count).
 extern "C" [[clang::import_module("typea"), clang::import_name("progress")]] void typea_progress(double trials);
 void block_done(std::int64_t trials) { typea_progress(static_cast<double>(trials)); }
+
+// A double's room for the values of a Monte Carlo run, from the module's
+// heap.
+double* resized(double* values, std::int64_t count) {
+    return static_cast<double*>(sys.realloc(values, static_cast<std::size_t>(count) * sizeof(double)));
+}
+
+// (The answer's progress, and once a run is done, its results.)
+TYPEA_PART(monte_carlo_progress, TYPEA_MONTE_CARLO_PROGRESS);
+TYPEA_PART(monte_carlo_results, TYPEA_MONTE_CARLO_RESULTS);
+static_assert(sizeof(monte_carlo_progress) + sizeof(monte_carlo_results) == sizeof(monte_carlo_answer::all),
+              "the progress and the results are the whole answer");
 
 const monte_carlo_answer* monte_carlo_call(const monte_carlo_arguments& a) {
     static monte_carlo_answer answer;
@@ -270,113 +283,67 @@ const monte_carlo_answer* monte_carlo_call(const monte_carlo_arguments& a) {
     static monte_carlo_report* report = nullptr;
     static drawn_record drawn[most_quantities];
     static fixed_text<64> drawn_symbols[most_quantities];  // (the answer's own: the arguments' room is any call's)
-    static double* values = nullptr;   // (kept from the first call: 16 MB, or 80 MB once a run needed it)
-    static double* scratch = nullptr;  // (for a run in pieces: as many again, asked for only then)
-    static std::int64_t room = 0;
-    static std::int64_t scratch_room = 0;
+    static monte_carlo_room room{.resize = resized};       // (kept from call to call)
     answer = {};
-    if (values == nullptr) {
-        for (const std::int64_t asked : {200 * trials_in_a_block, 100 * trials_in_a_block}) {
-            values = static_cast<double*>(sys.malloc(static_cast<std::size_t>(asked) * sizeof(double)));
-            if (values != nullptr) {
-                room = asked;
-                break;
-            }
-        }
-    }
-    if (values == nullptr || kept_on_heap(report) == nullptr) {
-        answer.fault = std::string_view("内存不足，无法用蒙特卡洛法计算。");
+    if (kept_on_heap(report) == nullptr) {
+        monte_carlo_progress{.fault = no_room_for_values, .finished = false, .trials = 0}.into(answer);
         return &answer;
     }
     const int count = quantities_of(a.quantities, given, quantities);
-    const auto seed = static_cast<std::uint64_t>(a.seed);
     monte_carlo_report& r = *report;
-    monte_carlo_options options;
-    options.least = a.least;
-    options.after_block = block_done;
-    options.resume = a.resume.set != 0;
-    options.blocks = static_cast<int>(std::clamp<std::int64_t>(a.blocks, 0, most_trials / trials_in_a_block));
-    // A run in pieces finishes in pieces too, in room of its own (or whole,
-    // where none can be had).
-    const auto scratch_for = [&] {
-        if (options.blocks > 0 && scratch_room < room) {
-            auto* more = static_cast<double*>(sys.realloc(scratch, static_cast<std::size_t>(room) * sizeof(double)));
-            if (more != nullptr) {
-                scratch = more;
-                scratch_room = room;
-            }
-        }
-        return options.blocks > 0 && scratch_room >= room ? scratch : nullptr;
-    };
-    options.scratch = scratch_for();
-    report_monte_carlo(view(a.formula), given, count, seed, values, room, r, options);
-    // The room full before the end: room for all of the adaptive
-    // procedure's draws (80 MB, asked for only now), and on with them; or,
-    // where none can be had, the results from those made.
-    if (!r.run.finished && r.run.room_full) {
-        auto* more = static_cast<double*>(sys.realloc(values, static_cast<std::size_t>(most_trials) * sizeof(double)));
-        options.resume = true;
-        if (more != nullptr) {
-            values = more;
-            room = most_trials;
-        } else {
-            options.finish = true;
-        }
-        options.scratch = scratch_for();
-        report_monte_carlo(view(a.formula), given, count, seed, values, room, r, options);
-    }
-    answer.fault = r.fault.view();
-    answer.finished = r.run.finished;
-    answer.trials = r.run.trials;
+    run_monte_carlo(view(a.formula), given, count, static_cast<std::uint64_t>(a.seed),
+                    {.least = a.least, .blocks = a.blocks, .resume = a.resume.set != 0, .after_block = block_done},
+                    room, r);
+    monte_carlo_progress{.fault = r.fault.view(), .finished = r.run.finished, .trials = r.run.trials}.into(answer);
     if (r.fault.size > 0 || !r.run.finished) {
         return &answer;
     }
-    const monte_carlo_result& run = r.run;
-    answer.undefined_draws = run.undefined;
-    answer.stable = run.stable;
-    answer.u_defined = run.u_defined;
-    answer.undefined_symbol = r.undefined_symbol.view();
-    answer.name = r.name.view();
-    answer.y = run.y;
-    answer.u = run.u;
-    answer.low = run.low;
-    answer.high = run.high;
-    answer.shortest_low = run.shortest_low;
-    answer.shortest_high = run.shortest_high;
-    answer.y_text = r.y_text.view();
-    answer.u_text = r.u_text.view();
-    answer.low_text = r.low_text.view();
-    answer.high_text = r.high_text.view();
-    answer.shortest_low_text = r.shortest_low_text.view();
-    answer.shortest_high_text = r.shortest_high_text.view();
-    answer.digits_from_interval = r.digits_from_interval;
-    answer.gum_y = r.gum_y;
-    answer.gum_u = r.gum_u;
-    answer.gum_expanded = r.gum_expanded;
-    answer.gum_k = r.gum_k_text.view();
-    answer.gum_low_text = r.gum_low_text.view();
-    answer.gum_high_text = r.gum_high_text.view();
-    answer.d_low = r.d_low_text.view();
-    answer.d_high = r.d_high_text.view();
-    answer.tolerance = r.tolerance_text.view();
-    answer.verdict = choice_of(r.verdict_given, verdict_values);
-    answer.compared = choice_of(r.compared_to_gum, compared_values);
-    answer.rectangular_dominates = r.rectangular_dominates;
     for (int k = 0; k < r.inputs; ++k) {
         const drawn_input& d = r.input[k];
-        drawn[k] = {};
         drawn_symbols[k] = {};
         drawn_symbols[k].add(given[d.quantity].symbol);
-        drawn[k].symbol = drawn_symbols[k].view();
-        drawn[k].kind = choice_of(d.kind, draw_kind_values);
-        drawn[k].freedom = d.freedom_text.view();
-        drawn[k].scale = d.scale_text.view();
-        drawn[k].half_width = d.half_width_text.view();
+        drawn[k] = drawn_record::of({.symbol = drawn_symbols[k].view(),
+                                     .kind = choice_of(d.kind, draw_kind_values),
+                                     .freedom = d.freedom_text.view(),
+                                     .scale = d.scale_text.view(),
+                                     .half_width = d.half_width_text.view()});
     }
-    answer.drawn = {drawn, static_cast<std::uint32_t>(r.inputs)};
-    answer.histogram = {r.histogram, histogram_bins};
-    answer.histogram_low = r.histogram_low;
-    answer.histogram_high = r.histogram_high;
+    const monte_carlo_result& run = r.run;
+    monte_carlo_results{.undefined_draws = run.undefined,
+                        .stable = run.stable,
+                        .u_defined = run.u_defined,
+                        .undefined_symbol = r.undefined_symbol.view(),
+                        .name = r.name.view(),
+                        .y = run.y,
+                        .u = run.u,
+                        .low = run.low,
+                        .high = run.high,
+                        .shortest_low = run.shortest_low,
+                        .shortest_high = run.shortest_high,
+                        .y_text = r.y_text.view(),
+                        .u_text = r.u_text.view(),
+                        .low_text = r.low_text.view(),
+                        .high_text = r.high_text.view(),
+                        .shortest_low_text = r.shortest_low_text.view(),
+                        .shortest_high_text = r.shortest_high_text.view(),
+                        .digits_from_interval = r.digits_from_interval,
+                        .gum_y = r.gum_y,
+                        .gum_u = r.gum_u,
+                        .gum_expanded = r.gum_expanded,
+                        .gum_k = r.gum_k_text.view(),
+                        .gum_low_text = r.gum_low_text.view(),
+                        .gum_high_text = r.gum_high_text.view(),
+                        .d_low = r.d_low_text.view(),
+                        .d_high = r.d_high_text.view(),
+                        .tolerance = r.tolerance_text.view(),
+                        .verdict = choice_of(r.verdict_given, verdict_values),
+                        .compared = choice_of(r.compared_to_gum, compared_values),
+                        .rectangular_dominates = r.rectangular_dominates,
+                        .drawn = records_of(drawn, r.inputs),
+                        .histogram = page_doubles{r.histogram, histogram_bins},
+                        .histogram_low = r.histogram_low,
+                        .histogram_high = r.histogram_high}
+        .into(answer);
     return &answer;
 }
 
@@ -389,9 +356,7 @@ const decimal_labels_answer* labels_of(const decimal& d) {
     add_plain(plain, d, 0);
     exponent = {};
     add_exponent_form(exponent, d);
-    answer = {};
-    answer.plain = plain.view();
-    answer.exponent = exponent.view();
+    answer = decimal_labels_answer::of({.plain = plain.view(), .exponent = exponent.view()});
     return &answer;
 }
 
@@ -403,9 +368,7 @@ const shortest_labels_answer* shortest_labels_call(const shortest_labels_argumen
     static_assert(sizeof(shortest_labels_answer) == sizeof(decimal_labels_answer));
     static shortest_labels_answer answer;
     const decimal_labels_answer* labels = labels_of(shortest(a.v));
-    answer = {};
-    answer.plain = labels->plain;
-    answer.exponent = labels->exponent;
+    answer = shortest_labels_answer::of({.plain = labels->plain, .exponent = labels->exponent});
     return &answer;
 }
 

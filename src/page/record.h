@@ -20,9 +20,11 @@
 //   TYPEA_RECORD(example_record, TYPEA_EXAMPLE)
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 struct page_text {
     const char* data = nullptr;
@@ -63,17 +65,53 @@ static_assert(sizeof(page_text) == 8 && sizeof(page_flag) == 8 && sizeof(page_do
                   sizeof(page_choice) == 8,
               "a record's slots are 8 bytes (the page reads them so): build for wasm32");
 
+// A slot's value that must be given: it has no default, so that an
+// aggregate of them built with a field left out does not compile.
+template <typename slot>
+struct required {
+    slot value;
+
+    template <typename from>
+    requires std::constructible_from<slot, from>
+    constexpr required(from&& given) : value(std::forward<from>(given)) {}
+};
+
 #define TYPEA_RECORD_SLOT(name, kind) page_##kind name;
 #define TYPEA_RECORD_NAME(name, kind) " " #name ":" #kind
 #define TYPEA_RECORD_ONE(name, kind) +1
+#define TYPEA_RECORD_REQUIRED(name, kind) required<page_##kind> name;
+#define TYPEA_RECORD_WRITE(name, kind) record.name = name.value;
+
+// Some of a record's fields, list(field) of them, every one of which must be
+// given (by name, in the list's order: the build fails where one is left
+// out): written into any record that has them by into().
+#define TYPEA_PART(type, list)                \
+    struct type {                             \
+        list(TYPEA_RECORD_REQUIRED)           \
+                                              \
+            template <typename target>        \
+            void into(target& record) const { \
+            list(TYPEA_RECORD_WRITE)          \
+        }                                     \
+    };                                        \
+    static_assert(sizeof(type) == 8 * (0 list(TYPEA_RECORD_ONE)), "a part has no padding")
 
 // The record type `type` with the fields that list(field) names (its list of
 // fields past the space in front), constant-initialized: an instance of
-// the module that never runs has it too.
+// the module that never runs has it too. type::of({.name = …, …}) is one
+// built whole: every field given (type::all), or the build fails, so that
+// a field added to a list cannot be left unwritten.
 #define TYPEA_RECORD(type, list)                                          \
     struct type {                                                         \
         page_text fields = std::string_view(&list(TYPEA_RECORD_NAME)[1]); \
         list(TYPEA_RECORD_SLOT)                                           \
+                                                                          \
+            TYPEA_PART(all, list);                                        \
+        static type of(const all& given) {                                \
+            type record;                                                  \
+            given.into(record);                                           \
+            return record;                                                \
+        }                                                                 \
     };                                                                    \
     static_assert(sizeof(type) == 8 * (1 list(TYPEA_RECORD_ONE)), "a record has no padding")
 
