@@ -15,7 +15,7 @@
 #include "evaluation.h"
 #include "far_line.h"
 #include "formula.h"
-#include "formula_program.h"
+#include "formula_code.h"
 #include "given_quantity.h"
 #include "indirect_cases.h"
 #include "line_fit.h"
@@ -166,9 +166,9 @@ TEST(IndirectMeasurement, FreedomTruncatedOnce) {
     const double r_values[] = {27.7, 27.9, 27.8, 27.7, 27.8};
     const auto angle = [](const char* symbol, const double* values) {
         const double mean = mean_of(5, values);
-        const double u_a = type_a_uncertainty(5, values, mean);
-        const double u = std::sqrt(u_a * u_a + 0.1 / std::sqrt(3.0) * (0.1 / std::sqrt(3.0)));
-        return quantity{symbol, mean, u, freedom_of_measured(u, u_a, 5)};
+        const double u_type_a = type_a_uncertainty(5, values, mean);
+        const double u = std::sqrt(u_type_a * u_type_a + 0.1 / std::sqrt(3.0) * (0.1 / std::sqrt(3.0)));
+        return quantity{symbol, mean, u, freedom_of_measured(u, u_type_a, 5)};
     };
     const quantity q[] = {angle("i", i_values), angle("r", r_values)};
     EXPECT_NEAR(q[0].freedom, 20.83, 0.01);
@@ -233,7 +233,7 @@ TEST(IndirectMeasurement, PolesInEveryRun) {
                  {"a/cos(θ°)", 90.0, zero},
                  {"a/sin(θ°)", -180.0, zero},
                  {"a/tan(θ°)", 540.0, zero}};
-    static program p;
+    static formula_code p;
     static std::vector<double> values(trials_in_a_block);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.formula);
@@ -334,10 +334,10 @@ TEST(IndirectMeasurement, CorrelatedInputs) {
 TEST(IndirectMeasurement, FreedomThatIsWholeExactly) {
     const double values[] = {2.5000, 2.5184, 2.4816};
     const double mean = mean_of(3, values);
-    const double u_a = type_a_uncertainty(3, values, mean);
-    const double u_b = 0.0184 / std::sqrt(3.0);
-    const given_quantity given[] = {{"g", mean, std::sqrt(u_a * u_a + u_b * u_b), u_a, 3.0, std::nan(""), "", 0.0,
-                                     "0.0184", std::nan(""), std::nan("")}};
+    const double u_type_a = type_a_uncertainty(3, values, mean);
+    const double u_type_b = 0.0184 / std::sqrt(3.0);
+    const given_quantity given[] = {{"g", mean, std::sqrt(u_type_a * u_type_a + u_type_b * u_type_b), u_type_a, 3.0,
+                                     std::nan(""), "", 0.0, "0.0184", std::nan(""), std::nan("")}};
     quantity q[1];
     ASSERT_EQ(quantities_of(given, 1, q), 1);
     EXPECT_LT(q[0].freedom, 8.0);

@@ -59,7 +59,7 @@ TEST(LabResult, TheTableOfCasesWorkedByHand) {
             }
             EXPECT_EQ(r.coverage.clause.view(), "，k = " + f[11]);
         }
-        const std::string_view texts[] = {r.u_b_text.view(), r.u_c_text.view(), r.relative_text.view()};
+        const std::string_view texts[] = {r.u_type_b_text.view(), r.u_c_text.view(), r.relative_text.view()};
         for (std::size_t k = 0; k < 3; ++k) {
             if (f[6 + k] != "*") {
                 EXPECT_EQ(texts[k], f[6 + k]) << "column " << 7 + k;
@@ -75,7 +75,7 @@ TEST(LabResult, CombinedUncertaintyAndItsEdges) {
     // Without a limit of error u_C is u_A exactly; with Δ, u_B is Δ/√3.
     EXPECT_EQ(lab_result_of(9.81234, 0.0123, nullptr, false).u_c, 0.0123);
     const double limit = 0.02;
-    EXPECT_EQ(lab_result_of(9.81, 0.0, &limit, false).u_b, 0.02 / std::sqrt(3.0));
+    EXPECT_EQ(lab_result_of(9.81, 0.0, &limit, false).u_type_b, 0.02 / std::sqrt(3.0));
     EXPECT_EQ(lab_result_of(9.81, 0.0, &limit, false).limit_text.view(), "0.02");
     // Zero uncertainty: said so, the mean as printed.
     EXPECT_TRUE(lab_result_of(2.0, 0.0, nullptr, false).u_c_zero);
@@ -119,11 +119,11 @@ TEST(LabResult, TextsAtTheEdgesOfTheDoubleRange) {
     const struct {
         const char* what;
         double mean;
-        double u_a;
+        double u_type_a;
         const char* limit;
         const char* limit_text;
-        const char* u_a_text;
-        const char* u_b_text;
+        const char* u_type_a_text;
+        const char* u_type_b_text;
         const char* u_c_text;
         const char* relative;
         const char* expression;
@@ -147,10 +147,10 @@ TEST(LabResult, TextsAtTheEdgesOfTheDoubleRange) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const double limit = std::strtod(c.limit, nullptr);
-        const lab_result r = lab_result_of(c.mean, c.u_a, c.limit[0] == '-' ? nullptr : &limit, false);
+        const lab_result r = lab_result_of(c.mean, c.u_type_a, c.limit[0] == '-' ? nullptr : &limit, false);
         EXPECT_EQ(r.limit_text.view(), c.limit_text);
-        EXPECT_EQ(r.u_a_text.view(), c.u_a_text);
-        EXPECT_EQ(r.u_b_text.view(), c.u_b_text);
+        EXPECT_EQ(r.u_type_a_text.view(), c.u_type_a_text);
+        EXPECT_EQ(r.u_type_b_text.view(), c.u_type_b_text);
         EXPECT_EQ(r.u_c_text.view(), c.u_c_text);
         EXPECT_EQ(r.relative_text.view(), c.relative);
         if (std::string_view(c.expression) != "*") {

@@ -72,14 +72,14 @@ int main() {
         field("r_text", std::string(f.r_text.view()));
         field("differences", f.differences ? "1" : "0");
         field("why", std::string(f.differences_why.view()));
-        field("k", std::to_string(f.k));
+        field("k", std::to_string(f.half_count));
         field("spacing", f.spacing);
         field("delta_mean", f.delta_mean);
-        field("u_delta_a", f.u_delta_a);
-        field("u_delta_b", f.u_delta_b);
+        field("u_delta_a", f.u_delta_type_a);
+        field("u_delta_b", f.u_delta_type_b);
         field("u_delta", f.u_delta);
-        field("slope", f.slope);
-        field("u_slope", f.u_slope);
+        field("slope", f.differences_slope);
+        field("u_slope", f.u_differences_slope);
         if (!at.empty() && f.fault.size == 0) {
             // a + b·x₀ with a and b kept as the page keeps them: the
             // intercept with its line's x̄ and u(ȳ).

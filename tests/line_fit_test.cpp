@@ -159,7 +159,7 @@ TEST(LineFit, AtExtremeMagnitudes) {
         EXPECT_EQ(f.s_text.view(), e.s);
         EXPECT_EQ(f.u_b_text.view(), e.u_b);
         EXPECT_EQ(f.cov_text.view(), e.cov);
-        EXPECT_EQ(f.u_delta_a_text.view(), e.u_delta_a);
+        EXPECT_EQ(f.u_delta_type_a_text.view(), e.u_delta_a);
     }
 }
 
@@ -215,14 +215,14 @@ TEST(LineFit, SuccessiveDifferences) {
         EXPECT_EQ(f.fault.view(), "");
         EXPECT_EQ(f.differences, w.why[0] == '\0');
         EXPECT_EQ(f.differences_why.view(), w.why);
-        EXPECT_EQ(f.k, w.k);
+        EXPECT_EQ(f.half_count, w.k);
         EXPECT_EQ(f.delta_mean_text.view(), w.delta_mean);
-        EXPECT_EQ(f.u_delta_a_text.view(), w.u_delta_a);
-        EXPECT_EQ(f.u_delta_b_text.view(), w.u_delta_b);
+        EXPECT_EQ(f.u_delta_type_a_text.view(), w.u_delta_a);
+        EXPECT_EQ(f.u_delta_type_b_text.view(), w.u_delta_b);
         EXPECT_EQ(f.u_delta_text.view(), w.u_delta);
-        EXPECT_EQ(f.slope_text.view(), w.slope);
-        EXPECT_EQ(f.u_slope_text.view(), w.u_slope);
-        EXPECT_EQ(f.slope_expression.view(), w.expression);
+        EXPECT_EQ(f.differences_slope_text.view(), w.slope);
+        EXPECT_EQ(f.u_differences_slope_text.view(), w.u_slope);
+        EXPECT_EQ(f.differences_expression.view(), w.expression);
     }
 }
 
@@ -244,7 +244,7 @@ TEST(LineFit, SuccessiveDifferencesFreedomWholeExactly) {
         SCOPED_TRACE(c.pairs);
         fit_line(c.pairs, c.y_limit, false, coverage::student, f);
         ASSERT_TRUE(f.differences);
-        EXPECT_EQ(f.slope_coverage.freedom_text.view(), c.freedom);
+        EXPECT_EQ(f.differences_coverage.freedom_text.view(), c.freedom);
     }
 }
 

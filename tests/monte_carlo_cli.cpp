@@ -78,7 +78,7 @@ int main() {
             given_quantity& added = given.emplace_back();
             added.mean = number(mean);
             added.u = number(u);
-            added.u_a = number(u_a);
+            added.u_type_a = number(u_a);
             added.count = number(count);
             added.freedom = number(freedom);
             added.covariance = number(covariance);

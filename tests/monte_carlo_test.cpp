@@ -22,8 +22,8 @@
 namespace {
 
 // The formula parsed over these symbols.
-program& program_of(const char* formula, const std::vector<const char*>& symbols) {
-    static program p;
+formula_code& formula_code_of(const char* formula, const std::vector<const char*>& symbols) {
+    static formula_code p;
     std::vector<quantity> q;
     for (const char* s : symbols) {
         q.push_back({s, 1.0, 0.1});
@@ -41,7 +41,7 @@ monte_carlo_result run(const char* formula, const std::vector<const char*>& symb
     monte_carlo_result r;
     monte_carlo_options options;
     options.least = least;
-    monte_carlo(program_of(formula, symbols), inputs.data(), static_cast<int>(inputs.size()), seed, values.data(),
+    monte_carlo(formula_code_of(formula, symbols), inputs.data(), static_cast<int>(inputs.size()), seed, values.data(),
                 most_trials, r, options);
     return r;
 }
@@ -207,7 +207,7 @@ TEST(MonteCarlo, ToleranceAndValidation) {
 // with all the room, finished whole.
 TEST(MonteCarlo, InPiecesTheSameAsWhole) {
     const std::vector<draw_input> inputs = {{draw_kind::readings, 20.022, 0.007, 4.0, 0.0}};
-    program& p = program_of("d", {"d"});
+    formula_code& p = formula_code_of("d", {"d"});
     static std::vector<double> values(most_trials);
     monte_carlo_result whole;
     monte_carlo(p, inputs.data(), 1, 2, values.data(), most_trials, whole);
@@ -271,10 +271,11 @@ given_quantity readings_of(const char* symbol, const std::vector<double>& values
     for (const double v : values) {
         squares += (v - mean) * (v - mean);
     }
-    const double u_a = std::sqrt(squares / n / (n - 1.0));
+    const double u_type_a = std::sqrt(squares / n / (n - 1.0));
     double delta = 0.0;
-    const double u_b = number_at(limit, delta) > 0 ? delta / std::sqrt(3.0) : 0.0;
-    return {symbol, mean, std::sqrt(u_a * u_a + u_b * u_b), u_a, n, nan, "", 0.0, limit, nan, nan};
+    const double u_type_b = number_at(limit, delta) > 0 ? delta / std::sqrt(3.0) : 0.0;
+    return {symbol, mean, std::sqrt(u_type_a * u_type_a + u_type_b * u_type_b), u_type_a, n, nan, "", 0.0, limit,
+            nan,    nan};
 }
 
 monte_carlo_report& report_of(const char* formula, const std::vector<given_quantity>& given) {
@@ -381,7 +382,7 @@ TEST(MonteCarlo, TheHistogramsBins) {
     monte_carlo_result r;
     monte_carlo_options options;
     options.least = 1'000'000;
-    monte_carlo(program_of("x^2", {"x"}), inputs.data(), 1, 5, values.data(), most_trials, r, options);
+    monte_carlo(formula_code_of("x^2", {"x"}), inputs.data(), 1, 5, values.data(), most_trials, r, options);
     ASSERT_TRUE(r.finished);
     const double m = static_cast<double>(r.trials);
     const double cdf_low = std::sqrt(r.histogram_low) / 2.0;

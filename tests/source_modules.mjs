@@ -2,7 +2,7 @@
 // The program's modules and how they call each other, as their includes say:
 // a module is a header and the files that hold what it declares, by their
 // names: x.h with x.cpp, and with x_PART.cpp (platform_posix.cpp,
-// formula_parse.cpp) and x_PART.h (formula_program.h) that have no module of
+// formula_parse.cpp) and x_PART.h (formula_code.h) that have no module of
 // their own (a header with a file of its name); a module uses every module
 // whose header one of its files includes. No module of src/ (the program, the lab
 // and the page's modules) uses, through others, a module that uses it: no

@@ -2,8 +2,8 @@
 #include <cmath>
 #include <limits>
 
-#include "expression.h"
-#include "formula_program.h"
+#include "formula_code.h"
+#include "rounded_pair.h"
 
 namespace {
 
@@ -22,9 +22,9 @@ indirect_result indirect_of(std::string_view formula, const quantity* quantities
                             coverage kind) {
     indirect_result r;
     count = count < most_quantities ? count : most_quantities;
-    // (The program is as large as the longest formula needs: kept apart
+    // (The code is as large as the longest formula needs: kept apart
     // from the stack.)
-    static program p;
+    static formula_code p;
     if (!parse_formula(formula, quantities, count, p, r.fault)) {
         return r;
     }

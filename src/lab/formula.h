@@ -13,7 +13,7 @@
 // *, ÷ for /, − for -, ² and ³ as powers, and ° after an angle in degrees
 // (sin(θ°), sin(30°)): the trigonometric functions take radians. An
 // optional name on the left: "ρ = 4*m/(pi*d^2*h)". A missing operator
-// (2m) is an error, not a product. The formula is parsed into a program of
+// (2m) is an error, not a product. The formula is parsed into code of
 // its own, without recursion, and run as often as there are quantities in
 // it: its length and its nesting are bounded, and nothing can overflow the
 // stack.

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <numbers>
 
-#include "formula_program.h"
+#include "formula_code.h"
 #include "reading.h"
 #include "utf8.h"
 
@@ -222,13 +222,13 @@ bool foreign(char32_t c) {
 }
 
 // The parse of one formula: its characters one at a time (at counts them
-// from 1), into a program, by the operators' precedence with a stack of
+// from 1), into its code, by the operators' precedence with a stack of
 // its own (no recursion); the first fault found ends it.
 struct parse {
     std::string_view text;
     const quantity* quantities;
     int count;
-    program* out;
+    formula_code* out;
     lab_text* fault;
     pending* stack;     // room for one entry per character
     std::size_t i = 0;  // the next byte
@@ -524,7 +524,7 @@ lab_text check_symbol(std::string_view text) {
     return why;
 }
 
-bool parse_formula(std::string_view formula, const quantity* quantities, int count, program& p, lab_text& fault) {
+bool parse_formula(std::string_view formula, const quantity* quantities, int count, formula_code& p, lab_text& fault) {
     p.count = 0;
     p.name.size = 0;
     count = count < most_quantities ? count : most_quantities;

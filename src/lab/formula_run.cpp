@@ -1,7 +1,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "formula_program.h"
+#include "formula_code.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ void add_at_means(lab_text& fault, int at, std::string_view what) {
 
 }  // namespace
 
-dual run_dual(const program& p, const double* at, int seed, lab_text& fault) {
+dual run_dual(const formula_code& p, const double* at, int seed, lab_text& fault) {
     static dual stack[formula_most_characters + 1];
     int depth = 0;
     for (int s = 0; s < p.count; ++s) {

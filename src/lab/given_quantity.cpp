@@ -23,9 +23,9 @@ int quantities_of(const given_quantity* given, int count, quantity* out) {
         q.symbol = g.symbol;
         q.mean = g.mean;
         q.u = g.u;
-        q.freedom = own_freedom ? g.freedom : freedom_of_measured(g.u, g.u_a, readings);
+        q.freedom = own_freedom ? g.freedom : freedom_of_measured(g.u, g.u_type_a, readings);
         q.covariance = g.covariance;
-        q.precision = own_freedom ? plain_precision : precision_of_measured(g.mean, g.u_a, readings);
+        q.precision = own_freedom ? plain_precision : precision_of_measured(g.mean, g.u_type_a, readings);
         q.fit_x_mean = g.fit_x_mean;
         q.fit_u_y_mean = g.fit_u_y_mean;
     }
@@ -49,7 +49,7 @@ void draw_inputs_of(const given_quantity* given, const quantity* quantities, int
         // own ν (n − 2), scaled by its u; readings: a t of n − 1 degrees,
         // scaled by their Type A part.
         const bool fitted_alone = !std::isnan(g.freedom) && quantities[k].partner < 0;
-        scale[k] = fitted_alone ? g.u : g.u_a;
+        scale[k] = fitted_alone ? g.u : g.u_type_a;
         freedom[k] = fitted_alone ? g.freedom : g.count - 1.0;
         double limit = 0.0;
         limits[k] = read_limit(g.limit, limit) == limit_reading::number ? limit : 0.0;

@@ -11,10 +11,10 @@
 #include "line_fit.h"
 #include "monte_carlo.h"
 
-// A quantity as given: its symbol, mean and u; its Type A part u_a
+// A quantity as given: its symbol, mean and u; its Type A part u_type_a
 // (not-a-number: measured once) and count of readings; its degrees of
 // freedom where they are its own (a fitted line's n − 2; not-a-number:
-// from u_a and count); its partner's symbol ("" for none) and their
+// from u_type_a and count); its partner's symbol ("" for none) and their
 // covariance; its limit of error as typed ("" for none); and, for a fitted
 // line's intercept kept with its slope, the line's x̄ and u(ȳ)
 // (not-a-number otherwise).
@@ -22,7 +22,7 @@ struct given_quantity {
     std::string_view symbol;
     double mean = 0.0;
     double u = 0.0;
-    double u_a = 0.0;
+    double u_type_a = 0.0;
     double count = 0.0;
     double freedom = 0.0;
     std::string_view partner;

@@ -2,26 +2,26 @@
 
 #include <cmath>
 
-#include "expression.h"
+#include "rounded_pair.h"
 
-lab_result lab_result_of(double mean, double u_a, const double* limit, bool round_up, coverage k, int count) {
+lab_result lab_result_of(double mean, double u_type_a, const double* limit, bool round_up, coverage k, int count) {
     lab_result r;
     r.type_a_only = limit == nullptr;
-    r.measured_once = std::isnan(u_a);
-    r.u_b = limit == nullptr ? 0.0 : *limit / std::sqrt(3.0);
+    r.measured_once = std::isnan(u_type_a);
+    r.u_type_b = limit == nullptr ? 0.0 : *limit / std::sqrt(3.0);
     if (!r.measured_once) {
-        add_significant(r.u_a_text, u_a, 4);
+        add_significant(r.u_type_a_text, u_type_a, 4);
     }
     if (limit != nullptr) {
         add_significant(r.limit_text, *limit, 17);  // (all of its shortest decimal's digits)
-        add_significant(r.u_b_text, r.u_b, 4);
+        add_significant(r.u_type_b_text, r.u_type_b, 4);
     }
     if (r.measured_once && limit == nullptr) {
-        r.u_c = u_a;
+        r.u_c = u_type_a;
         return r;  // no uncertainty without a limit of error
     }
-    const double parts[] = {std::fabs(u_a), r.u_b};
-    r.u_c = r.measured_once ? r.u_b : root_sum_of_squares(parts, 2);
+    const double parts[] = {std::fabs(u_type_a), r.u_type_b};
+    r.u_c = r.measured_once ? r.u_type_b : root_sum_of_squares(parts, 2);
     if (!std::isfinite(r.u_c)) {
         r.u_c_overflows = true;
         return r;
@@ -39,7 +39,7 @@ lab_result lab_result_of(double mean, double u_a, const double* limit, bool roun
         return r;
     }
     r.coverage =
-        coverage_of(k, r.u_c, k == coverage::student ? stated_freedom_of_measured(mean, r.u_c, u_a, count) : 0.0);
+        coverage_of(k, r.u_c, k == coverage::student ? stated_freedom_of_measured(mean, r.u_c, u_type_a, count) : 0.0);
     if (r.coverage.overflows) {
         r.expression.size = 0;
         return r;

@@ -5,7 +5,7 @@
 // uncertainty u_r = u_C / |x̄|, and the result x = (x̄ ± u_C), rounded by a
 // convention JJF 1059.1-2012 (5.3.8) permits (at most two significant
 // digits): two when the rounded figure's first digit is 1 or 2 and one
-// otherwise (expression.h), and the mean's last digit where the
+// otherwise (rounded_pair.h), and the mean's last digit where the
 // uncertainty's is; each rounding by GB/T
 // 8170-2008, half to even, in one step (or, when asked, the uncertainty
 // rounded up, which JJF 1059.1 allows for safety). The roundings work on
@@ -21,12 +21,12 @@
 struct lab_result {
     bool type_a_only = true;     // no limit of error: u_C is u_A
     bool measured_once = false;  // a single value: u_C is u_B, and there is none without a limit of error
-    double u_b = 0.0;
+    double u_type_b = 0.0;
     double u_c = 0.0;
     double relative = 0.0;       // u_r, as a fraction (its text holds where this leaves the double range)
-    lab_text limit_text;         // Δ as read: its shortest decimal, written as u_b_text is
-    lab_text u_a_text;           // at most four significant digits; empty for a single value
-    lab_text u_b_text;           // at most four significant digits
+    lab_text limit_text;         // Δ as read: its shortest decimal, written as u_type_b_text is
+    lab_text u_type_a_text;      // at most four significant digits; empty for a single value
+    lab_text u_type_b_text;      // at most four significant digits
     lab_text u_c_text;           // at most four significant digits
     lab_text relative_text;      // u_r in percent, two significant digits; empty when the mean is zero
     lab_text expression;         // "x = (1.2346 ± 0.0012) × 10³", the unit (then coverage.clause) left to the page
@@ -35,11 +35,11 @@ struct lab_result {
     bool u_c_overflows = false;  // u_C is beyond the double range: no expression
 };
 
-// mean and u_a as the program computed them: the mean finite, u_a finite,
+// mean and u_type_a as the program computed them: the mean finite, u_type_a finite,
 // or not-a-number for a single value (its Type A part is undefined); limit:
 // Δ (finite, at least zero), or null when there is none; round_up: the
 // uncertainty rounded up rather than half to even; k: the coverage factor,
 // and, for k = t, count the number of values (ν_A = count − 1, ν_B
 // infinite): the expression is then x = (x̄ ± U) with U rounded as u_C is.
-lab_result lab_result_of(double mean, double u_a, const double* limit, bool round_up, coverage k = coverage::standard,
-                         int count = 0);
+lab_result lab_result_of(double mean, double u_type_a, const double* limit, bool round_up,
+                         coverage k = coverage::standard, int count = 0);

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "expression.h"
 #include "formula.h"
+#include "rounded_pair.h"
 
 namespace {
 
@@ -186,54 +186,55 @@ void fit_differences(line_fit& f, std::string_view y_limit, bool round_up, cover
             return;
         }
     }
-    f.k = f.n / 2;
-    for (int i = 0; i < f.k; ++i) {
-        f.deltas[i] = f.y[i + f.k] - f.y[i];
+    f.half_count = f.n / 2;
+    for (int i = 0; i < f.half_count; ++i) {
+        f.deltas[i] = f.y[i + f.half_count] - f.y[i];
     }
     // (The δ_i scaled by a power of two, exactly, as the line's sums are:
     // their sum and squares within the range; bit for bit the unscaled
     // results wherever those are.)
-    const int e = exponent_of_largest(f.deltas, f.k);
+    const int e = exponent_of_largest(f.deltas, f.half_count);
     double sum = 0.0;
-    for (int i = 0; i < f.k; ++i) {
+    for (int i = 0; i < f.half_count; ++i) {
         sum += std::ldexp(f.deltas[i], -e);
     }
-    const double mean = sum / f.k;
+    const double mean = sum / f.half_count;
     double squares = 0.0;
-    for (int i = 0; i < f.k; ++i) {
+    for (int i = 0; i < f.half_count; ++i) {
         const double d = std::ldexp(f.deltas[i], -e) - mean;
         squares = d * d + squares;
     }
     f.delta_mean = std::ldexp(mean, e);
-    f.u_delta_a = std::ldexp(std::sqrt(squares / (f.k - 1)) / std::sqrt(static_cast<double>(f.k)), e);
+    f.u_delta_type_a =
+        std::ldexp(std::sqrt(squares / (f.half_count - 1)) / std::sqrt(static_cast<double>(f.half_count)), e);
     const bool with_limit = f.y_limit_reading == limit_reading::number;
-    f.u_delta_b = with_limit ? std::sqrt(2.0) * limit / std::sqrt(3.0) : 0.0;
-    const double parts[] = {f.u_delta_a, f.u_delta_b};
+    f.u_delta_type_b = with_limit ? std::sqrt(2.0) * limit / std::sqrt(3.0) : 0.0;
+    const double parts[] = {f.u_delta_type_a, f.u_delta_type_b};
     double shares[2];
     f.u_delta = root_sum_of_squares(parts, 2, shares);
-    const double across = f.k * f.spacing;
-    f.slope = f.delta_mean / across;
-    f.u_slope = f.u_delta / std::fabs(across);
+    const double across = f.half_count * f.spacing;
+    f.differences_slope = f.delta_mean / across;
+    f.u_differences_slope = f.u_delta / std::fabs(across);
     // (δ_i beyond the range make δ̄ so.)
     if (beyond_range(f.spacing, true) || beyond_range(f.delta_mean, mean != 0.0) ||
-        beyond_range(f.u_delta_a, squares > 0.0) || beyond_range(f.u_delta_b, with_limit && limit != 0.0) ||
-        beyond_range(f.u_delta, f.u_delta_a != 0.0 || f.u_delta_b != 0.0) || beyond_range(f.slope, mean != 0.0) ||
-        beyond_range(f.u_slope, f.u_delta != 0.0)) {
+        beyond_range(f.u_delta_type_a, squares > 0.0) || beyond_range(f.u_delta_type_b, with_limit && limit != 0.0) ||
+        beyond_range(f.u_delta, f.u_delta_type_a != 0.0 || f.u_delta_type_b != 0.0) ||
+        beyond_range(f.differences_slope, mean != 0.0) || beyond_range(f.u_differences_slope, f.u_delta != 0.0)) {
         f.differences_why.add("逐差的结果超出了双精度的范围。");
         return;
     }
     f.differences = true;
     add_significant(f.spacing_text, f.spacing, 6);
     add_significant(f.delta_mean_text, f.delta_mean, 6);
-    add_significant(f.u_delta_a_text, f.u_delta_a, 4);
+    add_significant(f.u_delta_type_a_text, f.u_delta_type_a, 4);
     if (with_limit) {
-        add_significant(f.u_delta_b_text, f.u_delta_b, 4);
+        add_significant(f.u_delta_type_b_text, f.u_delta_type_b, 4);
     }
     add_significant(f.u_delta_text, f.u_delta, 4);
-    add_significant(f.slope_text, f.slope, 6);
-    add_significant(f.u_slope_text, f.u_slope, 4);
-    if (f.u_slope > 0.0) {
-        const double freedom[] = {f.k - 1.0, std::numeric_limits<double>::infinity()};
+    add_significant(f.differences_slope_text, f.differences_slope, 6);
+    add_significant(f.u_differences_slope_text, f.u_differences_slope, 4);
+    if (f.u_differences_slope > 0.0) {
+        const double freedom[] = {f.half_count - 1.0, std::numeric_limits<double>::infinity()};
         // (Each δ_i carries the rounding of two readings of y, which its
         // deviation from δ̄ takes in full.)
         double largest = 0.0;
@@ -243,13 +244,15 @@ void fit_differences(line_fit& f, std::string_view y_limit, bool round_up, cover
         // (2·largest + |δ̄|, at most 3·largest: as 3·largest, within the
         // range as a bound is.)
         const double magnitude = std::min(3.0 * largest, std::numeric_limits<double>::max());
-        const double precision = f.u_delta_a > 0.0 ? type_a_precision(magnitude, f.u_delta_a, f.k) : 0.0;
-        f.slope_coverage = coverage_of(
-            kind, f.u_slope,
+        const double precision =
+            f.u_delta_type_a > 0.0 ? type_a_precision(magnitude, f.u_delta_type_a, f.half_count) : 0.0;
+        f.differences_coverage = coverage_of(
+            kind, f.u_differences_slope,
             kind == coverage::student ? effective_freedom(shares, freedom, 2, precision + plain_precision) : 0.0);
     }
-    if (!f.slope_coverage.overflows) {
-        add_expression(f.slope_expression, "b", f.slope, f.slope_coverage, f.u_slope, round_up);
+    if (!f.differences_coverage.overflows) {
+        add_expression(f.differences_expression, "b", f.differences_slope, f.differences_coverage,
+                       f.u_differences_slope, round_up);
     }
 }
 
@@ -260,16 +263,16 @@ void fit_line(std::string_view text, std::string_view y_limit, bool round_up, co
     f.n = 0;
     f.perfect = false;
     f.differences = false;
-    f.k = 0;
-    for (lab_text* t :
-         {&f.a_text, &f.b_text, &f.r_text, &f.s_text, &f.u_a_text, &f.u_b_text, &f.cov_text, &f.a_expression,
-          &f.b_expression, &f.differences_why, &f.spacing_text, &f.delta_mean_text, &f.u_delta_a_text,
-          &f.u_delta_b_text, &f.u_delta_text, &f.slope_text, &f.u_slope_text, &f.slope_expression}) {
+    f.half_count = 0;
+    for (lab_text* t : {&f.a_text, &f.b_text, &f.r_text, &f.s_text, &f.u_a_text, &f.u_b_text, &f.cov_text,
+                        &f.a_expression, &f.b_expression, &f.differences_why, &f.spacing_text, &f.delta_mean_text,
+                        &f.u_delta_type_a_text, &f.u_delta_type_b_text, &f.u_delta_text, &f.differences_slope_text,
+                        &f.u_differences_slope_text, &f.differences_expression}) {
         t->size = 0;
     }
     f.a_coverage = {};
     f.b_coverage = {};
-    f.slope_coverage = {};
+    f.differences_coverage = {};
     f.y_limit_reading = limit_reading::none;
 
     // The pairs, a line at a time.

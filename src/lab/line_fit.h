@@ -56,27 +56,27 @@ struct line_fit {
     // 2k of them (k ≥ 2): δ_i = y_{i+k} − y_i, their mean, its Type A part
     // (k − 1 degrees of freedom) and its Type B part from y's limit of
     // error Δ (each δ_i is two readings apart, each with u = Δ/√3:
-    // √2·Δ/√3), the slope δ̄/(k·Δx) and its u.
+    // √2·Δ/√3), the slope δ̄/(k·Δx) and its u (k = half_count).
     bool differences = false;
     lab_text differences_why;  // why there are none (empty when there are)
-    int k = 0;
+    int half_count = 0;
     double deltas[fit_most_points / 2];
     double spacing = 0.0;  // Δx
     double delta_mean = 0.0;
-    double u_delta_a = 0.0;
-    double u_delta_b = 0.0;
+    double u_delta_type_a = 0.0;
+    double u_delta_type_b = 0.0;
     double u_delta = 0.0;
-    double slope = 0.0;
-    double u_slope = 0.0;
+    double differences_slope = 0.0;
+    double u_differences_slope = 0.0;
     lab_text spacing_text;
-    lab_text delta_mean_text;  // six significant digits
-    lab_text u_delta_a_text;   // four significant digits
-    lab_text u_delta_b_text;
+    lab_text delta_mean_text;      // six significant digits
+    lab_text u_delta_type_a_text;  // four significant digits
+    lab_text u_delta_type_b_text;
     lab_text u_delta_text;
-    lab_text slope_text;
-    lab_text u_slope_text;
-    lab_text slope_expression;  // "b = (… ± …)"
-    coverage_result slope_coverage;
+    lab_text differences_slope_text;
+    lab_text u_differences_slope_text;
+    lab_text differences_expression;  // "b = (… ± …)"
+    coverage_result differences_coverage;
     limit_reading y_limit_reading = limit_reading::none;
 };
 

@@ -197,7 +197,7 @@ void intervals(const double* sorted, std::int64_t m, double& low, double& high, 
 }
 
 // The inputs at one draw, into at (those the program uses).
-void draw(draw_source& source, const program& p, const draw_input* inputs, int count, double* at) {
+void draw(draw_source& source, const formula_code& p, const draw_input* inputs, int count, double* at) {
     for (int k = 0; k < count; ++k) {
         const draw_input& in = inputs[k];
         if (!p.uses[k]) {
@@ -396,7 +396,7 @@ void inputs_of(const quantity* quantities, const double* scale, const double* fr
     }
 }
 
-void monte_carlo(const program& p, const draw_input* inputs, int count, std::uint64_t seed, double* values,
+void monte_carlo(const formula_code& p, const draw_input* inputs, int count, std::uint64_t seed, double* values,
                  std::int64_t room, monte_carlo_result& r, const monte_carlo_options& options) {
     // (What a paused run goes on from: the engine where it stopped and the
     // blocks' figures so far; values holds the draws.)

@@ -21,7 +21,7 @@
 #include <cstdint>
 
 #include "decimal.h"
-#include "formula_program.h"
+#include "formula_code.h"
 
 // An input quantity's distribution (JCGM 101, 6.4):
 //   readings   n readings: a t with ν = n − 1 degrees of freedom, shifted to
@@ -120,7 +120,7 @@ bool validation_settled(const gum_interval& gum, double low, double high, double
 // given, told of each block done; the GUM's interval to validate; and, for
 // a run made a piece at a time (in a page that must not wait on it): at
 // most `blocks` blocks in this call (0: no limit), then paused; resume: go
-// on from the last call's pause (the same program, inputs, values and
+// on from the last call's pause (the same code, inputs, values and
 // result); finish: no more draws, the results from those made.
 struct monte_carlo_options {
     std::int64_t least = 0;
@@ -140,7 +140,7 @@ struct monte_carlo_options {
 // A piece of a finish: this many values merged, summed or counted.
 inline constexpr std::int64_t finish_steps = 250'000;
 
-// y = f(inputs) by the program p over count inputs, from seed, block by
+// y = f(inputs) by the formula's code p over count inputs, from seed, block by
 // block (ten at least) until two significant digits of u(y) (and y and both
 // interval ends, to the same tolerance) are stable (7.9.4), and, where the
 // GUM's interval has a tolerance, its validation settled (twice over); at
@@ -149,7 +149,7 @@ inline constexpr std::int64_t finish_steps = 250'000;
 // where they fill it before the end, the run pauses with room_full (more
 // room, then resume, goes on with the same draws as one run with all the
 // room; or finish). Finished, the values are left there, sorted.
-void monte_carlo(const program& p, const draw_input* inputs, int count, std::uint64_t seed, double* values,
+void monte_carlo(const formula_code& p, const draw_input* inputs, int count, std::uint64_t seed, double* values,
                  std::int64_t room, monte_carlo_result& r, const monte_carlo_options& options = {});
 
 // The distributions of quantities as indirect measurement has them (their

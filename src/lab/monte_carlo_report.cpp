@@ -42,7 +42,7 @@ void add_texts(const monte_carlo_result& r, monte_carlo_report& out) {
 }
 
 // How the inputs the formula uses were drawn.
-void describe_inputs(const program& p, const draw_input* inputs, int count, monte_carlo_report& out) {
+void describe_inputs(const formula_code& p, const draw_input* inputs, int count, monte_carlo_report& out) {
     out.inputs = 0;
     for (int k = 0; k < count; ++k) {
         if (!p.uses[k]) {
@@ -70,7 +70,7 @@ void report_monte_carlo(std::string_view formula, const given_quantity* given, i
                         double* values, std::int64_t room, monte_carlo_report& out, monte_carlo_options options) {
     // (As large as the longest formula needs, and the GUM's result too:
     // kept apart from the stack, and for a run resumed.)
-    static program p;
+    static formula_code p;
     static indirect_result gum;
     static quantity quantities[most_quantities];
     static draw_input inputs[most_quantities];

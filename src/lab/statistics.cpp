@@ -107,16 +107,16 @@ double welch_satterthwaite(const double* shares, const double* freedom, int coun
     return sum == 0.0 ? std::numeric_limits<double>::infinity() : 1.0 / sum;
 }
 
-double type_a_precision(double magnitude, double u_a, int count) {
+double type_a_precision(double magnitude, double u_type_a, int count) {
     // Each reading is off by up to half an ulp of itself, at most
     // 2^-53·(magnitude + its deviation); its deviation d_k from the mean
     // takes that in full (the mean's own error cancels from Σd², whose
     // derivative in the mean is zero), so Σd² is off by at most 2·Σ|d_k|·δ
-    // ≤ 2·δ·√(n·Σd²), and u_a by half that relatively: δ·√n/√Σd², √Σd² =
-    // u_a·√(n(n − 1)); plus the sums' n roundings and the root's.
+    // ≤ 2·δ·√(n·Σd²), and u_type_a by half that relatively: δ·√n/√Σd², √Σd² =
+    // u_type_a·√(n(n − 1)); plus the sums' n roundings and the root's.
     constexpr double eps = 0x1p-52;
     const double n = count;
-    const double spread = u_a * std::sqrt(n * (n - 1.0));
+    const double spread = u_type_a * std::sqrt(n * (n - 1.0));
     return eps * ((std::fabs(magnitude) / spread + 1.0) * std::sqrt(n) + n / 2.0 + 4.0);
 }
 
@@ -144,28 +144,28 @@ double effective_freedom(const double* shares, const double* freedom, int count,
 namespace {
 
 // A measured quantity's Type A share of u² (zero without a Type A part).
-double type_a_share(double u, double u_a, int count) {
-    const double ratio = count > 1 && std::isfinite(u_a) ? u_a / u : 0.0;
+double type_a_share(double u, double u_type_a, int count) {
+    const double ratio = count > 1 && std::isfinite(u_type_a) ? u_type_a / u : 0.0;
     return ratio * ratio;
 }
 
 }  // namespace
 
-double freedom_of_measured(double u, double u_a, int count) {
+double freedom_of_measured(double u, double u_type_a, int count) {
     const double freedom = static_cast<double>(count) - 1.0;
-    const double share = type_a_share(u, u_a, count);
+    const double share = type_a_share(u, u_type_a, count);
     return welch_satterthwaite(&share, &freedom, 1);
 }
 
-double precision_of_measured(double mean, double u_a, int count) {
-    const bool type_a = count > 1 && std::isfinite(u_a) && u_a > 0.0;
-    return std::max(plain_precision, type_a ? type_a_precision(mean, u_a, count) : 0.0);
+double precision_of_measured(double mean, double u_type_a, int count) {
+    const bool type_a = count > 1 && std::isfinite(u_type_a) && u_type_a > 0.0;
+    return std::max(plain_precision, type_a ? type_a_precision(mean, u_type_a, count) : 0.0);
 }
 
-double stated_freedom_of_measured(double mean, double u, double u_a, int count) {
+double stated_freedom_of_measured(double mean, double u, double u_type_a, int count) {
     const double freedom = static_cast<double>(count) - 1.0;
-    const double share = type_a_share(u, u_a, count);
-    return effective_freedom(&share, &freedom, 1, precision_of_measured(mean, u_a, count));
+    const double share = type_a_share(u, u_type_a, count);
+    return effective_freedom(&share, &freedom, 1, precision_of_measured(mean, u_type_a, count));
 }
 
 coverage_result coverage_of(coverage kind, double u_c, double freedom) {

@@ -52,14 +52,14 @@ enum class coverage : unsigned char { standard, two, student };
 // truncated: a component's own ν_eff enters another's as it is.
 double welch_satterthwaite(const double* shares, const double* freedom, int count);
 
-// A bound on the relative error of a Type A uncertainty u_a (above zero,
+// A bound on the relative error of a Type A uncertainty u_type_a (above zero,
 // finite) of count readings (at least two) that lie within magnitude of
 // zero (the largest reading's size, or the mean's): the readings as doubles
 // each carry up to half an ulp of their decimals, which their deviations
-// from the mean, of the order of u_a, lose in full; then the sums' own
+// from the mean, of the order of u_type_a, lose in full; then the sums' own
 // rounding. Readings near a large offset have a Type A part known to few
 // digits: 2.5000 2.5184 2.4816 to about 170 units in the last place.
-double type_a_precision(double magnitude, double u_a, int count);
+double type_a_precision(double magnitude, double u_type_a, int count);
 
 // A bound on the relative error of a Type B uncertainty (Δ/√3 and the like)
 // and of a sensitivity coefficient: a few units in the last place.
@@ -93,20 +93,20 @@ struct coverage_result {
 };
 
 // The degrees of freedom of a measured quantity's u (its u_C, above zero)
-// with a Type A part u_a from count values (ν_A = count − 1, its Type B part
+// with a Type A part u_type_a from count values (ν_A = count − 1, its Type B part
 // infinite): its ν_eff, not truncated (welch_satterthwaite); infinite for a
 // single value or no Type A part.
-double freedom_of_measured(double u, double u_a, int count);
+double freedom_of_measured(double u, double u_type_a, int count);
 
 // The same, truncated as a result states it (effective_freedom), the Type
 // A part's precision that of count readings near mean.
-double stated_freedom_of_measured(double mean, double u, double u_a, int count);
+double stated_freedom_of_measured(double mean, double u, double u_type_a, int count);
 
 // The relative precision of a measured quantity's u (its u_C, above zero)
-// with a Type A part u_a of count readings near mean: type_a_precision's
+// with a Type A part u_type_a of count readings near mean: type_a_precision's
 // where it has one, plain_precision where it has none (measured once, or
 // equal readings).
-double precision_of_measured(double mean, double u_a, int count);
+double precision_of_measured(double mean, double u_type_a, int count);
 
 // For u_C (above zero, finite) and, for k = t, ν_eff.
 coverage_result coverage_of(coverage kind, double u_c, double freedom);

@@ -81,8 +81,8 @@ const lab_result_answer* lab_result_call(const lab_result_arguments& a) {
                          chosen(a.k, coverage_values), static_cast<int>(a.count));
     answer = lab_result_answer::of({.reading = choice_of(reading, limit_reading_values),
                                     .limit = kept.limit_text.view(),
-                                    .u_a = kept.u_a_text.view(),
-                                    .u_b = kept.u_b_text.view(),
+                                    .u_a = kept.u_type_a_text.view(),
+                                    .u_b = kept.u_type_b_text.view(),
                                     .u_c = kept.u_c_text.view(),
                                     .relative = kept.relative_text.view(),
                                     .expression = kept.expression.view(),
@@ -211,8 +211,8 @@ const line_fit_answer* line_fit_call(const line_fit_arguments& a) {
         return fault_alone(answer, f.fault.view());
     }
     const auto n = static_cast<std::uint32_t>(f.n);
-    const auto k = static_cast<std::uint32_t>(f.differences ? f.k : 0);
-    const coverage_result& slope = f.slope_coverage;
+    const auto k = static_cast<std::uint32_t>(f.differences ? f.half_count : 0);
+    const coverage_result& slope = f.differences_coverage;
     answer = line_fit_answer::of({.fault = f.fault.view(),
                                   .n = f.n,
                                   .x = page_doubles{f.x, n},
@@ -246,12 +246,12 @@ const line_fit_answer* line_fit_call(const line_fit_arguments& a) {
                                   .deltas = page_doubles{f.deltas, k},
                                   .spacing = f.spacing_text.view(),
                                   .delta_mean = f.delta_mean_text.view(),
-                                  .u_delta_a = f.u_delta_a_text.view(),
-                                  .u_delta_b = f.u_delta_b_text.view(),
+                                  .u_delta_a = f.u_delta_type_a_text.view(),
+                                  .u_delta_b = f.u_delta_type_b_text.view(),
                                   .u_delta = f.u_delta_text.view(),
-                                  .slope = f.slope_text.view(),
-                                  .u_slope = f.u_slope_text.view(),
-                                  .slope_expression = f.slope_expression.view(),
+                                  .slope = f.differences_slope_text.view(),
+                                  .u_slope = f.u_differences_slope_text.view(),
+                                  .slope_expression = f.differences_expression.view(),
                                   .slope_k = slope.k_text.view(),
                                   .slope_freedom = slope.freedom_text.view(),
                                   .slope_expanded = slope.expanded_text.view(),

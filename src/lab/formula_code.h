@@ -1,4 +1,4 @@
-// The program a formula is parsed into, which its grammar makes
+// The code a formula is parsed into, which its grammar makes
 // (formula_parse.cpp), its evaluation runs (formula_run.cpp) and the budget
 // uses (budget.cpp).
 #pragma once
@@ -13,7 +13,7 @@ enum class function : unsigned char { sqrt, sin, cos, tan, asin, acos, atan, ln,
 inline constexpr std::string_view function_names[] = {"sqrt", "sin", "cos", "tan", "asin", "acos",
                                                       "atan", "ln",  "lg",  "exp", "abs"};
 
-// The program a formula is parsed into: its steps in postfix order.
+// The code a formula is parsed into: its steps in postfix order.
 enum class op : unsigned char {
     number,
     quantity,
@@ -38,7 +38,7 @@ struct step {
 
 // (A character makes at most one step: ° one of its own, not a product;
 // the name on the left and the end none.)
-struct program {
+struct formula_code {
     step steps[formula_most_characters + 1];
     int count = 0;
     bool uses[most_quantities] = {};  // the quantities it uses
@@ -47,7 +47,7 @@ struct program {
 
 // The formula parsed over count quantities (at most most_quantities): true,
 // or false with the first fault found in fault (which is empty before).
-bool parse_formula(std::string_view formula, const quantity* quantities, int count, program& p, lab_text& fault);
+bool parse_formula(std::string_view formula, const quantity* quantities, int count, formula_code& p, lab_text& fault);
 
 // "公式第 k 个字符", for what goes wrong at character k.
 void add_place(lab_text& text, int at);
@@ -60,7 +60,7 @@ struct dual {
     bool varies;
 };
 
-// Runs the program at the quantities' values (at: one for each quantity),
+// Runs the code at the quantities' values (at: one for each quantity),
 // the derivative taken with respect to quantity seed (-1: none): its value
 // and derivative, or a fault.
-dual run_dual(const program& p, const double* at, int seed, lab_text& fault);
+dual run_dual(const formula_code& p, const double* at, int seed, lab_text& fault);

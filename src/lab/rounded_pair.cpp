@@ -1,4 +1,4 @@
-#include "expression.h"
+#include "rounded_pair.h"
 
 namespace {
 
