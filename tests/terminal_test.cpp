@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "foreground_job.h"
 #include "program_under_test.h"
 
 namespace {
@@ -66,10 +67,7 @@ struct launch {
     // own, in the foreground of the terminal, so that it can be stopped.
     const pid_t pid = fork();
     if (pid == 0) {
-        setpgid(0, 0);
-        signal(SIGTTOU, SIG_IGN);
-        tcsetpgrp(0, getpid());
-        signal(SIGTTOU, SIG_DFL);
+        become_foreground_job();
         if (how.ignored_signal != 0) {
             signal(how.ignored_signal, SIG_IGN);
         }
