@@ -244,13 +244,15 @@ export function non_finite_in(layout) {
     return found;
 }
 
-// A playwright page's driver (guarded), its faults those faults() gives.
-export const playwright_driver = (page, faults) => guarded({
+// A playwright page's driver (guarded), its faults those faults() gives,
+// with the calls in more beside (a puppeteer page takes the same calls).
+export const playwright_driver = (page, faults, more = {}) => guarded({
     value: (expression) => page.evaluate(expression),
     type: (text) => page.keyboard.type(text),
     press: (key) => page.keyboard.press(key),
     click: (selector) => page.click(selector),
     reload: () => page.reload(),
+    ...more,
     faults,
 });
 
