@@ -8,21 +8,22 @@ set -eu
 exe=$1
 arch=$2
 fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$0")/skip.sh"
 case "$arch" in
 arm64)
-    objdump=aarch64-linux-gnu-objdump format=elf64-littleaarch64
+    objdump=aarch64-linux-gnu-objdump format=elf64-littleaarch64 binutils=binutils-aarch64-linux-gnu
     plain="fadd|fsub|fmul|fdiv" fused="fmadd|fmsub|fnmadd|fnmsub|fmla|fmls"
     ;;
 armhf)
-    objdump=arm-linux-gnueabihf-objdump format=elf32-littlearm
+    objdump=arm-linux-gnueabihf-objdump format=elf32-littlearm binutils=binutils-arm-linux-gnueabihf
     # (VFP's vmla and vmls round the product before they add: the same as
     # apart, and GCC uses them whatever the contraction rule.)
     plain="vadd\.f64|vsub\.f64|vmul\.f64|vdiv\.f64|vmla\.f64" fused="vfma|vfms|vfnma|vfnms"
     ;;
 *) fail "no such architecture: $arch" ;;
 esac
-command -v $objdump >/dev/null || { echo "$objdump is not installed: skipped"; exit 77; }
-[ -f "$exe" ] || { echo "$exe has not been built: skipped"; exit 77; }
+command -v $objdump >/dev/null || skip "$objdump is not installed ($binutils, by scripts/install-deps)"
+[ -f "$exe" ] || skip "$exe has not been built (cmake --workflow --preset $arch)"
 
 $objdump -f "$exe" | grep -q "file format $format" || fail "not an $arch executable"
 ! $objdump -p "$exe" | grep -q "INTERP" || fail "not linked statically"

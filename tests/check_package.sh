@@ -10,7 +10,7 @@
 #   check_package.sh web BUILD_DIR   the page's zip: the page's files, the
 #       two modules in their scripts, the readme; at most 100 KB gzipped
 #       before the first prompt, 300 KB in all
-# Ends with 77 (skipped) when the build is not there.
+# Ends as skipped (tests/skip.sh) when the build is not there.
 set -eu
 kind=$1
 build=$2
@@ -18,11 +18,10 @@ arch=${3:-}
 runner=${4:-}
 here=$(cd "$(dirname "$0")" && pwd)
 fail() { echo "FAIL: $*"; exit 1; }
-[ -f "$build/CPackConfig.cmake" ] || { echo "no build in $build: skipped"; exit 77; }
-if [ -n "$runner" ] && ! command -v "$runner" >/dev/null; then
-    echo "$runner is not installed: skipped"
-    exit 77
-fi
+. "$here/skip.sh"
+[ -f "$build/CPackConfig.cmake" ] || skip "no build in $build"
+[ -z "$runner" ] || command -v "$runner" >/dev/null || skip "$runner is not installed (by scripts/install-deps)"
+[ "$kind" != deb ] || command -v lintian >/dev/null || skip "lintian is not installed (by scripts/install-deps)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cpack --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; fail "cpack"; }
@@ -52,11 +51,7 @@ deb)
     printf '\n\n\260\264\310\316\322\342\274\374\315\313\263\366\263\314\320\362\241\255\241\255' >>"$work/expected"
     printf '2\n2\n4\n' | setsid $runner "$work/root/usr/bin/typea" >"$work/out" || fail "the packaged program failed"
     cmp "$work/expected" "$work/out" || fail "the packaged program's dialogue differs"
-    if command -v lintian >/dev/null; then
-        lintian --fail-on error "$deb" || fail "lintian errors"
-    else
-        echo "lintian is not installed: not run"
-    fi
+    lintian --fail-on error "$deb" || fail "lintian errors"
     echo "$(basename "$deb"): fields, files, dialogue and lintian as they should be"
     ;;
 zip)

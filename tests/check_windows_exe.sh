@@ -11,6 +11,9 @@ set -eu
 exe=$1
 objdump=i686-w64-mingw32-objdump
 fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$0")/skip.sh"
+command -v $objdump >/dev/null || skip "$objdump is not installed (binutils-mingw-w64-i686, by scripts/install-deps)"
+[ -f "$exe" ] || skip "$exe has not been built (cmake --workflow --preset windows)"
 
 $objdump -f "$exe" | grep -q "file format pei-i386" || fail "not a PE32 i386 executable"
 $objdump -p "$exe" | grep -Eq "^Subsystem[[:space:]]+00000003" || fail "not a console program"

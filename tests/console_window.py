@@ -12,7 +12,7 @@ launcher), and every byte of the output against the Linux program's.
 
 The paths come from the environment: TYPEA_WINDOWS_EXE, TYPEA_CONSOLE_LAUNCHER,
 TYPEA_WINE_RUNNER, TYPEA_NATIVE_EXE. Ends with 77 (skipped), saying why, where
-it cannot run."""
+it cannot run; on CI, as failed (skip)."""
 import os
 import shutil
 import signal
@@ -26,6 +26,11 @@ VALUES = "2\n2\n4\n"
 
 
 def skip(why):
+    """Ends a case that cannot run here as skipped, saying why; on CI (the
+    environment variable CI set, as .ci/run sets it), where no suite may
+    skip, as failed, saying what is missing."""
+    if os.environ.get("CI"):
+        fail(f"CI is set, where no test may skip, and this one cannot run: {why}")
     print(f"skipped: {why}")
     sys.exit(SKIP)
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "foreground_job.h"
 #include "program.h"
 #include "system.h"
 
@@ -29,10 +30,7 @@ namespace {
 [[noreturn]] void shell() {
     const pid_t pid = fork();
     if (pid == 0) {
-        setpgid(0, 0);
-        signal(SIGTTOU, SIG_IGN);
-        tcsetpgrp(0, getpid());
-        signal(SIGTTOU, SIG_DFL);
+        become_foreground_job();
         const int null = open("/dev/null", O_RDWR);
         dup2(null, 0);
         dup2(null, 1);

@@ -2,7 +2,8 @@
 // TYPEA_BUILD=windows the 32-bit Windows one under Wine; with
 // TYPEA_BUILD=arm64 or armhf the ARM Linux one under qemu-user; with
 // TYPEA_BUILD=wasm the WebAssembly one under Node (the build passes the
-// paths).
+// paths). Which tests run for which build, tests/CMakeLists.txt says (a test
+// that cannot apply to a build is left out of it there).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+
+#include "skip_rule.h"
 
 #ifndef TYPEA_WINDOWS_EXE
 #define TYPEA_WINDOWS_EXE ""
@@ -59,22 +62,23 @@ inline const char* const tested_runner = build_tested.runner;
 // The program whose output the tested one must match, byte for byte.
 inline const char* const reference_program = tested_build == build_kind::native ? nullptr : TYPEA_NATIVE_EXE;
 
-// The end-to-end tests' fixture: a test skips, saying why, when the program
-// under test has not been built or cannot run here.
+// The end-to-end tests' fixture: a test skips, saying why (and fails on CI:
+// skip_rule.h), when the program under test has not been built or cannot
+// run here.
 class program_test : public ::testing::Test {
 protected:
     void SetUp() override {
         if (tested_program[0] == '\0') {
-            GTEST_SKIP() << "this build was configured without that program";
+            TYPEA_SKIP("this build was configured without that program");
         }
         if (access(tested_program, under_node ? R_OK : X_OK) != 0) {
-            GTEST_SKIP() << tested_program << " has not been built";
+            TYPEA_SKIP(tested_program << " has not been built");
         }
         if (under_qemu && (tested_runner[0] == '\0' || access(tested_runner, X_OK) != 0)) {
-            GTEST_SKIP() << "qemu-user is not installed (qemu-user-static, by scripts/install-deps)";
+            TYPEA_SKIP("qemu-user is not installed (qemu-user-static, by scripts/install-deps)");
         }
         if (under_node && std::system("node --version >/dev/null 2>&1") != 0) {
-            GTEST_SKIP() << "Node.js is not installed (nodejs, by scripts/install-deps)";
+            TYPEA_SKIP("Node.js is not installed (nodejs, by scripts/install-deps)");
         }
         if (under_wine) {
             // Whether this machine can run a 32-bit Windows program, and if not why.
@@ -85,7 +89,7 @@ protected:
                     why += line;
                 }
                 if (pclose(check) != 0) {
-                    GTEST_SKIP() << "the 32-bit Windows program cannot run here: " << why;
+                    TYPEA_SKIP("the 32-bit Windows program cannot run here: " << why);
                 }
             }
         }

@@ -8,7 +8,7 @@
 // and the page's modules) uses, through others, a module that uses it: no
 // circle. Prints the modules that use others.
 //
-//   source_rooms.mjs
+//   source_modules.mjs
 import fs from "node:fs";
 import path from "node:path";
 import { fail, here } from "./web_common.mjs";

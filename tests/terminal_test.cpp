@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "foreground_job.h"
 #include "program_under_test.h"
 
 namespace {
@@ -66,10 +67,7 @@ struct launch {
     // own, in the foreground of the terminal, so that it can be stopped.
     const pid_t pid = fork();
     if (pid == 0) {
-        setpgid(0, 0);
-        signal(SIGTTOU, SIG_IGN);
-        tcsetpgrp(0, getpid());
-        signal(SIGTTOU, SIG_DFL);
+        become_foreground_job();
         if (how.ignored_signal != 0) {
             signal(how.ignored_signal, SIG_IGN);
         }
@@ -267,14 +265,12 @@ std::string report_after(terminal_run& run, const std::string& key) {
     return run.seen.substr(at);
 }
 
+// (Not for the Windows program, tests/CMakeLists.txt: Wine's terminal
+// console passes Ctrl+C on to the process group, and Wine's 32-bit loader,
+// run by qemu-user here, aborts when it arrives ("malloc(): corrupted top
+// size"). In Wine's console window, with the console's mode 0, Ctrl+C is a
+// key: console.CtrlCIsAKey.)
 TEST_F(Terminal, CtrlCIsAKeyAndTheExitStatusIsZero) {
-    if (under_wine) {
-        // Wine's terminal console passes Ctrl+C on to the process group, and
-        // Wine's 32-bit loader, run by qemu-user here, aborts when it arrives
-        // ("malloc(): corrupted top size"). In Wine's console window, with
-        // the console's mode 0, Ctrl+C is a key: console.CtrlCIsAKey.
-        GTEST_SKIP() << "Wine's 32-bit loader under qemu-user aborts when Ctrl+C reaches it";
-    }
     terminal_run run;
     start(run);
     reach_the_wait(run);
@@ -335,10 +331,9 @@ pid_t start_to_the_wait(terminal_run& run, const launch& how = {}) {
 
 // A signal that ends the program during the wait puts the terminal mode
 // back first, and the program ends by that signal, as a shell sees it.
+// (This one and the next two not for the Windows program,
+// tests/CMakeLists.txt: signals reach Wine's loader, not the program.)
 TEST_F(Terminal, EndingSignalsPutTheModeBack) {
-    if (under_wine) {
-        GTEST_SKIP() << "signals reach Wine's loader, not the Windows program";
-    }
     for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGALRM}) {
         SCOPED_TRACE(strsignal(sig));
         terminal_run run;
@@ -353,9 +348,6 @@ TEST_F(Terminal, EndingSignalsPutTheModeBack) {
 
 // A signal ignored when the program started stays ignored during the wait.
 TEST_F(Terminal, AnIgnoredSignalStaysIgnored) {
-    if (under_wine) {
-        GTEST_SKIP() << "signals reach Wine's loader, not the Windows program";
-    }
     terminal_run run;
     const pid_t pid = start_to_the_wait(run, {.ignored_signal = SIGINT});
     ASSERT_EQ(kill(pid, SIGINT), 0);
@@ -369,9 +361,6 @@ TEST_F(Terminal, AnIgnoredSignalStaysIgnored) {
 // shell does); stopped by SIGTSTP or SIGTTIN, the program puts the line mode
 // back itself.
 TEST_F(Terminal, RawAgainAfterStopAndContinue) {
-    if (under_wine) {
-        GTEST_SKIP() << "signals reach Wine's loader, not the Windows program";
-    }
     for (int sig : {SIGSTOP, SIGTSTP, SIGTTIN}) {
         SCOPED_TRACE(strsignal(sig));
         terminal_run run;
@@ -391,10 +380,9 @@ TEST_F(Terminal, RawAgainAfterStopAndContinue) {
     }
 }
 
+// (Not for the Windows program, tests/CMakeLists.txt: Wine binds its console
+// to the terminal only when standard input is that terminal.)
 TEST_F(Terminal, WaitsAtTheTerminalWithInputFromAFile) {
-    if (under_wine) {
-        GTEST_SKIP() << "Wine binds its console to the terminal only when standard input is that terminal";
-    }
     char path[] = "/tmp/typea-input-XXXXXX";
     const int fd = mkstemp(path);
     ASSERT_GE(fd, 0);
@@ -413,11 +401,9 @@ TEST_F(Terminal, WaitsAtTheTerminalWithInputFromAFile) {
 // Standard output a terminal left non-blocking (by whoever shares its open
 // file) whose reader stops reading for a while, as after Ctrl+S: the
 // program waits until the terminal takes more, so every byte arrives and
-// the exit status is 0.
+// the exit status is 0. (Not for the Windows program, tests/CMakeLists.txt:
+// a non-blocking descriptor is a POSIX matter.)
 TEST_F(Terminal, OutputThatWouldBlockWaits) {
-    if (under_wine) {
-        GTEST_SKIP() << "a non-blocking descriptor is a POSIX matter";
-    }
     constexpr int count = 10000;
     char path[] = "/tmp/typea-values-XXXXXX";
     const int values = mkstemp(path);
@@ -576,7 +562,7 @@ TEST_F(Terminal, GbkAtAGbkTerminal) {
     std::string why;
     const std::string locale_path = gbk_locale_path(why);
     if (locale_path.empty()) {
-        GTEST_SKIP() << why;
+        TYPEA_SKIP(why);
     }
     const std::string colon = "\xa3\xba";
     const std::string exit = "\xb0\xb4\xc8\xce\xd2\xe2\xbc\xfc\xcd\xcb\xb3\xf6\xb3\xcc\xd0\xf2\xa1\xad\xa1\xad";

@@ -287,11 +287,10 @@ TEST_F(Transcript, Dialogues) {
 }
 
 // Standard input left non-blocking by whoever shares it: the program waits
-// for the input rather than taking "nothing yet" for its end.
+// for the input rather than taking "nothing yet" for its end. (Not for the
+// Windows program, tests/CMakeLists.txt: a non-blocking descriptor is a
+// POSIX matter.)
 TEST_F(Transcript, NonBlockingInput) {
-    if (under_wine) {
-        GTEST_SKIP() << "a non-blocking descriptor is a POSIX matter";
-    }
     const run_result r = run_program("2\n2\n4\n", tested_runner, tested_program, {.nonblocking_input = true});
     std::string expected = count_prompt;
     expected += "\n" + prompts({1, 2}) + results("3.000000", "1.000000");
@@ -303,10 +302,9 @@ TEST_F(Transcript, NonBlockingInput) {
 // written, standard input that cannot be read. The program says so in one
 // line on standard error, with the system's words for it, and ends with
 // status 1; without its input the dialogue goes on as at the end of input.
+// (Not for the Windows program, tests/CMakeLists.txt: these descriptors and
+// devices are POSIX matters.)
 TEST_F(Transcript, WhenTheSystemRefuses) {
-    if (under_wine) {
-        GTEST_SKIP() << "these descriptors and devices are POSIX matters";
-    }
     const std::string nan = zero_by_zero();
     const std::string without_input = count_prompt + "\n" + results(nan, nan);
     const struct {
@@ -366,10 +364,9 @@ TEST_F(Transcript, ManyValues) {
 
 // Generated data sets of every kind, bad input included: the program under
 // test writes the same bytes as the reference program (line ends aside).
+// (Not for the native program, tests/CMakeLists.txt: it is the reference.)
 TEST_F(Transcript, SameAsReferenceProgram) {
-    if (reference_program == nullptr) {
-        GTEST_SKIP() << "no other build of the program to compare with";
-    }
+    ASSERT_NE(reference_program, nullptr) << "the native program is the reference";
     std::mt19937 random(936);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
     auto digits = [&](int n) {
@@ -452,11 +449,11 @@ TEST_F(Transcript, LongMantissasOfLeadingZeros) {
     }
 }
 
+// (This one and the next not for the Windows and ARM programs,
+// tests/CMakeLists.txt: an address-space limit would bound their runner,
+// Wine or qemu-user, too.)
 #if !defined(__SANITIZE_ADDRESS__)
 TEST_F(Transcript, NoMemoryForAValue) {
-    if (tested_runner != nullptr && !under_node) {
-        GTEST_SKIP() << "an address-space limit would bound the program's runner (Wine, qemu-user) too";
-    }
     // Room for a few million values at most: the block cannot grow further.
     std::string input = "100000000\n";
     for (int k = 0; k < 6'000'000; ++k) {
@@ -476,9 +473,6 @@ TEST_F(Transcript, NoMemoryForAValue) {
 // A number of any length is read right in bounded memory: 150 million
 // digits, one of them significant, under an address-space limit of 32 MiB.
 TEST_F(Transcript, ALongNumberInBoundedMemory) {
-    if (tested_runner != nullptr && !under_node) {
-        GTEST_SKIP() << "an address-space limit would bound the program's runner (Wine, qemu-user) too";
-    }
     const std::size_t zeros = 150'000'000;
     std::string input = "2\n5\n0.";
     input.append(zeros, '0');

@@ -35,8 +35,8 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import {
-    arguments_or_skip, chromium_launch_options, chromium_or_skip, fail, firefox_or_skip, guarded, log_text, no_faults,
-    serve, sleep, state, typed_run, wait_for, wait_for_log, wait_for_state,
+    arguments_or_skip, chromium_launch_options, chromium_or_skip, fail, firefox_or_skip, log_text, no_faults,
+    playwright_driver, serve, sleep, state, typed_run, wait_for, wait_for_log, wait_for_state,
 } from "./web_common.mjs";
 
 // The engines: launch() gives {tab(), tabs, close()}, a tab being
@@ -96,14 +96,7 @@ function watched(page, listen) {
     const expected = [];
     listen((fault) => seen.push(fault));
     const faults = () => seen.filter((fault) => !expected.some((pattern) => pattern.test(fault)));
-    const driver = guarded({
-        value: (expression) => page.evaluate(expression),
-        type: (text) => page.keyboard.type(text),
-        press: (key) => page.keyboard.press(key),
-        click: (selector) => page.click(selector),
-        reload: () => page.reload(),
-        faults,
-    });
+    const driver = playwright_driver(page, faults);
     return {page, driver, faults, expect: (pattern) => expected.push(pattern)};
 }
 

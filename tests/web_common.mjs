@@ -25,10 +25,27 @@ import { fileURLToPath, pathToFileURL } from "node:url";
 export const here = path.dirname(fileURLToPath(import.meta.url));
 export const require_web = createRequire(path.join(here, "..", "web", "package.json"));
 
-// Ends the test as skipped (77), saying why.
+// Ends a test that cannot run here as skipped (77), saying why; on CI (the
+// environment variable CI set, as .ci/run sets it), where no suite may
+// skip, as failed, saying what is missing. Every skip of the tests in Node
+// goes through here.
 export function skip(why) {
+    if (process.env.CI) {
+        console.log(`FAIL: CI is set, where no test may skip, and this one cannot run: ${why}`);
+        process.exit(1);
+    }
     console.log(`skipped: ${why}`);
     process.exit(77);
+}
+
+// One of the tests' npm packages (web/package.json), or the test ends as
+// skipped.
+export function package_or_skip(name) {
+    try {
+        return require_web(name);
+    } catch {
+        skip(`${name} is not installed (npm ci in web/, by scripts/install-deps)`);
+    }
 }
 
 // The WebAssembly program's file from the command line, or the test ends
@@ -58,11 +75,7 @@ export async function lab_or_skip(module_file) {
 
 // fast-check, from the tests' npm packages, or the test ends as skipped.
 export function fast_check_or_skip() {
-    try {
-        return require_web("fast-check");
-    } catch {
-        skip("fast-check is not installed (npm ci in web/, by scripts/install-deps)");
-    }
+    return package_or_skip("fast-check");
 }
 
 export function fail(why) {
@@ -97,11 +110,7 @@ export function chromium_or_skip() {
     if (!fs.existsSync(chromium_path)) {
         skip("chromium is not installed (Debian's chromium, by scripts/install-deps)");
     }
-    try {
-        return require_web("playwright-core").chromium;
-    } catch {
-        skip("playwright-core is not installed (npm ci in web/, by scripts/install-deps)");
-    }
+    return package_or_skip("playwright-core").chromium;
 }
 
 // Debian's firefox-esr driven by puppeteer-core over WebDriver BiDi, in a
@@ -112,12 +121,7 @@ export async function firefox_or_skip() {
     if (!fs.existsSync(firefox_path)) {
         skip("firefox-esr is not installed (Debian's firefox-esr, by scripts/install-deps)");
     }
-    let puppeteer;
-    try {
-        puppeteer = require_web("puppeteer-core");
-    } catch {
-        skip("puppeteer-core is not installed (npm ci in web/, by scripts/install-deps)");
-    }
+    const puppeteer = package_or_skip("puppeteer-core");
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), "typea-firefox-"));
     const browser = await puppeteer.launch({
         browser: "firefox", protocol: "webDriverBiDi", executablePath: firefox_path, headless: true,
@@ -240,13 +244,15 @@ export function non_finite_in(layout) {
     return found;
 }
 
-// A playwright page's driver (guarded), its faults those faults() gives.
-export const playwright_driver = (page, faults) => guarded({
+// A playwright page's driver (guarded), its faults those faults() gives,
+// with the calls in more beside (a puppeteer page takes the same calls).
+export const playwright_driver = (page, faults, more = {}) => guarded({
     value: (expression) => page.evaluate(expression),
     type: (text) => page.keyboard.type(text),
     press: (key) => page.keyboard.press(key),
     click: (selector) => page.click(selector),
     reload: () => page.reload(),
+    ...more,
     faults,
 });
 

@@ -7,7 +7,7 @@
 // error or a crash fails it.
 //
 //   web_firefox.mjs PAGE_FOLDER NATIVE_TYPEA
-import { arguments_or_skip, engine_sequence, firefox_or_skip, guarded, serve } from "./web_common.mjs";
+import { arguments_or_skip, engine_sequence, firefox_or_skip, playwright_driver, serve } from "./web_common.mjs";
 import { student_flows } from "./web_flows.mjs";
 
 const {page_folder, native} = arguments_or_skip();
@@ -19,15 +19,7 @@ try {
     const faults = [];
     page.on("pageerror", (error) => faults.push(`a page error: ${error}`));
     page.on("error", (error) => faults.push(`the page crashed: ${error}`));
-    const driver = guarded({
-        value: (expression) => page.evaluate(expression),
-        type: (text) => page.keyboard.type(text),
-        press: (key) => page.keyboard.press(key),
-        click: (selector) => page.click(selector),
-        reload: () => page.reload(),
-        open: (url) => page.goto(url),
-        faults: () => faults,
-    });
+    const driver = playwright_driver(page, () => faults, {open: (url) => page.goto(url)});
     const checked = await engine_sequence(driver, {page_folder, url: server.url, native});
     const flows = await student_flows(driver);
     console.log(`Firefox ${await browser.version()}: ${checked}; ${flows}`);

@@ -13,7 +13,7 @@
 // every code point).
 import { invisible_in, quoted } from "../web/shared/keyboard.js";
 import { split_line } from "../web/dialogue/line_split.js";
-import { program as compile, run } from "../web/dialogue/wasi_run.js";
+import { program as compile, run_on_bytes } from "../web/dialogue/wasi_run.js";
 import { fail, fast_check_or_skip, lab_or_skip, module_or_skip } from "./web_common.mjs";
 import fs from "node:fs";
 
@@ -101,18 +101,8 @@ if (disagree.length > 0) {
 const program = compile(fs.readFileSync(module_or_skip(process.argv[2])));
 async function values_read(count, lines) {
     const input = new TextEncoder().encode([String(count), ...lines].map((line) => `${line}\n`).join(""));
-    let at = 0;
     let values = null;
-    await run(program, {
-        screen: () => false,
-        read(max) {
-            const part = input.subarray(at, at + max);
-            at += part.length;
-            return part;
-        },
-        input: () => Promise.resolve(),
-        write: (fd, part) => part.length,
-        key: () => Promise.resolve(),
+    await run_on_bytes(program, input, {
         results: (results) => {
             values = results === null ? null : Array.from(results.values);
         },

@@ -15,7 +15,7 @@ import { spawn } from "node:child_process";
 import fs from "node:fs";
 import net from "node:net";
 import path from "node:path";
-import { arguments_or_skip, engine_sequence, fail, guarded, require_web, serve, skip, sleep } from "./web_common.mjs";
+import { arguments_or_skip, engine_sequence, fail, guarded, package_or_skip, serve, skip, sleep } from "./web_common.mjs";
 import { student_flows } from "./web_flows.mjs";
 
 const {page_folder, native} = arguments_or_skip();
@@ -28,13 +28,7 @@ if (!fs.existsSync(driver_path) || minibrowser === undefined) {
 if (!fs.existsSync("/usr/bin/Xvfb")) {
     skip("Xvfb is not installed (Debian's xvfb, by scripts/install-deps)");
 }
-let webdriver;
-try {
-    webdriver = require_web("selenium-webdriver");
-} catch {
-    skip("selenium-webdriver is not installed (npm ci in web/, by scripts/install-deps)");
-}
-const {Builder, By, Key} = webdriver;
+const {Builder, By, Key} = package_or_skip("selenium-webdriver");
 
 // A process of the test's own, ended with the test.
 const children = [];

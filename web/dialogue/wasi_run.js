@@ -267,8 +267,10 @@ export async function run(compiled, io) {
 
 // Runs the program once on the bytes of input (a Uint8Array), standard
 // output a screen or not; resolves to {status, output}, its standard output
-// as one Uint8Array. (The page's transcript, the tests, the bench.)
-export async function run_on_bytes(compiled, input, {screen = false} = {}) {
+// as one Uint8Array. Given results, its key wait gets a key at once and
+// results(r) the run's results, as io.results. (The page's transcript, the
+// tests, the bench.)
+export async function run_on_bytes(compiled, input, {screen = false, results = undefined} = {}) {
     const parts = [];
     let at = 0;
     const status = await run(compiled, {
@@ -285,7 +287,8 @@ export async function run_on_bytes(compiled, input, {screen = false} = {}) {
             }
             return part.length;
         },
-        key: null,
+        key: results === undefined ? null : () => Promise.resolve(),
+        results,
     });
     const output = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
     let length = 0;
