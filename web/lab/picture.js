@@ -544,20 +544,31 @@ export function decimals_of(f) {
     };
 }
 
-// The picture under a run's results, in section: laid out for the width it
-// has, and again when that changes; its buttons save it at the usual size
-// and colours; or the line that says why there is none.
-export function create(document, section) {
-    let shown = null; // {results, decimals, number, width} of the picture shown
-    let asked = 0;    // the show or hide asked for last
+// A picture in section (an element of the panel's): laid out for the
+// width it has, and again when that changes; its buttons (a picture's own
+// first) save it at its saved size and colours; or the line that says why
+// there is none. size_of(width): the picture's size for the width the
+// section has. show({why, functions, quiet, same, make}): the picture asked
+// for, or why there is none (a line; null: there is one); functions(): a
+// promise of the lab's functions, whose decimals label it (quiet: what is
+// said while they come, or when they cannot be had, is not shown; then
+// nothing is); same: where it is the picture shown, asked for last, it is
+// left as it is; make(decimals, number): the picture, {draw(size), an SVG
+// laid out for the size; saved(), a fresh SVG at the saved size; name, the
+// files'; first, its own buttons}, or null where there is nothing to draw.
+// lay_out(again): the picture drawn again for the width (again: even where
+// that has not changed); hide(): the section hidden, empty; clear(): empty.
+export function picture_view(document, section, size_of) {
+    let shown = null; // the picture shown, with the width it was drawn for, its `same` and its show's number
+    let asked = 0;    // the show, hide or clear asked for last
 
-    function lay_out() {
-        const width = size_for(section.clientWidth).width;
-        if (shown === null || shown.width === width) {
+    function lay_out(again = false) {
+        const size = size_of(section.clientWidth);
+        if (shown === null || (shown.width === size.width && !again) || !section.isConnected) {
             return;
         }
-        shown.width = width;
-        const svg = draw(document, shown.results, shown.decimals, `series-${shown.number}`, size_for(width));
+        shown.width = size.width;
+        const svg = shown.draw(size);
         const old = section.querySelector("svg");
         if (old !== null) {
             old.replaceWith(svg);
@@ -565,46 +576,81 @@ export function create(document, section) {
             section.prepend(svg);
         }
     }
-    on_resize(section, lay_out);
+    on_resize(section, () => lay_out());
 
+    // Nothing shown, and any show on its way left unfinished.
+    function clear() {
+        ++asked;
+        shown = null;
+        section.replaceChildren();
+    }
+
+    async function show({why = null, functions, quiet = false, same = undefined, make}) {
+        if (same !== undefined && shown !== null && shown.same === same && asked === shown.asked) {
+            return;
+        }
+        const this_show = ++asked;
+        shown = null;
+        section.hidden = false;
+        const reason = document.createElement("p");
+        const say = (text) => {
+            if (this_show === asked) {
+                reason.textContent = text;
+                section.replaceChildren(reason);
+            }
+        };
+        if (why !== null) {
+            say(why);
+            return;
+        }
+        const f = await lab_for(functions, quiet ? () => {} : say);
+        if (this_show !== asked) {
+            return; // hidden, or another picture asked for, meanwhile
+        }
+        const picture = f === null ? null : make(decimals_of(f), this_show);
+        if (picture === null) {
+            if (quiet) {
+                section.replaceChildren();
+            }
+            return;
+        }
+        section.replaceChildren(save_buttons(document, picture.saved, picture.name, picture.first ?? []));
+        // (Laid out once shown: for the width it has.)
+        shown = {...picture, width: 0, same, asked: this_show};
+        lay_out();
+    }
+
+    return {
+        show,
+        lay_out,
+        clear,
+        hide() {
+            clear();
+            section.hidden = true;
+        },
+    };
+}
+
+// The picture under a run's results, in section: laid out for the width it
+// has, and again when that changes; its buttons save it at the usual size
+// and colours; or the line that says why there is none.
+export function create(document, section) {
+    const view = picture_view(document, section, size_for);
     return {
         // The picture of run `number`'s results (functions(): a promise of
         // the lab's functions, whose decimals label it).
-        async show(results, functions, number) {
-            const this_show = ++asked;
-            shown = null;
-            section.hidden = false;
+        show(results, functions, number) {
             const why = why_no_result(results);
-            const reason = document.createElement("p");
-            if (why !== null) {
-                reason.textContent = `${why}：不画图。`;
-                section.replaceChildren(reason);
-                return;
-            }
-            const f = await lab_for(functions, (text) => {
-                if (this_show === asked) {
-                    reason.textContent = text;
-                    section.replaceChildren(reason);
-                }
+            return view.show({
+                why: why === null ? null : `${why}：不画图。`, functions,
+                make: (decimals) => ({
+                    draw: (size) => draw(document, results, decimals, `series-${number}`, size),
+                    saved: () => draw(document, results, decimals, `series-${number}-saved`),
+                    name: "typea-series",
+                }),
             });
-            if (this_show !== asked) {
-                return; // hidden, or another picture asked for, meanwhile
-            }
-            if (f !== null) {
-                const decimals = decimals_of(f);
-                const saved = () => draw(document, results, decimals, `series-${number}-saved`);
-                section.replaceChildren(save_buttons(document, saved, "typea-series"));
-                // (Laid out once shown: for the width it has.)
-                shown = {results, decimals, number, width: 0};
-                lay_out();
-            }
         },
 
-        hide() {
-            ++asked;
-            shown = null;
-            section.hidden = true;
-            section.replaceChildren();
-        },
+        hide: view.hide,
     };
 }
