@@ -559,76 +559,80 @@ export function decimals_of(f) {
 // lay_out(again): the picture drawn again for the width (again: even where
 // that has not changed); hide(): the section hidden, empty; clear(): empty.
 export function picture_view(document, section, size_of) {
-    let shown = null; // the picture shown, with the width it was drawn for, its `same` and its show's number
-    let asked = 0;    // the show, hide or clear asked for last
-
-    function lay_out(again = false) {
-        const size = size_of(section.clientWidth);
-        if (shown === null || (shown.width === size.width && !again) || !section.isConnected) {
-            return;
-        }
-        shown.width = size.width;
-        const svg = shown.draw(size);
-        const old = section.querySelector("svg");
-        if (old !== null) {
-            old.replaceWith(svg);
-        } else {
-            section.prepend(svg);
-        }
-    }
-    on_resize(section, () => lay_out());
-
-    // Nothing shown, and any show on its way left unfinished.
-    function clear() {
-        ++asked;
-        shown = null;
-        section.replaceChildren();
-    }
-
-    async function show({why = null, functions, quiet = false, same = undefined, make}) {
-        if (same !== undefined && shown !== null && shown.same === same && asked === shown.asked) {
-            return;
-        }
-        const this_show = ++asked;
-        shown = null;
-        section.hidden = false;
-        const reason = document.createElement("p");
-        const say = (text) => {
-            if (this_show === asked) {
-                reason.textContent = text;
-                section.replaceChildren(reason);
-            }
-        };
-        if (why !== null) {
-            say(why);
-            return;
-        }
-        const f = await lab_for(functions, quiet ? () => {} : say);
-        if (this_show !== asked) {
-            return; // hidden, or another picture asked for, meanwhile
-        }
-        const picture = f === null ? null : make(decimals_of(f), this_show);
-        if (picture === null) {
-            if (quiet) {
-                section.replaceChildren();
-            }
-            return;
-        }
-        section.replaceChildren(save_buttons(document, picture.saved, picture.name, picture.first ?? []));
-        // (Laid out once shown: for the width it has.)
-        shown = {...picture, width: 0, same, asked: this_show};
-        lay_out();
-    }
-
+    const v = {
+        document, section, size_of,
+        shown: null, // the picture shown, with the width it was drawn for, its `same` and its show's number
+        asked: 0,    // the show, hide or clear asked for last
+    };
+    on_resize(section, () => lay_out_view(v));
     return {
-        show,
-        lay_out,
-        clear,
+        show: (ask) => show_in_view(v, ask),
+        lay_out: (again) => lay_out_view(v, again),
+        clear: () => clear_view(v),
         hide() {
-            clear();
+            clear_view(v);
             section.hidden = true;
         },
     };
+}
+
+function lay_out_view(v, again = false) {
+    const {shown, section} = v;
+    const size = v.size_of(section.clientWidth);
+    if (shown === null || (shown.width === size.width && !again) || !section.isConnected) {
+        return;
+    }
+    shown.width = size.width;
+    const svg = shown.draw(size);
+    const old = section.querySelector("svg");
+    if (old !== null) {
+        old.replaceWith(svg);
+    } else {
+        section.prepend(svg);
+    }
+}
+
+// Nothing shown, and any show on its way left unfinished.
+function clear_view(v) {
+    ++v.asked;
+    v.shown = null;
+    v.section.replaceChildren();
+}
+
+async function show_in_view(v, {why = null, functions, quiet = false, same = undefined, make}) {
+    const {document, section} = v;
+    if (same !== undefined && v.shown !== null && v.shown.same === same && v.asked === v.shown.asked) {
+        return;
+    }
+    const this_show = ++v.asked;
+    v.shown = null;
+    section.hidden = false;
+    const reason = document.createElement("p");
+    const say = (text) => {
+        if (this_show === v.asked) {
+            reason.textContent = text;
+            section.replaceChildren(reason);
+        }
+    };
+    if (why !== null) {
+        say(why);
+        return;
+    }
+    const f = await lab_for(functions, quiet ? () => {} : say);
+    if (this_show !== v.asked) {
+        return; // hidden, or another picture asked for, meanwhile
+    }
+    const picture = f === null ? null : make(decimals_of(f), this_show);
+    if (picture === null) {
+        if (quiet) {
+            section.replaceChildren();
+        }
+        return;
+    }
+    section.replaceChildren(save_buttons(document, picture.saved, picture.name, picture.first ?? []));
+    // (Laid out once shown: for the width it has.)
+    v.shown = {...picture, width: 0, same, asked: this_show};
+    lay_out_view(v);
 }
 
 // The picture under a run's results, in section: laid out for the width it
