@@ -8,8 +8,8 @@
 // must give: the main paths, the lab's faults and the limit of error it
 // refuses, a quantity measured once, u_C zero or beyond the double range,
 // a mean of zero, the symbol refused or taken, a perfect fit, correlated
-// inputs. (Monte Carlo's lines are web.MonteCarlo's; the budget's table,
-// web.Indirect's.)
+// inputs, the report's quantities. (Monte Carlo's lines are
+// web.MonteCarlo's; the budget's table, web.Indirect's.)
 //
 //   web_panels.mjs MODULE.wasm   (the dialogue's module; the lab's is beside it)
 import { fail, lab_or_skip } from "./web_common.mjs";
@@ -17,6 +17,7 @@ import * as fit from "../web/lab/fit_lines.js";
 import * as indirect from "../web/lab/indirect_lines.js";
 import * as panel from "../web/lab/lab_lines.js";
 import { run_of, seed_of } from "../web/lab/mc_lines.js";
+import { report_quantities } from "../web/lab/report.js";
 
 const {contract, lab} = await lab_or_skip(process.argv[2]);
 
@@ -258,8 +259,21 @@ expect("run_of", run_of(asked, 18446744073709551615n),
        {args: {formula: "2*d", quantities: [d, h], seed: -1n, least: 0n, blocks: 0n, resume: false},
         said: {unit: "mm", seed: "18446744073709551615", units: {d: "mm", h: "mm"}, quantities: [d]}});
 
+// The report's quantities: one an earlier version kept (no texts, no
+// lines), a fitted slope, and the run under the dialogue, named or not.
+const kept = [{key: "run.1", symbol: "d", values: [20.02, 20.03], mean_text: "20.025000", u_text: "0.005"},
+              {key: "fit.t.b", symbol: "v", unit: "cm/s", limit: "", texts: [], lines: [], mean_text: "1.99143",
+               u_text: "0.03911", from: "直线拟合的斜率，6 个点，ν = 4"}];
+const now = {key: "run.2", symbol: "t", unit: "s", limit: "0.01", texts: ["1.5"], lines: ["A类……"]};
+expect("report_quantities", [report_quantities(kept, now), report_quantities(kept, {...now, key: "run.1"}).length,
+                             report_quantities([], null)],
+       [[{symbol: "d", unit: "", limit: "", texts: ["20.02", "20.03"], lines: [], from: null},
+         {symbol: "v", unit: "cm/s", limit: "", texts: [], lines: [],
+          from: "直线拟合的斜率，6 个点，ν = 4：v = 1.99143，u = 0.03911"},
+         {key: "run.2", symbol: "", unit: "s", limit: "0.01", texts: ["1.5"], lines: ["A类……"], from: null}], 2, []]);
+
 if (failures.length > 0) {
     fail(`${failures.length} of the panels' texts are not as they should be:\n${failures.join("\n")}`);
 }
 console.log(`the panels' texts: ${results.length} results, ${fits.length} fits, ${formulas.length} formulas, ` +
-            "Grubbs' test, the symbols, the quantities kept, the seed");
+            "Grubbs' test, the symbols, the quantities kept and reported, the seed");

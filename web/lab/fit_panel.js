@@ -150,7 +150,8 @@ function say(p, text) {
 }
 
 // The inputs as typed, trimmed: {x_symbol, …, a_symbol}.
-const typed_of = (p) => Object.fromEntries(Object.entries(p.view.texts).map(([name, input]) => [name, input.value.trim()]));
+const typed_of = (p) =>
+    Object.fromEntries(Object.entries(p.view.texts).map(([name, input]) => [name, input.value.trim()]));
 
 // A symbol as typed where the lab takes it, else "".
 const valid_symbol = (f, symbol) => (symbol !== "" && f.symbol_check({symbol}).why === "" ? symbol : "");
@@ -218,7 +219,8 @@ async function update(p) {
                    b_name: valid_symbol(f, typed.b_symbol), a_name: valid_symbol(f, typed.a_symbol),
                    y_limit: view.y_limit.value.trim()};
     view.lines.replaceChildren(...fit_lines(a, shown).map((text) => copy_line(document, text)));
-    view.differences.replaceChildren(...difference_lines(a, shown, p.contract).map((text) => copy_line(document, text)));
+    const more = difference_lines(a, shown, p.contract);
+    view.differences.replaceChildren(...more.map((text) => copy_line(document, text)));
     await view.plot.show(a, {x_label: axis_label(typed.x_symbol, typed.x_unit, "x"),
                              y_label: axis_label(typed.y_symbol, typed.y_unit, "y")}, p.functions);
     keep_quantities(p, f, a);

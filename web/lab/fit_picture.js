@@ -16,7 +16,8 @@
 // axis, which neither overflows near ±1.8e308 nor divides the readings
 // finer than their last places). Readings equal to within their last
 // places (equal y, residuals of a line through every point) are drawn flat.
-import { axes_of, button_of, colours, difference, element_in, legend_rows, mapping, picture_view, plot_svg, scale_of,
+import { button_of } from "./button.js";
+import { axes_of, colours, difference, element_in, legend_rows, mapping, picture_view, plot_svg, scale_of,
          size_for, text_width, ulp_of, value_axis, x_ticks_of } from "./picture.js";
 
 const largest = Number.MAX_VALUE;
@@ -266,15 +267,16 @@ export function create(document, section) {
     // turn between the line and the residuals.
     function picture_of(answer, decimals, labels) {
         const picture = {labels: {...labels}, residuals};
-        const drawn_as = (id, size) => draw_fit(document, answer, decimals, picture.labels, id, size, picture.residuals);
+        const drawn_as = (id, size) =>
+            draw_fit(document, answer, decimals, picture.labels, id, size, picture.residuals);
         const turn = button_of(document, picture.residuals ? "拟合图" : "残差图", () => {
             picture.residuals = !picture.residuals;
             residuals = picture.residuals;
             turn.textContent = picture.residuals ? "拟合图" : "残差图";
             view.lay_out(true);
         });
-        return {draw: (size) => drawn_as(`fit-${++drawn}`, size), saved: () => drawn_as(`fit-${++drawn}-saved`, saved_size),
-                name: "typea-fit", first: [turn]};
+        return {draw: (size) => drawn_as(`fit-${++drawn}`, size),
+                saved: () => drawn_as(`fit-${++drawn}-saved`, saved_size), name: "typea-fit", first: [turn]};
     }
 
     return {

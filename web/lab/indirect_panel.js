@@ -7,6 +7,7 @@
 // unit and the rounding are kept in this browser's storage with the
 // quantities. The section shows while there is a quantity. What it says is
 // indirect_lines.js's; here, its fields and what they do.
+import { button_of } from "./button.js";
 import { copy_line } from "./copy_line.js";
 import { coverage_options } from "./coverage.js";
 import { budget_copy, budget_table, earlier_k, indirect_lines, lab_records, monte_carlo_request, quantity_line,
@@ -74,14 +75,6 @@ function keep_inputs(p) {
     const {note} = p.view;
     note.hidden = p.inputs.write();
     note.textContent = note.hidden ? "" : unsaved_formula;
-}
-
-function button_of(document, label, action) {
-    const made = document.createElement("button");
-    made.type = "button";
-    made.textContent = label;
-    made.onclick = action;
-    return made;
 }
 
 // The quantities, each with its 删除; the section shows while there is one.

@@ -25,6 +25,7 @@
 // values. The coverage factor (包含因子) gives the result with u_C (k = 1),
 // U = 2·u_C, or U = t_0.975(ν_eff)·u_C (JJF 1059.1-2012). What it says is
 // lab_lines.js's; here, its fields and what they do.
+import { button_of } from "./button.js";
 import { copy_line } from "./copy_line.js";
 import { coverage_options, kept_coverage } from "./coverage.js";
 import { map_field, map_symbol_field } from "../shared/keyboard.js";
@@ -136,14 +137,6 @@ function say_of_symbol(p, text, button = null) {
         note.append(" ", button_of(p.document, ...button));
     }
     note.hidden = text === "";
-}
-
-function button_of(document, label, action) {
-    const made = document.createElement("button");
-    made.type = "button";
-    made.textContent = label;
-    made.onclick = action;
-    return made;
 }
 
 // Value i (from 0) as typed, or as its shortest decimal where that is

@@ -13,7 +13,8 @@
 // says is mc_lines.js's; here, its elements, the run and the worker.
 import { copy_line } from "./copy_line.js";
 import { map_field } from "../shared/keyboard.js";
-import { failed_said, monte_carlo_lines, progress_said, run_of, running_said, seed_of, stopped_said } from "./mc_lines.js";
+import { failed_said, monte_carlo_lines, progress_said, run_of, running_said, seed_of,
+         stopped_said } from "./mc_lines.js";
 import { create as create_histogram } from "./mc_picture.js";
 import { open_storage } from "../shared/storage.js";
 

@@ -151,7 +151,8 @@ export function create(document, picture) {
                     return null;
                 }
                 const number = ++drawn;
-                return {draw: (size) => draw_histogram_svg(document, a, histogram_layout(a, decimals, size), `mc-${++drawn}`),
+                const laid_out = (size) => histogram_layout(a, decimals, size);
+                return {draw: (size) => draw_histogram_svg(document, a, laid_out(size), `mc-${++drawn}`),
                         saved: () => draw_histogram_svg(document, a, g, `mc-${number}-saved`),
                         name: "typea-monte-carlo"};
             }});

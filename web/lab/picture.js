@@ -25,6 +25,7 @@
 // into a report, which is printed. Its texts are printable() (a unit
 // pasted with a control character in it would make an SVG that does not
 // parse, and no PNG); a PNG that cannot be made is said where its button is.
+import { button_of } from "./button.js";
 import { printable, save } from "../shared/download.js";
 import { lab_for } from "../shared/lab_said.js";
 import { why_no_result } from "./results.js";
@@ -460,15 +461,6 @@ export function on_resize(element, action) {
             });
         }
     }).observe(element);
-}
-
-// A button of the pictures' (to save one, to turn one), its action on a click.
-export function button_of(document, text, action) {
-    const made = document.createElement("button");
-    made.type = "button";
-    made.textContent = text;
-    made.onclick = action;
-    return made;
 }
 
 export function svg_blob(svg) {
