@@ -10,7 +10,7 @@
 //
 //   web_indirect.mjs MODULE.wasm [RUNS [SEED]]   (RUNS per property, 300
 //                                                 unless told; seed 936)
-import { budget_table } from "../web/lab/indirect_panel.js";
+import { budget_table } from "../web/lab/indirect_lines.js";
 import { fail, fast_check_or_skip, lab_or_skip } from "./web_common.mjs";
 
 const fc = fast_check_or_skip();

@@ -17,7 +17,7 @@
 //   web_monte_carlo.mjs MODULE.wasm MONTE_CARLO_CLI
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
-import { monte_carlo_lines } from "../web/lab/mc_panel.js";
+import { monte_carlo_lines } from "../web/lab/mc_lines.js";
 import { fail, lab_or_skip, skip } from "./web_common.mjs";
 
 const {lab} = await lab_or_skip(process.argv[2]);

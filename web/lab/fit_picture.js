@@ -16,9 +16,9 @@
 // axis, which neither overflows near ±1.8e308 nor divides the readings
 // finer than their last places). Readings equal to within their last
 // places (equal y, residuals of a line through every point) are drawn flat.
-import { lab_for } from "../shared/lab_said.js";
-import { axes_of, button_of, colours, decimals_of, difference, element_in, legend_rows, mapping, on_resize, plot_svg,
-         save_buttons, scale_of, size_for, text_width, ulp_of, value_axis, x_ticks_of } from "./picture.js";
+import { button_of } from "./button.js";
+import { axes_of, colours, difference, element_in, legend_rows, mapping, picture_view, plot_svg, scale_of,
+         size_for, text_width, ulp_of, value_axis, x_ticks_of } from "./picture.js";
 
 const largest = Number.MAX_VALUE;
 const saved_size = size_for(640);
@@ -260,85 +260,40 @@ export function draw_fit(document, answer, decimals, labels, id, size = saved_si
 // colours; or the line that says why there is none.
 export function create(document, section) {
     section.classList.add("fit-picture");
-    let shown = null; // {answer, decimals, labels, residuals, width, same, asked} of the picture shown
-    let asked = 0;    // the show or hide asked for last
+    const view = picture_view(document, section, size_for);
     let residuals = false; // the view chosen, kept as the data change
 
-    function lay_out(again = false) {
-        const width = size_for(section.clientWidth).width;
-        if (shown === null || (shown.width === width && !again)) {
-            return;
-        }
-        shown.width = width;
-        const svg = draw_fit(document, shown.answer, shown.decimals, shown.labels, `fit-${++drawn}`,
-                             size_for(width), shown.residuals);
-        const old = section.querySelector("svg");
-        if (old !== null) {
-            old.replaceWith(svg);
-        } else {
-            section.prepend(svg);
-        }
+    // The picture of answer (one why_no_fit lets be drawn), with its own
+    // turn between the line and the residuals.
+    function picture_of(answer, decimals, labels) {
+        const picture = {labels: {...labels}, residuals};
+        const drawn_as = (id, size) =>
+            draw_fit(document, answer, decimals, picture.labels, id, size, picture.residuals);
+        const turn = button_of(document, picture.residuals ? "拟合图" : "残差图", () => {
+            picture.residuals = !picture.residuals;
+            residuals = picture.residuals;
+            turn.textContent = picture.residuals ? "拟合图" : "残差图";
+            view.lay_out(true);
+        });
+        return {draw: (size) => drawn_as(`fit-${++drawn}`, size),
+                saved: () => drawn_as(`fit-${++drawn}-saved`, saved_size), name: "typea-fit", first: [turn]};
     }
-    on_resize(section, () => lay_out());
-
-    const button = (text, action) => button_of(document, text, action);
 
     return {
         // The picture of line_fit's answer; labels: {x_label, y_label,
         // equation} ("m / kg", "l / cm", "y = 0.52 + 1.98·x"; empty: "x",
         // "y", the equation from the lab's a and b); functions(): a promise
         // of the lab's functions, whose decimals label the axes.
-        async show(answer, labels = {}, functions) {
+        show(answer, labels = {}, functions) {
             // (The same picture again, as a field's change after its input
             // asks for: left as it is, so that a click on its buttons, which
             // that change comes with, is not lost with them.)
             const why = why_no_fit(answer);
             const same = JSON.stringify([labels, why ?? [answer.a_text, answer.b_text,
                                                           ...[answer.x, answer.y, answer.residuals].map((v) => Array.from(v))]]);
-            if (shown !== null && shown.same === same && asked === shown.asked) {
-                return;
-            }
-            const this_show = ++asked;
-            shown = null;
-            section.hidden = false;
-            const reason = document.createElement("p");
-            if (why !== null) {
-                reason.textContent = why;
-                section.replaceChildren(reason);
-                return;
-            }
-            const f = await lab_for(functions, (text) => {
-                if (this_show === asked) {
-                    reason.textContent = text;
-                    section.replaceChildren(reason);
-                }
-            });
-            if (this_show !== asked) {
-                return; // hidden, or another picture asked for, meanwhile
-            }
-            if (f !== null) {
-                const decimals = decimals_of(f);
-                const picture = {answer, decimals, labels: {...labels}, residuals, width: 0, same, asked: this_show};
-                const saved = () => draw_fit(document, answer, decimals, picture.labels, `fit-${++drawn}-saved`,
-                                             saved_size, picture.residuals);
-                const turn = button(picture.residuals ? "拟合图" : "残差图", () => {
-                    picture.residuals = !picture.residuals;
-                    residuals = picture.residuals;
-                    turn.textContent = picture.residuals ? "拟合图" : "残差图";
-                    lay_out(true);
-                });
-                section.replaceChildren(save_buttons(document, saved, "typea-fit", [turn]));
-                // (Laid out once shown: for the width it has.)
-                shown = picture;
-                lay_out();
-            }
+            return view.show({why, functions, same, make: (decimals) => picture_of(answer, decimals, labels)});
         },
 
-        hide() {
-            ++asked;
-            shown = null;
-            section.hidden = true;
-            section.replaceChildren();
-        },
+        hide: view.hide,
     };
 }

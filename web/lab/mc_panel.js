@@ -9,313 +9,220 @@
 // that can be copied; and a histogram of the values with the GUM's normal
 // curve over it and both intervals marked. Where the browser runs no
 // worker (a page opened from its folder), the draw runs in the page.
-// Every number is the program's; the page draws the curve alone.
+// Every number is the program's; the page draws the curve alone. What it
+// says is mc_lines.js's; here, its elements, the run and the worker.
 import { copy_line } from "./copy_line.js";
 import { map_field } from "../shared/keyboard.js";
-import { draw_histogram } from "./mc_picture.js";
+import { failed_said, monte_carlo_lines, progress_said, run_of, running_said, seed_of,
+         stopped_said } from "./mc_lines.js";
+import { create as create_histogram } from "./mc_picture.js";
 import { open_storage } from "../shared/storage.js";
 
 // The seed shown, the tab's own: a reload of the tab shows it again.
 const seed_key = "typea.mc.seed";
 
-// How monte_carlo drew each input, in words: d 按 t 分布（ν = 4，尺度 s/√n
-// = 0.006633 mm）加矩形分布（±0.02 mm）; an input without a t (measured
-// once, or readings all equal) by its rectangular alone.
-function drawn_words(d, units) {
-    const unit = units[d.symbol] ? ` ${units[d.symbol]}` : "";
-    const rectangular = d.half_width === "" ? "" : `矩形分布（±${d.half_width}${unit}，仪器允差）`;
-    if (d.freedom === "") {
-        return `${d.symbol} 按${rectangular || "定值（没有不确定度）"}`;
-    }
-    const t = d.kind === "paired" ? `二元 t 分布（ν = ${d.freedom}，与同一条拟合直线的另一参数一同抽样，计入相关）`
-        : `t 分布（ν = ${d.freedom}，尺度 ${d.scale}${unit}）`;
-    return `${d.symbol} 按 ${t}${rectangular === "" ? "" : `加${rectangular}`}`;
-}
-
-// What the Monte Carlo method's answer a says, line by line (unit: the
-// formula's, "" for none; seed: the one the draws were made from, as sent;
-// quantities: as sent, each with ν its own (a fitted line's) or NaN (n − 1
-// of its readings, if it has any), those the formula uses; units: each
-// symbol's unit). Every number is the program's.
-export function monte_carlo_lines(a, {unit, seed, quantities, units}) {
-    if (a.fault !== "") {
-        return [`蒙特卡洛法：${a.fault}`];
-    }
-    const u_ = unit === "" ? "" : ` ${unit}`;
-    const fitted = (q) => !Number.isNaN(q.freedom);
-    const freedom = (q) => (fitted(q) ? q.freedom : q.count >= 2 ? q.count - 1 : Infinity);
-    const out = [];
-    if (a.u_defined && a.digits_from_interval) {
-        // (u(y) far beyond the interval's spread: neither it nor y is a
-        // result to write down.)
-        out.push(`蒙特卡洛法：u(${a.name}) = ${a.u_text}${u_}，远大于包含区间所示的分散：Y 的方差可能不存在` +
-                 "（例如公式在某个量的分布范围内有极点），u 和平均值随种子和抽样次数变化，没有意义，" +
-                 `不作为结果；下面的区间端点按区间本身的宽度取位，应以包含区间为准。${a.name} 的平均值 = ${a.y_text}${u_}`);
-    } else if (a.u_defined) {
-        out.push(`蒙特卡洛法：${a.name} = ${a.y_text}${u_}，u(${a.name}) = ${a.u_text}${u_}`);
-    } else {
-        const culprit = quantities.find((q) => q.symbol === a.undefined_symbol);
-        const why = culprit !== undefined && fitted(culprit) ? `是直线拟合的结果，只有 ${culprit.freedom + 2} 个点`
-            : "只有两三个测量值";
-        out.push(`蒙特卡洛法：量 ${a.undefined_symbol} ${why}，它的 t 分布（ν ≤ 2）没有有限的方差` +
-                 `（JCGM 101 6.4.9）：u(${a.name}) 没有定义，下面只给出仍有定义的结果。` +
-                 (a.y_text === "" ? "" : `${a.name} 的平均值 = ${a.y_text}${u_}`));
-    }
-    const same = a.low_text === a.shortest_low_text && a.high_text === a.shortest_high_text;
-    out.push(`95% 包含区间（概率对称）：[${a.low_text}, ${a.high_text}]${u_}`,
-             `95% 最短包含区间：[${a.shortest_low_text}, ${a.shortest_high_text}]${u_}` +
-             (same ? "（在这些位数上与概率对称的区间相同）" : ""),
-             `抽样次数 M = ${a.trials}（种子 ${seed}）` +
-             (!a.u_defined ? "：固定次数" : a.stable ? "：u 的两位有效数字已稳定（JCGM 101 7.9）" : "：已到上限，u 尚未稳定"));
-    if (a.drawn.length > 0) {
-        out.push(`各量的抽样分布（JCGM 101 6.4）：${a.drawn.map((d) => drawn_words(d, units)).join("；")}。`);
-    }
-    const dropped = a.undefined_draws > 0n;
-    if (dropped) {
-        out.push(`有 ${a.undefined_draws} 次抽样中公式没有定义（例如负数开方），已略去：上面的结果只是公式有定义的` +
-                 "那部分抽样的分布，应先检查公式和各量。");
-    }
-    if (a.gum_low_text !== "") {
-        out.push(`GUM 的结果：[${a.gum_low_text}, ${a.gum_high_text}]${u_}（k = ${a.gum_k}）；` +
-                 `d_low = ${a.d_low}，d_high = ${a.d_high}，δ = ${a.tolerance}：` + verdict_words(a, dropped));
-    }
-    if (a.u_defined && !a.digits_from_interval && quantities.some((q) => freedom(q) <= 4)) {
-        out.push("有的量自由度 ν ≤ 4（只测了 4 或 5 次，或是 5、6 个点的直线拟合结果）：公式若不是线性的，" +
-                 "Y 的方差可能不存在，u 会随种子变化；" +
-                 "可换几个种子比较，或以包含区间为准。");
-    }
-    if (quantities.some((q) => !fitted(q) && q.count >= 4)) {
-        out.push("n 次测量的量按 t 分布（ν = n − 1）抽样：n 小时它的标准差 √((n−1)/(n−3))·s/√n 大于 u_A = s/√n，" +
-                 "因此蒙特卡洛法的 u 可能大于 GUM 的 u_C。");
-    }
-    return out;
-}
-
-// The verdict on the GUM's result and, where it fails, why, from what the
-// draws show (dropped: some draws were left out).
-function verdict_words(a, dropped) {
-    if (a.verdict === "validated") {
-        return "GUM 的结果通过验证（JCGM 101 8.1）。";
-    }
-    if (a.verdict === "not_yet") {
-        return `验证暂无法给出：这 ${a.trials} 次抽样还不足以把区间端点定到所需的精度，不能判断 d_low、d_high ` +
-               "是否不超过 δ（JCGM 101 8.2：端点应稳定到 δ/5，或 d 与 δ 之差大于端点本身的不确定度）。";
-    }
-    const why = {
-        shifted: "蒙特卡洛法的区间相对 GUM 的区间偏向一侧（输出的分布不对称）：公式在各量的分布范围内弯曲（例如接近极点、" +
-                 "零点或极值），GUM 的线性近似在这里不适用。",
-        narrower: "蒙特卡洛法的区间比 GUM 的窄：" +
-                  (a.rectangular_dominates
-                      ? "按矩形分布抽样的部分（各量的仪器允差）占 u_C² 的大半，矩形分布的 95% 区间（±1.65σ）比正态分布的" +
-                        "（±1.96σ）窄，GUM 按正态分布取的 k 偏大。"
-                      : "输出的分布比正态分布集中（尾部更短），GUM 的 k 偏大。"),
-        wider: "蒙特卡洛法的区间比 GUM 的宽：测量次数少的量按 t 分布抽样，尾部比正态分布宽；或公式在各量的分布范围内弯曲。",
-        alike: "",
-    }[a.compared];
-    return `GUM 的结果未通过验证（JCGM 101 8.1）${dropped ? "" : "，应以蒙特卡洛法的结果为准"}。${why}`;
-}
-
 // container: an element for the panel; functions(): a promise of the lab's
 // functions (for the run without a worker).
 export function create(document, window, container, functions) {
-    const run_button = document.createElement("button");
-    run_button.type = "button";
-    run_button.textContent = "蒙特卡洛法（JCGM 101）";
-    const seed_label = document.createElement("label");
-    const seed = document.createElement("input");
-    seed.type = "text";
-    seed.inputMode = "numeric";
-    seed.id = "mc-seed";
-    seed.size = 10;
-    // (A Chinese keyboard's full-width digits read as ASCII, before the
-    // seed is kept.)
+    const view = elements_of(document, container);
+    keep_seed(window, view.seed);
+    const p = {
+        document, window, functions, view, histogram: create_histogram(document, view.picture),
+        request: null, // {formula, quantities, unit, used: the symbols the formula uses, units}
+        worker: null,
+        worker_heard: false, // (it has said something: it runs, and an error of its is no refusal)
+        refused: false, // (the browser would not run the worker: draws in the page from then on)
+        running: 0, // the run going on (0: none); a run's events once another has begun are ignored
+        runs: 0,
+    };
+    container.hidden = true;
+    view.run_button.onclick = () => start(p);
+    view.stop.onclick = () => {
+        stop_worker(p);
+        end_run(p);
+        view.status.textContent = stopped_said;
+    };
+    return {
+        // The formula's GUM result is there (request: {formula, quantities,
+        // unit, used}), or not (null): the panel shows, or goes; what it showed
+        // goes when the request changes.
+        show: (next) => show(p, container, next),
+    };
+}
+
+// The panel's elements in container: the button, the seed, 停止, the
+// status, the lines and the picture.
+function elements_of(document, container) {
+    const made = (tag, properties = {}) => Object.assign(document.createElement(tag), properties);
+    const view = {
+        run_button: made("button", {type: "button", textContent: "蒙特卡洛法（JCGM 101）"}),
+        seed: made("input", {type: "text", inputMode: "numeric", id: "mc-seed", size: 10}),
+        stop: made("button", {type: "button", textContent: "停止", hidden: true}),
+        status: made("p", {className: "note"}),
+        lines: made("ul", {id: "mc-lines"}),
+        picture: made("div", {id: "mc-picture"}),
+    };
+    view.status.setAttribute("role", "status");
+    const seed_label = made("label");
+    seed_label.append("种子 ", view.seed);
+    const controls = made("div", {className: "lab-inputs"});
+    controls.append(view.run_button, " ", seed_label, " ", view.stop);
+    container.replaceChildren(controls, view.status, view.lines, view.picture);
+    return view;
+}
+
+// The seed field: a Chinese keyboard's full-width digits read as ASCII,
+// before the seed is kept; the tab's seed, or a new one, kept as typed.
+function keep_seed(window, seed) {
     map_field(seed, () => {});
     const tab = open_storage(window).session;
     seed.value = tab.get(seed_key) ?? String(Math.floor(Math.random() * 1e9));
     tab.set(seed_key, seed.value);
     seed.addEventListener("input", () => tab.set(seed_key, seed.value));
-    seed_label.append("种子 ", seed);
-    const stop = document.createElement("button");
-    stop.type = "button";
-    stop.textContent = "停止";
-    stop.hidden = true;
-    const status = document.createElement("p");
-    status.className = "note";
-    status.setAttribute("role", "status");
-    const lines = document.createElement("ul");
-    lines.id = "mc-lines";
-    const picture = document.createElement("div");
-    picture.id = "mc-picture";
-    const controls = document.createElement("div");
-    controls.className = "lab-inputs";
-    controls.append(run_button, " ", seed_label, " ", stop);
-    container.replaceChildren(controls, status, lines, picture);
-    container.hidden = true;
+}
 
-    let request = null; // {formula, quantities, unit, used: the symbols the formula uses, units}
-    let worker = null;
-    let worker_heard = false; // (it has said something: it runs, and an error of its is no refusal)
-    let refused = false; // (the browser would not run the worker: draws in the page from then on)
-    let running = 0; // the run going on (0: none); a run's events once another has begun are ignored
-    let runs = 0;
+function end_run(p) {
+    p.running = 0;
+    p.view.stop.hidden = true;
+    p.view.run_button.disabled = false;
+}
 
-    function end_run() {
-        running = 0;
-        stop.hidden = true;
-        run_button.disabled = false;
+// The worker ended, its events no longer heard (a terminated worker's
+// late error is not a refusal).
+function stop_worker(p) {
+    if (p.worker !== null) {
+        p.worker.onmessage = null;
+        p.worker.onerror = null;
+        p.worker.terminate();
+        p.worker = null;
     }
+}
 
-    // The worker ended, its events no longer heard (a terminated worker's
-    // late error is not a refusal).
-    function stop_worker() {
-        if (worker !== null) {
-            worker.onmessage = null;
-            worker.onerror = null;
-            worker.terminate();
-            worker = null;
+// A run's answer a shown (said: what its lines take, run_of's).
+function show_answer(p, a, said) {
+    end_run(p);
+    p.view.lines.replaceChildren(...monte_carlo_lines(a, said).map((text) => copy_line(p.document, text)));
+    p.view.status.textContent = "";
+    if (a.fault === "") {
+        p.histogram.show(a, p.functions);
+    } else {
+        p.histogram.clear();
+    }
+}
+
+// The draw in the page (no worker here): a block of draws at a time,
+// each in a task of its own, so that the page goes on between them and
+// 停止 ends the run.
+async function in_the_page(p, run, args, shown) {
+    const f = await p.functions();
+    if (p.running !== run) {
+        return;
+    }
+    let a = null;
+    const step = () => {
+        if (p.running !== run) {
+            return; // (stopped, or another run began)
         }
-    }
-
-    // (seed: the one the draws were made from, as it was sent; quantities:
-    // as sent; units: each symbol's unit.)
-    function show_answer(a, unit, seed_sent, quantities, units) {
-        end_run();
-        lines.replaceChildren(...monte_carlo_lines(a, {unit, seed: seed_sent, quantities, units})
-            .map((text) => copy_line(document, text)));
-        status.textContent = "";
-        if (a.fault === "") {
-            draw_histogram(document, picture, a, functions);
-        } else {
-            picture.replaceChildren();
-        }
-    }
-
-    const progress_text = (trials) => `蒙特卡洛法：已抽样 ${trials} 次……`;
-
-    // The draw in the page (no worker here): a block of draws at a time,
-    // each in a task of its own, so that the page goes on between them and
-    // 停止 ends the run.
-    async function in_the_page(run, args, shown) {
-        const f = await functions();
-        if (running !== run) {
+        a = f.monte_carlo({...args, blocks: 1n, resume: a !== null});
+        if (a.fault === "" && !a.finished) {
+            p.view.status.textContent = progress_said(a.trials);
+            p.window.setTimeout(step, 0);
             return;
         }
-        let a = null;
-        const step = () => {
-            if (running !== run) {
-                return; // (stopped, or another run began)
-            }
-            a = f.monte_carlo({...args, blocks: 1n, resume: a !== null});
-            if (a.fault === "" && !a.finished) {
-                status.textContent = progress_text(a.trials);
-                window.setTimeout(step, 0);
-                return;
-            }
-            shown(a);
-        };
-        window.setTimeout(step, 0);
-    }
-
-    async function start() {
-        if (request === null || running !== 0) {
-            return;
-        }
-        const seed_text = seed.value.trim();
-        // (Any whole number the draws' engine takes: 0 to 2⁶⁴ − 1.)
-        if (!/^[0-9]{1,20}$/.test(seed_text) || BigInt(seed_text) >= 2n ** 64n) {
-            status.textContent = "种子应是 0 到 18446744073709551615 之间的整数。";
-            return;
-        }
-        const number = BigInt(seed_text);
-        const args = {formula: request.formula, quantities: request.quantities, seed: BigInt.asIntN(64, number),
-                      least: 0n, blocks: 0n, resume: false};
-        const {unit, units} = request;
-        const sent = String(number);
-        // (What the notes under the lines speak of: the quantities in the formula.)
-        const quantities = request.quantities.filter((q) => request.used.includes(q.symbol));
-        const run = ++runs;
-        running = run;
-        run_button.disabled = true;
-        stop.hidden = false;
-        lines.replaceChildren();
-        picture.replaceChildren();
-        status.textContent = "蒙特卡洛法：正在抽样……";
-        const shown = (a) => show_answer(a, unit, sent, quantities, units);
-        try {
-            if (worker === null && !refused) {
-                worker = new window.Worker("typea-worker.js");
-                worker_heard = false;
-            }
-        } catch {
-            worker = null;
-        }
-        if (worker === null) {
-            await in_the_page(run, args, shown);
-            return;
-        }
-        worker.onmessage = (event) => {
-            if (running !== run) {
-                return;
-            }
-            worker_heard = true;
-            const {progress, answer, failed} = event.data;
-            if (progress !== undefined) {
-                status.textContent = progress_text(progress);
-            } else if (answer !== undefined) {
-                if (BigInt(answer.trials) > 2000000n) {
-                    stop_worker(); // (its module's memory grew for the run: 80 MB, given back with the worker)
-                }
-                shown(answer);
-            } else {
-                end_run();
-                status.textContent = `蒙特卡洛法没能完成（${failed}）。`;
-            }
-        };
-        worker.onerror = (event) => {
-            event.preventDefault();
-            stop_worker();
-            if (running !== run) {
-                return;
-            }
-            if (worker_heard) {
-                end_run();
-                status.textContent = `蒙特卡洛法没能完成（${event.message ?? "出错"}）。`;
-                return;
-            }
-            // (A worker the browser refuses once it starts, such as one
-            // whose script it will not load, before it has ever said
-            // anything: the draw in the page, from now on.)
-            refused = true;
-            in_the_page(run, args, shown);
-        };
-        worker.postMessage(args);
-    }
-
-    run_button.onclick = start;
-    stop.onclick = () => {
-        stop_worker();
-        end_run();
-        status.textContent = "蒙特卡洛法：已停止。";
+        shown(a);
     };
+    p.window.setTimeout(step, 0);
+}
 
-    return {
-        // The formula's GUM result is there (request: {formula, quantities,
-        // unit, used}), or not (null): the panel shows, or goes; what it showed
-        // goes when the request changes.
-        show(next) {
-            const same = JSON.stringify(next) === JSON.stringify(request);
-            if (same) {
-                return;
-            }
-            if (running !== 0) {
-                stop_worker();
-                end_run();
-            }
-            request = next;
-            container.hidden = next === null;
-            lines.replaceChildren();
-            picture.replaceChildren();
-            status.textContent = "";
-        },
-    };
+// A run of the request with the seed typed, in the worker where the
+// browser runs one, else in the page.
+async function start(p) {
+    const {view} = p;
+    if (p.request === null || p.running !== 0) {
+        return;
+    }
+    const read = seed_of(view.seed.value.trim());
+    if (read.why !== undefined) {
+        view.status.textContent = read.why;
+        return;
+    }
+    const {args, said} = run_of(p.request, read.seed);
+    const run = ++p.runs;
+    p.running = run;
+    view.run_button.disabled = true;
+    view.stop.hidden = false;
+    view.lines.replaceChildren();
+    p.histogram.clear();
+    view.status.textContent = running_said;
+    const shown = (a) => show_answer(p, a, said);
+    try {
+        if (p.worker === null && !p.refused) {
+            p.worker = new p.window.Worker("typea-worker.js");
+            p.worker_heard = false;
+        }
+    } catch {
+        p.worker = null;
+    }
+    if (p.worker === null) {
+        await in_the_page(p, run, args, shown);
+        return;
+    }
+    p.worker.onmessage = (event) => heard(p, run, event.data, shown);
+    p.worker.onerror = (event) => worker_failed(p, run, event, () => in_the_page(p, run, args, shown));
+    p.worker.postMessage(args);
+}
+
+// What the worker said of run: its progress, its answer, or that it failed.
+function heard(p, run, {progress, answer, failed}, shown) {
+    if (p.running !== run) {
+        return;
+    }
+    p.worker_heard = true;
+    if (progress !== undefined) {
+        p.view.status.textContent = progress_said(progress);
+    } else if (answer !== undefined) {
+        if (BigInt(answer.trials) > 2000000n) {
+            stop_worker(p); // (its module's memory grew for the run: 80 MB, given back with the worker)
+        }
+        shown(answer);
+    } else {
+        end_run(p);
+        p.view.status.textContent = failed_said(failed);
+    }
+}
+
+// The worker's error during run; in_the_page(): the run in the page
+// instead.
+function worker_failed(p, run, event, in_page) {
+    event.preventDefault();
+    stop_worker(p);
+    if (p.running !== run) {
+        return;
+    }
+    if (p.worker_heard) {
+        end_run(p);
+        p.view.status.textContent = failed_said(event.message ?? "出错");
+        return;
+    }
+    // (A worker the browser refuses once it starts, such as one
+    // whose script it will not load, before it has ever said
+    // anything: the draw in the page, from now on.)
+    p.refused = true;
+    in_page();
+}
+
+function show(p, container, next) {
+    const same = JSON.stringify(next) === JSON.stringify(p.request);
+    if (same) {
+        return;
+    }
+    if (p.running !== 0) {
+        stop_worker(p);
+        end_run(p);
+    }
+    p.request = next;
+    container.hidden = next === null;
+    p.view.lines.replaceChildren();
+    p.histogram.clear();
+    p.view.status.textContent = "";
 }

@@ -9,12 +9,9 @@
 //
 // The geometry (histogram_layout) is computed apart from the drawing, from
 // the answer's plain numbers, so that it can be checked without a browser.
-import { lab_for } from "../shared/lab_said.js";
-import { axes_of, colours, decimals_of, element_in, legend_rows, on_resize, plot_svg, save_buttons, size_for,
-         x_ticks_of } from "./picture.js";
+import { axes_of, colours, element_in, legend_rows, picture_view, plot_svg, size_for, x_ticks_of } from "./picture.js";
 
 const saved_size = {width: 600, height: 300};
-const drawing = new WeakMap(); // of each picture's element, the draw asked for last: {a, decimals, width}
 let drawn = 0; // pictures drawn, for their ids
 
 // Where the two intervals coincide, from their texts and where their ends
@@ -138,47 +135,30 @@ export function draw_histogram_svg(document, a, g, id) {
 // The histogram's size for a width: as wide as it may be, up to 600 CSS px.
 const size_of = (width) => ({width: Math.min(saved_size.width, size_for(width).width), height: saved_size.height});
 
-// The histogram shown in picture, laid out for the width it has (again
-// when that changes: its text 13 px at every width).
-function lay_out(document, picture) {
-    const view = drawing.get(picture);
-    const size = size_of(picture.clientWidth);
-    if (view?.a === undefined || view.width === size.width || !picture.isConnected) {
-        return;
-    }
-    view.width = size.width;
-    const svg = draw_histogram_svg(document, view.a, histogram_layout(view.a, view.decimals, size), `mc-${++drawn}`);
-    const old = picture.querySelector("svg");
-    if (old !== null) {
-        old.replaceWith(svg);
-    } else {
-        picture.prepend(svg);
-    }
-}
+// The histogram in picture (an element), laid out for the width it has
+// (again when that changes: its text 13 px at every width), with its
+// buttons, which save it at 600 × 300.
+export function create(document, picture) {
+    const view = picture_view(document, picture, size_of);
+    return {
+        // The histogram of answer a's values; nothing where there is
+        // nothing to draw. functions(): a promise of the lab's functions,
+        // whose decimals label the axis.
+        show(a, functions) {
+            return view.show({functions, quiet: true, make: (decimals) => {
+                const g = histogram_layout(a, decimals);
+                if (g === null) {
+                    return null;
+                }
+                const number = ++drawn;
+                const laid_out = (size) => histogram_layout(a, decimals, size);
+                return {draw: (size) => draw_histogram_svg(document, a, laid_out(size), `mc-${++drawn}`),
+                        saved: () => draw_histogram_svg(document, a, g, `mc-${number}-saved`),
+                        name: "typea-monte-carlo"};
+            }});
+        },
 
-// The histogram of answer a's values into picture (an element), with its
-// buttons, which save it at 600 × 300; nothing where there is nothing to
-// draw. functions(): a promise of the lab's functions, whose decimals
-// label the axis.
-export async function draw_histogram(document, picture, a, functions) {
-    if (!drawing.has(picture)) {
-        on_resize(picture, () => lay_out(document, picture));
-    }
-    const asked = {};
-    drawing.set(picture, asked);
-    const f = await lab_for(functions, () => {});
-    if (drawing.get(picture) !== asked) {
-        return; // another drawn meanwhile
-    }
-    const decimals = f === null ? null : decimals_of(f);
-    const g = decimals === null ? null : histogram_layout(a, decimals);
-    if (g === null) {
-        picture.replaceChildren();
-        return;
-    }
-    const number = ++drawn;
-    const saved = () => draw_histogram_svg(document, a, g, `mc-${number}-saved`);
-    picture.replaceChildren(save_buttons(document, saved, "typea-monte-carlo"));
-    Object.assign(asked, {a, decimals, width: 0});
-    lay_out(document, picture);
+        // Nothing drawn.
+        clear: view.clear,
+    };
 }

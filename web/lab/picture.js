@@ -25,6 +25,7 @@
 // into a report, which is printed. Its texts are printable() (a unit
 // pasted with a control character in it would make an SVG that does not
 // parse, and no PNG); a PNG that cannot be made is said where its button is.
+import { button_of } from "./button.js";
 import { printable, save } from "../shared/download.js";
 import { lab_for } from "../shared/lab_said.js";
 import { why_no_result } from "./results.js";
@@ -462,15 +463,6 @@ export function on_resize(element, action) {
     }).observe(element);
 }
 
-// A button of the pictures' (to save one, to turn one), its action on a click.
-export function button_of(document, text, action) {
-    const made = document.createElement("button");
-    made.type = "button";
-    made.textContent = text;
-    made.onclick = action;
-    return made;
-}
-
 export function svg_blob(svg) {
     return new Blob([new XMLSerializer().serializeToString(svg)], {type: "image/svg+xml"});
 }
@@ -544,67 +536,117 @@ export function decimals_of(f) {
     };
 }
 
+// A picture in section (an element of the panel's): laid out for the
+// width it has, and again when that changes; its buttons (a picture's own
+// first) save it at its saved size and colours; or the line that says why
+// there is none. size_of(width): the picture's size for the width the
+// section has. show({why, functions, quiet, same, make}): the picture asked
+// for, or why there is none (a line; null: there is one); functions(): a
+// promise of the lab's functions, whose decimals label it (quiet: what is
+// said while they come, or when they cannot be had, is not shown; then
+// nothing is); same: where it is the picture shown, asked for last, it is
+// left as it is; make(decimals, number): the picture, {draw(size), an SVG
+// laid out for the size; saved(), a fresh SVG at the saved size; name, the
+// files'; first, its own buttons}, or null where there is nothing to draw.
+// lay_out(again): the picture drawn again for the width (again: even where
+// that has not changed); hide(): the section hidden, empty; clear(): empty.
+export function picture_view(document, section, size_of) {
+    const v = {
+        document, section, size_of,
+        shown: null, // the picture shown, with the width it was drawn for, its `same` and its show's number
+        asked: 0,    // the show, hide or clear asked for last
+    };
+    on_resize(section, () => lay_out_view(v));
+    return {
+        show: (ask) => show_in_view(v, ask),
+        lay_out: (again) => lay_out_view(v, again),
+        clear: () => clear_view(v),
+        hide() {
+            clear_view(v);
+            section.hidden = true;
+        },
+    };
+}
+
+function lay_out_view(v, again = false) {
+    const {shown, section} = v;
+    const size = v.size_of(section.clientWidth);
+    if (shown === null || (shown.width === size.width && !again) || !section.isConnected) {
+        return;
+    }
+    shown.width = size.width;
+    const svg = shown.draw(size);
+    const old = section.querySelector("svg");
+    if (old !== null) {
+        old.replaceWith(svg);
+    } else {
+        section.prepend(svg);
+    }
+}
+
+// Nothing shown, and any show on its way left unfinished.
+function clear_view(v) {
+    ++v.asked;
+    v.shown = null;
+    v.section.replaceChildren();
+}
+
+async function show_in_view(v, {why = null, functions, quiet = false, same = undefined, make}) {
+    const {document, section} = v;
+    if (same !== undefined && v.shown !== null && v.shown.same === same && v.asked === v.shown.asked) {
+        return;
+    }
+    const this_show = ++v.asked;
+    v.shown = null;
+    section.hidden = false;
+    const reason = document.createElement("p");
+    const say = (text) => {
+        if (this_show === v.asked) {
+            reason.textContent = text;
+            section.replaceChildren(reason);
+        }
+    };
+    if (why !== null) {
+        say(why);
+        return;
+    }
+    const f = await lab_for(functions, quiet ? () => {} : say);
+    if (this_show !== v.asked) {
+        return; // hidden, or another picture asked for, meanwhile
+    }
+    const picture = f === null ? null : make(decimals_of(f), this_show);
+    if (picture === null) {
+        if (quiet) {
+            section.replaceChildren();
+        }
+        return;
+    }
+    section.replaceChildren(save_buttons(document, picture.saved, picture.name, picture.first ?? []));
+    // (Laid out once shown: for the width it has.)
+    v.shown = {...picture, width: 0, same, asked: this_show};
+    lay_out_view(v);
+}
+
 // The picture under a run's results, in section: laid out for the width it
 // has, and again when that changes; its buttons save it at the usual size
 // and colours; or the line that says why there is none.
 export function create(document, section) {
-    let shown = null; // {results, decimals, number, width} of the picture shown
-    let asked = 0;    // the show or hide asked for last
-
-    function lay_out() {
-        const width = size_for(section.clientWidth).width;
-        if (shown === null || shown.width === width) {
-            return;
-        }
-        shown.width = width;
-        const svg = draw(document, shown.results, shown.decimals, `series-${shown.number}`, size_for(width));
-        const old = section.querySelector("svg");
-        if (old !== null) {
-            old.replaceWith(svg);
-        } else {
-            section.prepend(svg);
-        }
-    }
-    on_resize(section, lay_out);
-
+    const view = picture_view(document, section, size_for);
     return {
         // The picture of run `number`'s results (functions(): a promise of
         // the lab's functions, whose decimals label it).
-        async show(results, functions, number) {
-            const this_show = ++asked;
-            shown = null;
-            section.hidden = false;
+        show(results, functions, number) {
             const why = why_no_result(results);
-            const reason = document.createElement("p");
-            if (why !== null) {
-                reason.textContent = `${why}：不画图。`;
-                section.replaceChildren(reason);
-                return;
-            }
-            const f = await lab_for(functions, (text) => {
-                if (this_show === asked) {
-                    reason.textContent = text;
-                    section.replaceChildren(reason);
-                }
+            return view.show({
+                why: why === null ? null : `${why}：不画图。`, functions,
+                make: (decimals) => ({
+                    draw: (size) => draw(document, results, decimals, `series-${number}`, size),
+                    saved: () => draw(document, results, decimals, `series-${number}-saved`),
+                    name: "typea-series",
+                }),
             });
-            if (this_show !== asked) {
-                return; // hidden, or another picture asked for, meanwhile
-            }
-            if (f !== null) {
-                const decimals = decimals_of(f);
-                const saved = () => draw(document, results, decimals, `series-${number}-saved`);
-                section.replaceChildren(save_buttons(document, saved, "typea-series"));
-                // (Laid out once shown: for the width it has.)
-                shown = {results, decimals, number, width: 0};
-                lay_out();
-            }
         },
 
-        hide() {
-            ++asked;
-            shown = null;
-            section.hidden = true;
-            section.replaceChildren();
-        },
+        hide: view.hide,
     };
 }

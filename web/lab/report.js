@@ -37,15 +37,27 @@ function printable_report(report) {
 }
 
 export function report_of(document, quantities, run) {
-    const all = quantities.all().map((q) => ({
+    return {quantities: report_quantities(quantities.all(), run()), ...fit_and_indirect(document)};
+}
+
+// The report's quantities: those kept (all, as quantities.js keeps them,
+// an earlier version's among them), then the run under the dialogue (now,
+// or null) when it is not one of them.
+export function report_quantities(all, now) {
+    const listed = all.map((q) => ({
         symbol: q.symbol, unit: q.unit ?? "", limit: q.limit ?? "",
         texts: Array.isArray(q.texts) ? q.texts : q.values.map(String), lines: Array.isArray(q.lines) ? q.lines : [],
         from: typeof q.from === "string" ? `${q.from}：${q.symbol} = ${q.mean_text}，u = ${q.u_text}` : null,
     }));
-    const now = run();
-    if (now !== null && !quantities.all().some((q) => q.key === now.key)) {
-        all.push({...now, symbol: "", from: null});
+    if (now !== null && !all.some((q) => q.key === now.key)) {
+        listed.push({...now, symbol: "", from: null});
     }
+    return listed;
+}
+
+// The paired readings and indirect measurement as the page shows them:
+// {fit, indirect}, each null where it shows no result.
+function fit_and_indirect(document) {
     const fit_section = document.getElementById("fit");
     const fit_lines = [...spans(fit_section, "#fit-lines"), ...spans(fit_section, "#fit-differences")];
     const fit = fit_section.hidden || fit_lines.length === 0 ? null
@@ -62,7 +74,7 @@ export function report_of(document, quantities, run) {
                                                    (row) => Array.from(row.cells, (cell) => cell.textContent)),
         };
     }
-    return {quantities: all, fit, indirect};
+    return {fit, indirect};
 }
 
 const name_of = (q) => (q.symbol === "" ? "这次测量（未命名）" : `量 ${q.symbol}`);
