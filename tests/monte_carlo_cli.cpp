@@ -106,5 +106,7 @@ int main() {
             std::fflush(stdout);
         }
     }
+    std::free(room.values);
+    std::free(room.scratch);
     return 0;
 }
