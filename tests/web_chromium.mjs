@@ -120,7 +120,7 @@ const scenarios = {
         // The Monte Carlo method in Chromium's page and under Node: the same
         // bits from the same seed.
         const {lab} = await lab_or_skip(path.join(page_folder, "..", "typea-async.wasm"));
-        const quantity = (symbol, mean, u, u_a, count, limit) => ({symbol, mean, u, u_a, count, freedom: NaN,
+        const quantity = (symbol, mean, u, u_type_a, count, limit) => ({symbol, mean, u, u_type_a, count, freedom: NaN,
                                                                   partner: "", covariance: 0, limit,
                                                                   fit_x_mean: NaN, fit_u_y_mean: NaN});
         const args = {formula: "ρ = 4*m/(pi*d^2*h)", seed: 2026, least: 0, blocks: 0, resume: false,

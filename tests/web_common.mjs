@@ -450,13 +450,13 @@ export async function lab_table(driver) {
         const {lab_result} = await typea.functions();
         const k = {1: "standard", 2: "two", t: "student"};
         return JSON.parse(JSON.stringify(${JSON.stringify(cases)}.map(([, mean, u_a, limit, up, , , , , factor, n]) =>
-            lab_result({mean: Number(mean), u_a: Number(u_a), count: Number(n ?? 0), limit: limit === "-" ? "" : limit,
+            lab_result({mean: Number(mean), u_type_a: Number(u_a), count: Number(n ?? 0), limit: limit === "-" ? "" : limit,
                         round_up: up === "1", k: k[factor ?? 1]}))));
     })()`);
     const wrong = [];
     cases.forEach(([what, , , , , expression, u_b, u_c, relative, , , k, freedom, expanded], i) => {
         const got = answers[i];
-        for (const [name, want] of [["expression", expression], ["u_b", u_b], ["u_c", u_c], ["relative", relative],
+        for (const [name, want] of [["expression", expression], ["u_type_b", u_b], ["u_c", u_c], ["relative", relative],
                                     ["k", k], ["freedom", freedom], ["expanded", expanded]]) {
             if (want !== undefined && want !== "*" && got[name] !== want) {
                 wrong.push(`${what}: ${name} "${got[name]}", not "${want}"`);
@@ -529,14 +529,14 @@ export async function indirect_table(driver) {
     const quantities = (text) => text.split(" ").map((item) => {
         const [symbol, rest] = item.split("=");
         const [mean, u] = rest.split("±");
-        return {symbol, mean: Number(mean), u: Number(u), u_a: NaN, count: 1, freedom: NaN, partner: "", covariance: 0,
+        return {symbol, mean: Number(mean), u: Number(u), u_type_a: NaN, count: 1, freedom: NaN, partner: "", covariance: 0,
                 limit: ""};
     });
     const answers = await driver.value(`(async () => {
         const {indirect} = await typea.functions();
-        // (NaN does not cross as JSON: u_a is set here.)
+        // (NaN does not cross as JSON: u_type_a is set here.)
         return JSON.parse(JSON.stringify(${JSON.stringify(cases.map((c) => [c[1], quantities(c[2]), c[3] === "1"]))}
-            .map(([formula, given, up]) => indirect({formula, quantities: given.map((q) => ({...q, u_a: NaN, freedom: NaN,
+            .map(([formula, given, up]) => indirect({formula, quantities: given.map((q) => ({...q, u_type_a: NaN, freedom: NaN,
                                                                                   fit_x_mean: NaN, fit_u_y_mean: NaN})),
                                                       round_up: up, k: "standard"}))));
     })()`);

@@ -18,7 +18,7 @@ const {lab} = await lab_or_skip(process.argv[2]);
 // The formula over the quantities ({symbol, mean, u}, measured once) as the
 // page asks for it.
 const indirect = (formula, quantities, round_up) =>
-    lab.indirect({formula, quantities: quantities.map((q) => ({symbol: q.symbol, mean: q.mean, u: q.u, u_a: NaN,
+    lab.indirect({formula, quantities: quantities.map((q) => ({symbol: q.symbol, mean: q.mean, u: q.u, u_type_a: NaN,
                                                                 count: 1, freedom: NaN, partner: "",
                                                                 covariance: 0, limit: "", fit_x_mean: NaN, fit_u_y_mean: NaN})),
                   round_up, k: "standard"});
@@ -164,7 +164,7 @@ const any = check("any text", fc.property(fc.string({unit: "binary", maxLength: 
 const fit = lab.line_fit({data: Array.from({length: 10}, (_, i) => `${3000000 + i / 100} ${1.5 + 25 * i / 100}`)
     .map((line, i) => `${line}${i % 2 ? "1" : "3"}`).join("\n"), y_limit: "", round_up: false, k: "standard"});
 const kept = (symbol, mean, u, partner, centre) => ({
-    symbol, mean, u, u_a: u, count: fit.n, freedom: partner === "" ? NaN : fit.nu, partner,
+    symbol, mean, u, u_type_a: u, count: fit.n, freedom: partner === "" ? NaN : fit.line_freedom, partner,
     covariance: partner === "" ? 0 : fit.cov_value, limit: "", fit_x_mean: centre ? fit.x_mean : NaN,
     fit_u_y_mean: centre ? fit.u_y_mean : NaN});
 const budget = lab.indirect({formula: "E = (c + k*3000000.045)*L", round_up: false, k: "standard",

@@ -40,7 +40,7 @@ function log10_of(text) {
 // What is wrong with an answer to these arguments (empty: nothing).
 function faults(args, a) {
     const wrong = [];
-    for (const name of ["limit", "u_a", "u_b", "u_c", "relative", "k", "expanded"]) {
+    for (const name of ["limit", "u_type_a", "u_type_b", "u_c", "relative", "k", "expanded"]) {
         if (a[name] !== "" && (!number.test(a[name]) || longest_run(a[name]) > 40)) {
             wrong.push(`${name} "${a[name]}"`);
         }
@@ -59,8 +59,8 @@ function faults(args, a) {
             wrong.push(`${name} "${text}"`);
         }
     }
-    if ((a.u_a === "") !== Number.isNaN(args.u_a)) {
-        wrong.push(`u_a "${a.u_a}" for ${args.u_a}`);
+    if ((a.u_type_a === "") !== Number.isNaN(args.u_type_a)) {
+        wrong.push(`u_a "${a.u_type_a}" for ${args.u_type_a}`);
     }
     if (a.u_c_overflows && (a.expression !== "" || a.u_c !== "" || a.relative !== "")) {
         wrong.push("u_C beyond the double range, yet an expression or its figures");
@@ -90,14 +90,14 @@ const magnitude = finite.map(Math.abs);
 // The Type A part and count: finite from two values up (or an odd count),
 // or not-a-number for a single value.
 const type_a = fc.oneof(
-    fc.record({u_a: magnitude, count: fc.integer({min: 0, max: 2 ** 31 - 1})}),
-    fc.constant({u_a: NaN, count: 1}));
+    fc.record({u_type_a: magnitude, count: fc.integer({min: 0, max: 2 ** 31 - 1})}),
+    fc.constant({u_type_a: NaN, count: 1}));
 const limit = fc.oneof(finite.map(String), magnitude.map((v) => v.toExponential()),
                        fc.constantFrom("", "0", "-0", "1e308", "1.7976931348623157e308", "1e400", "1e-400", "abc"),
                        fc.string({maxLength: 12}));
 const outcome = fc.check(fc.property(finite, type_a, limit, fc.boolean(), fc.constantFrom(...factors),
-                                     (mean, {u_a, count}, limit_text, round_up, k) => {
-    const args = {mean, u_a, count, limit: limit_text, round_up, k};
+                                     (mean, {u_type_a, count}, limit_text, round_up, k) => {
+    const args = {mean, u_type_a, count, limit: limit_text, round_up, k};
     const wrong = faults(args, lab.lab_result(args));
     if (wrong.length > 0) {
         throw new Error(wrong.join("; "));
@@ -112,18 +112,18 @@ if (outcome.failed) {
 // double range); wavelengths in metres, 589.3 nm ± 0.23 nm (the program
 // printed u_A as 0.000000).
 const exact = [
-    [{mean: 9.81, u_a: 0.01, count: 3, limit: "1e308", round_up: false, k: "standard"},
-     {limit: "1 × 10³⁰⁸", u_a: "0.01", u_b: "5.774 × 10³⁰⁷", u_c: "5.774 × 10³⁰⁷", relative: "5.9 × 10³⁰⁸",
+    [{mean: 9.81, u_type_a: 0.01, count: 3, limit: "1e308", round_up: false, k: "standard"},
+     {limit: "1 × 10³⁰⁸", u_type_a: "0.01", u_type_b: "5.774 × 10³⁰⁷", u_c: "5.774 × 10³⁰⁷", relative: "5.9 × 10³⁰⁸",
       expression: "x = (0 ± 6) × 10³⁰⁷"}],
-    [{mean: 5.893e-7, u_a: 2.3094010767586767e-10, count: 3, limit: "", round_up: false, k: "standard"},
-     {limit: "", u_a: "2.309 × 10⁻¹⁰", u_b: "", u_c: "2.309 × 10⁻¹⁰", relative: "0.039",
+    [{mean: 5.893e-7, u_type_a: 2.3094010767586767e-10, count: 3, limit: "", round_up: false, k: "standard"},
+     {limit: "", u_type_a: "2.309 × 10⁻¹⁰", u_type_b: "", u_c: "2.309 × 10⁻¹⁰", relative: "0.039",
       expression: "x = (5.8930 ± 0.0023) × 10⁻⁷"}],
 ];
 for (const [args, want] of exact) {
     const a = lab.lab_result(args);
     for (const [name, text] of Object.entries(want)) {
         if (a[name] !== text) {
-            fail(`a mean of ${args.mean}, u_A ${args.u_a}, limit "${args.limit}": ${name} "${a[name]}", not "${text}"`);
+            fail(`a mean of ${args.mean}, u_A ${args.u_type_a}, limit "${args.limit}": ${name} "${a[name]}", not "${text}"`);
         }
     }
 }
@@ -139,7 +139,7 @@ const readable = (texts) => texts.filter(([, text]) => text !== "" && !in_words.
                                          (!signed.test(text) || longest_run(text) > 40 || /inf|nan|io/i.test(text)))
     .map(([name, text]) => `${name} "${text}"`);
 const quantity = (symbol, partner) => fc.record({mean: finite, u: magnitude, covariance: finite}).map((q) => ({
-    symbol, mean: q.mean, u: q.u, u_a: NaN, count: 1, freedom: NaN, partner, covariance: q.covariance, limit: "",
+    symbol, mean: q.mean, u: q.u, u_type_a: NaN, count: 1, freedom: NaN, partner, covariance: q.covariance, limit: "",
     fit_x_mean: NaN, fit_u_y_mean: NaN}));
 const others = fc.check(fc.property(
     quantity("a", "b"), quantity("b", "a"), fc.constantFrom("a*b", "a/b", "a + 30*b", "a - b", "sqrt(a^2 + b^2)"),

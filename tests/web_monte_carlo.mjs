@@ -26,23 +26,23 @@ if (!cli || !fs.existsSync(cli)) {
     skip(`the native Monte Carlo program has not been built: ${cli}`);
 }
 
-const quantity = (symbol, mean, u, u_a, count, limit = "", more = {}) => ({
-    symbol, mean, u, u_a, count, freedom: NaN, partner: "", covariance: 0, limit, fit_x_mean: NaN,
+const quantity = (symbol, mean, u, u_type_a, count, limit = "", more = {}) => ({
+    symbol, mean, u, u_type_a, count, freedom: NaN, partner: "", covariance: 0, limit, fit_x_mean: NaN,
     fit_u_y_mean: NaN, ...more});
 const w = Math.sqrt(3);
 // GUM H.3's line (as line_fit gives it for t and b, x the readings).
 const fit = lab.line_fit({data: "21.521 -0.171\n22.012 -0.169\n22.512 -0.166\n23.003 -0.159\n23.507 -0.164\n" +
                                 "23.999 -0.165\n24.513 -0.156\n25.002 -0.157\n25.503 -0.159\n26.010 -0.161\n26.511 -0.160",
                           y_limit: "", round_up: false, k: "standard"});
-const pair = [quantity("a", fit.a, fit.u_a_value, fit.u_a_value, 10, "", {freedom: fit.nu, partner: "b",
+const pair = [quantity("a", fit.a, fit.u_a_value, fit.u_a_value, 10, "", {freedom: fit.line_freedom, partner: "b",
                                                                             covariance: fit.cov_value}),
-              quantity("b", fit.b, fit.u_b_value, fit.u_b_value, 10, "", {freedom: fit.nu, partner: "a",
+              quantity("b", fit.b, fit.u_b_value, fit.u_b_value, 10, "", {freedom: fit.line_freedom, partner: "a",
                                                                             covariance: fit.cov_value})];
 // A slope kept alone (fit_panel.js keeps it so): a t with the fit's own
 // ν = n − 2, not the n − 1 of n readings.
 const slope_of = (data) => {
     const f = lab.line_fit({data, y_limit: "", round_up: false, k: "standard"});
-    return [quantity("b", f.b, f.u_b_value, f.u_b_value, f.n, "", {freedom: f.nu}), f.u_b_value];
+    return [quantity("b", f.b, f.u_b_value, f.u_b_value, f.n, "", {freedom: f.line_freedom}), f.u_b_value];
 };
 const [five, u_five] = slope_of("1 2.1\n2 3.9\n3 6.2\n4 7.8\n5 10.1");
 const [four] = slope_of("1 2.1\n2 3.9\n3 6.2\n4 7.8");
@@ -82,7 +82,7 @@ const hex = (v) => {
     return b.toString(16).padStart(16, "0");
 };
 const input = cases.map(([, formula, qs, seed]) => [`case ${formula}`, `seed ${seed}`,
-    ...qs.map((q) => `q ${q.symbol} ${q.mean} ${q.u} ${q.u_a} ${q.count} ${q.freedom} ${q.partner || "-"} ` +
+    ...qs.map((q) => `q ${q.symbol} ${q.mean} ${q.u} ${q.u_type_a} ${q.count} ${q.freedom} ${q.partner || "-"} ` +
                      `${q.covariance} ${q.limit || "-"}`), "end"].join("\n")).join("\n") + "\n";
 const native = spawnSync(cli, [], {input, encoding: "utf8"});
 if (native.status !== 0) {

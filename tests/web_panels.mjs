@@ -108,9 +108,9 @@ const fits = [
      ["y 的仪器允差“-2”是负数（允差应不小于零）：逐差法只计入A类分量。", "逐差法：逐差法要有至少 4 个点（偶数个）。"]],
 ];
 
-const d = {symbol: "d", mean: 20.022, u: 0.01332, u_a: 0.006633, count: 5, freedom: NaN, partner: "", covariance: 0,
+const d = {symbol: "d", mean: 20.022, u: 0.01332, u_type_a: 0.006633, count: 5, freedom: NaN, partner: "", covariance: 0,
            limit: "0.02", fit_x_mean: NaN, fit_u_y_mean: NaN};
-const h = {...d, symbol: "h", mean: 50.12, u: 0.01633, u_a: 0.011547, count: 3};
+const h = {...d, symbol: "h", mean: 50.12, u: 0.01633, u_type_a: 0.011547, count: 3};
 const paired = [{...d, symbol: "a", freedom: 9, partner: "b", covariance: -1e-5},
                 {...h, symbol: "b", freedom: 9, partner: "a", covariance: -1e-5}];
 // Indirect measurement: formula, quantities, k, then its lines (" mm":
@@ -143,7 +143,7 @@ function expect(what, got, wanted) {
 }
 
 for (const [what, results_of_run, typed, lines] of results) {
-    const a = lab.lab_result({mean: results_of_run.mean, u_a: results_of_run.uncertainty, count: results_of_run.count,
+    const a = lab.lab_result({mean: results_of_run.mean, u_type_a: results_of_run.uncertainty, count: results_of_run.count,
                               limit: typed.limit, round_up: typed.round_up ?? false, k: typed.k});
     expect(`result_lines, ${what}`, panel.result_lines(a, results_of_run, typed, contract), lines);
 }
@@ -238,9 +238,13 @@ for (const [formula, quantities, k, said, offered] of formulas) {
            offered ? [quantities.map((q) => q.symbol), Object.fromEntries(quantities.map((q) => [q.symbol, q.unit]))]
                    : null);
 }
-// (A quantity kept by an earlier version, without a fitted line's fields.)
-expect("lab_records", indirect.lab_records([{symbol: "t", mean: 2, u: 0.1, count: 3, unit: "s"}]),
-       [{symbol: "t", mean: 2, u: 0.1, u_a: NaN, count: 3, freedom: NaN, partner: "", covariance: 0, limit: "",
+// (Quantities kept by earlier versions: without a fitted line's fields; with
+// the Type A part under its old name, u_a.)
+expect("lab_records", indirect.lab_records([{symbol: "t", mean: 2, u: 0.1, count: 3, unit: "s"},
+                                            {symbol: "m", mean: 5, u: 0.2, u_a: 0.1, count: 4, unit: "g"}]),
+       [{symbol: "t", mean: 2, u: 0.1, u_type_a: NaN, count: 3, freedom: NaN, partner: "", covariance: 0, limit: "",
+         fit_x_mean: NaN, fit_u_y_mean: NaN},
+        {symbol: "m", mean: 5, u: 0.2, u_type_a: 0.1, count: 4, freedom: NaN, partner: "", covariance: 0, limit: "",
          fit_x_mean: NaN, fit_u_y_mean: NaN}]);
 expect("quantity_line", [{symbol: "d", mean_text: "20.022000", u_text: "0.01332", unit: "mm", count: 5},
                          {symbol: "b", mean_text: "1.99", u_text: "0.04", unit: "", from: "直线拟合的斜率，6 个点，ν = 4"}]

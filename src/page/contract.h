@@ -49,9 +49,9 @@ TYPEA_CHOICE(compared, TYPEA_COMPARED_VALUES);
 // limit of error as typed ("" for none: the Monte Carlo method's
 // rectangular); for a fitted line's intercept kept with its slope, the
 // line's x̄ and u(ȳ) = s/√n (not-a-number for any other quantity).
-#define TYPEA_QUANTITY(field)                                                                        \
-    field(symbol, text) field(mean, number) field(u, number) field(u_a, number) field(count, number) \
-        field(freedom, number) field(partner, text) field(covariance, number) field(limit, text)     \
+#define TYPEA_QUANTITY(field)                                                                             \
+    field(symbol, text) field(mean, number) field(u, number) field(u_type_a, number) field(count, number) \
+        field(freedom, number) field(partner, text) field(covariance, number) field(limit, text)          \
             field(fit_x_mean, number) field(fit_u_y_mean, number)
 TYPEA_RECORD(quantity_record, TYPEA_QUANTITY);
 using page_quantity_records = page_records;
@@ -68,15 +68,15 @@ using page_quantity_records = page_records;
 // The result as a lab report writes it, from a run's mean, Type A
 // uncertainty and count, the limit of error as typed, whether the
 // uncertainty is rounded up, and the coverage factor.
-#define TYPEA_LAB_RESULT_ARGUMENTS(field)                                                                \
-    field(mean, number) field(u_a, number) field(count, number) field(limit, text) field(round_up, flag) \
+#define TYPEA_LAB_RESULT_ARGUMENTS(field)                                                                     \
+    field(mean, number) field(u_type_a, number) field(count, number) field(limit, text) field(round_up, flag) \
         field(k, coverage)
-// How the limit was read, then lab_result's texts (u_a: u_A to four significant
-// digits, as u_b and u_c are, empty for a single value) and flags, and u_C
+// How the limit was read, then lab_result's texts (u_type_a: u_A to four
+// significant digits, as u_type_b and u_c are, empty for a single value) and flags, and u_C
 // itself.
-#define TYPEA_LAB_RESULT_ANSWER(field)                                                                  \
-    field(reading, limit_reading) field(limit, text) field(u_a, text) field(u_b, text) field(u_c, text) \
-        field(relative, text) field(expression, text) field(u_c_zero, flag) field(u_c_overflows, flag)  \
+#define TYPEA_LAB_RESULT_ANSWER(field)                                                                            \
+    field(reading, limit_reading) field(limit, text) field(u_type_a, text) field(u_type_b, text) field(u_c, text) \
+        field(relative, text) field(expression, text) field(u_c_zero, flag) field(u_c_overflows, flag)            \
             field(measured_once, flag) field(u_c_value, number) TYPEA_COVERAGE(field)
 
 // Grubbs' test on a run's values with their mean (GB/T 4883-2008, one
@@ -131,16 +131,19 @@ using page_quantity_records = page_records;
 #define TYPEA_LINE_FIT_ARGUMENTS(field) field(data, text) field(y_limit, text) field(round_up, flag) field(k, coverage)
 #define TYPEA_LINE_FIT_ANSWER(field)                                                                                   \
     field(fault, text) field(n, number) field(x, doubles) field(y, doubles) field(residuals, doubles) field(a, number) \
-        field(b, number) field(r, number) field(s, number) field(u_a_value, number) field(u_b_value, number) field(    \
-            cov_value, number) field(nu, number) field(x_mean, number) field(u_y_mean, number) field(perfect, flag)    \
-            field(a_text, text) field(b_text, text) field(r_text, text) field(s_text, text) field(u_a, text)           \
-                field(u_b, text) field(cov, text) field(a_expression, text) field(b_expression, text)                  \
-                    field(a_expanded, text) TYPEA_COVERAGE(field) field(differences, flag)                             \
-                        field(differences_why, text) field(diff_k, number) field(deltas, doubles) field(spacing, text) \
-                            field(delta_mean, text) field(u_delta_a, text) field(u_delta_b, text) field(u_delta, text) \
-                                field(slope, text) field(u_slope, text) field(slope_expression, text)                  \
-                                    field(slope_k, text) field(slope_freedom, text) field(slope_expanded, text)        \
-                                        field(slope_clause, text) field(y_limit_reading, limit_reading)
+        field(b, number) field(r, number) field(s, number) field(u_a_value, number) field(u_b_value, number)           \
+            field(cov_value, number) field(line_freedom, number) field(x_mean, number) field(u_y_mean, number)         \
+                field(perfect, flag) field(a_text, text) field(b_text, text) field(r_text, text) field(s_text, text)   \
+                    field(u_a, text) field(u_b, text) field(cov, text) field(a_expression, text)                       \
+                        field(b_expression, text) field(a_expanded, text) TYPEA_COVERAGE(field)                        \
+                            field(differences, flag) field(differences_why, text) field(half_count, number)            \
+                                field(deltas, doubles) field(spacing, text) field(delta_mean, text)                    \
+                                    field(u_delta_type_a, text) field(u_delta_type_b, text) field(u_delta, text)       \
+                                        field(differences_slope, text) field(u_differences_slope, text)                \
+                                            field(differences_expression, text) field(differences_k, text)             \
+                                                field(differences_freedom, text) field(differences_expanded, text)     \
+                                                    field(differences_clause, text)                                    \
+                                                        field(y_limit_reading, limit_reading)
 
 // The Monte Carlo method beside the GUM's result (JCGM 101): the formula
 // over the quantities, the seed of the draws and the least number of them

@@ -77,12 +77,12 @@ const lab_result_answer* lab_result_call(const lab_result_arguments& a) {
     double limit = 0.0;
     const limit_reading reading =
         a.limit.data == nullptr ? limit_reading::not_a_number : read_limit(view(a.limit), limit);
-    kept = lab_result_of(a.mean, a.u_a, reading == limit_reading::number ? &limit : nullptr, a.round_up.set != 0,
+    kept = lab_result_of(a.mean, a.u_type_a, reading == limit_reading::number ? &limit : nullptr, a.round_up.set != 0,
                          chosen(a.k, coverage_values), static_cast<int>(a.count));
     answer = lab_result_answer::of({.reading = choice_of(reading, limit_reading_values),
                                     .limit = kept.limit_text.view(),
-                                    .u_a = kept.u_type_a_text.view(),
-                                    .u_b = kept.u_type_b_text.view(),
+                                    .u_type_a = kept.u_type_a_text.view(),
+                                    .u_type_b = kept.u_type_b_text.view(),
                                     .u_c = kept.u_c_text.view(),
                                     .relative = kept.relative_text.view(),
                                     .expression = kept.expression.view(),
@@ -122,7 +122,7 @@ int quantities_of(const page_records& records, given_quantity* given, quantity* 
     const int count = records.count < most_quantities ? static_cast<int>(records.count) : most_quantities;
     for (int k = 0; k < count; ++k) {
         const quantity_record& q = records_given[k];
-        given[k] = {view(q.symbol),  q.mean,       q.u,           q.u_a,        q.count,       q.freedom,
+        given[k] = {view(q.symbol),  q.mean,       q.u,           q.u_type_a,   q.count,       q.freedom,
                     view(q.partner), q.covariance, view(q.limit), q.fit_x_mean, q.fit_u_y_mean};
     }
     return quantities_of(given, count, quantities);
@@ -212,7 +212,7 @@ const line_fit_answer* line_fit_call(const line_fit_arguments& a) {
     }
     const auto n = static_cast<std::uint32_t>(f.n);
     const auto k = static_cast<std::uint32_t>(f.differences ? f.half_count : 0);
-    const coverage_result& slope = f.differences_coverage;
+    const coverage_result& differences = f.differences_coverage;
     answer = line_fit_answer::of({.fault = f.fault.view(),
                                   .n = f.n,
                                   .x = page_doubles{f.x, n},
@@ -225,7 +225,7 @@ const line_fit_answer* line_fit_call(const line_fit_arguments& a) {
                                   .u_a_value = f.u_a,
                                   .u_b_value = f.u_b,
                                   .cov_value = f.cov_ab,
-                                  .nu = f.freedom,
+                                  .line_freedom = f.freedom,
                                   .x_mean = f.x_mean,
                                   .u_y_mean = f.u_y_mean,
                                   .perfect = f.perfect,
@@ -242,20 +242,20 @@ const line_fit_answer* line_fit_call(const line_fit_arguments& a) {
                                   TYPEA_COVERAGE_FROM(f.b_coverage),
                                   .differences = f.differences,
                                   .differences_why = f.differences_why.view(),
-                                  .diff_k = k,
+                                  .half_count = k,
                                   .deltas = page_doubles{f.deltas, k},
                                   .spacing = f.spacing_text.view(),
                                   .delta_mean = f.delta_mean_text.view(),
-                                  .u_delta_a = f.u_delta_type_a_text.view(),
-                                  .u_delta_b = f.u_delta_type_b_text.view(),
+                                  .u_delta_type_a = f.u_delta_type_a_text.view(),
+                                  .u_delta_type_b = f.u_delta_type_b_text.view(),
                                   .u_delta = f.u_delta_text.view(),
-                                  .slope = f.differences_slope_text.view(),
-                                  .u_slope = f.u_differences_slope_text.view(),
-                                  .slope_expression = f.differences_expression.view(),
-                                  .slope_k = slope.k_text.view(),
-                                  .slope_freedom = slope.freedom_text.view(),
-                                  .slope_expanded = slope.expanded_text.view(),
-                                  .slope_clause = slope.clause.view(),
+                                  .differences_slope = f.differences_slope_text.view(),
+                                  .u_differences_slope = f.u_differences_slope_text.view(),
+                                  .differences_expression = f.differences_expression.view(),
+                                  .differences_k = differences.k_text.view(),
+                                  .differences_freedom = differences.freedom_text.view(),
+                                  .differences_expanded = differences.expanded_text.view(),
+                                  .differences_clause = differences.clause.view(),
                                   .y_limit_reading = choice_of(f.y_limit_reading, limit_reading_values)});
     return &answer;
 }

@@ -41,7 +41,7 @@ export function fit_lines(a, {y_unit, b_unit, b_name, a_name}) {
     if (a.perfect) {
         out.push("残差的标准差 s = 0：所有的点都在直线上（完全拟合），斜率和截距在双精度下没有不确定度。");
     } else {
-        out.push(with_unit(`残差的标准差 s = ${a.s_text}`, y_unit) + `（ν = n − 2 = ${a.nu}）`,
+        out.push(with_unit(`残差的标准差 s = ${a.s_text}`, y_unit) + `（ν = n − 2 = ${a.line_freedom}）`,
                  with_unit(`u(b) = s/√Sxx = ${a.u_b}`, b_unit),
                  with_unit(`u(a) = u(b)·√(Σx²/n) = ${a.u_a}`, y_unit),
                  with_unit(`cov(a, b) = −x̄·u(b)² = ${a.cov}`,
@@ -71,20 +71,20 @@ export function difference_lines(a, {y_limit, y_unit, b_unit, b_name}, contract)
         more.push(`逐差法：${a.differences_why}`);
         return more;
     }
-    more.push(`逐差法：x 等间距（Δx = ${a.spacing}），${2 * a.diff_k} 个点分成前后两组，δ_i = y_(i+${a.diff_k}) − y_i`,
+    more.push(`逐差法：x 等间距（Δx = ${a.spacing}），${2 * a.half_count} 个点分成前后两组，δ_i = y_(i+${a.half_count}) − y_i`,
               with_unit(`δ̄ = ${a.delta_mean}`, y_unit),
-              with_unit(`u_A(δ̄) = s(δ)/√${a.diff_k} = ${a.u_delta_a}`, y_unit) + `（ν = k − 1 = ${a.diff_k - 1}）`);
+              with_unit(`u_A(δ̄) = s(δ)/√${a.half_count} = ${a.u_delta_type_a}`, y_unit) + `（ν = k − 1 = ${a.half_count - 1}）`);
     if (limit_given(contract, a.y_limit_reading)) {
-        more.push(with_unit(`u_B(δ̄) = √2·Δ仪/√3 = ${a.u_delta_b}`, y_unit) +
+        more.push(with_unit(`u_B(δ̄) = √2·Δ仪/√3 = ${a.u_delta_type_b}`, y_unit) +
                   "（每个 δ_i 是两次读数之差，两次读数各有 Δ仪/√3；仪器的误差不因对各 δ_i 取平均而减小，" +
                   "故不除以 √k，取较稳妥的值）");
     }
     more.push(with_unit(`u_C(δ̄) = ${a.u_delta}`, y_unit),
-              with_unit(`逐差法：b = δ̄/(${a.diff_k}·Δx) = ${a.slope}`, b_unit) + "，" +
-              with_unit(`u(b) = ${a.u_slope}`, b_unit));
-    if (a.slope_expression !== "") {
-        more.push(`逐差法：${with_unit(named_expression(a.slope_expression, b_name), b_unit)}` +
-                  (a.slope_freedom === "" ? "" : `，ν_eff = ${a.slope_freedom}`) + a.slope_clause);
+              with_unit(`逐差法：b = δ̄/(${a.half_count}·Δx) = ${a.differences_slope}`, b_unit) + "，" +
+              with_unit(`u(b) = ${a.u_differences_slope}`, b_unit));
+    if (a.differences_expression !== "") {
+        more.push(`逐差法：${with_unit(named_expression(a.differences_expression, b_name), b_unit)}` +
+                  (a.differences_freedom === "" ? "" : `，ν_eff = ${a.differences_freedom}`) + a.differences_clause);
     }
     return more;
 }
@@ -139,9 +139,9 @@ export function part_quantity(part, a, partner) {
     const centred = both && part.name === "a_symbol";
     return {
         key: part.key, symbol: part.symbol, count: a.n, values: [], texts: [], limit: "", unit: part.unit,
-        mean: part.mean, mean_text: part.mean_text, u: part.u, u_text: part.u_text, u_a: part.u, freedom: a.nu,
+        mean: part.mean, mean_text: part.mean_text, u: part.u, u_text: part.u_text, u_type_a: part.u, freedom: a.line_freedom,
         partner: both ? partner.symbol : "", covariance: both ? a.cov_value : 0,
-        from: `直线拟合的${part.what}，${a.n} 个点，ν = ${a.nu}`, fit_x_mean: centred ? a.x_mean : null,
+        from: `直线拟合的${part.what}，${a.n} 个点，ν = ${a.line_freedom}`, fit_x_mean: centred ? a.x_mean : null,
         fit_u_y_mean: centred ? a.u_y_mean : null, lines: [],
     };
 }

@@ -26,9 +26,10 @@ export function quantity_line(q) {
 }
 
 // The quantities as the lab's indirect takes them, those an earlier
-// version kept given what they lack.
+// version kept given what they lack (and their Type A part, which they kept
+// as u_a, under its name).
 export function lab_records(all) {
-    return all.map((q) => ({symbol: q.symbol, mean: q.mean, u: q.u, u_a: q.u_a ?? NaN, count: q.count,
+    return all.map((q) => ({symbol: q.symbol, mean: q.mean, u: q.u, u_type_a: q.u_type_a ?? q.u_a ?? NaN, count: q.count,
                             freedom: q.freedom ?? NaN, partner: q.partner ?? "", covariance: q.covariance ?? 0,
                             limit: q.limit ?? "", fit_x_mean: q.fit_x_mean ?? NaN,
                             fit_u_y_mean: q.fit_u_y_mean ?? NaN}));

@@ -63,7 +63,7 @@ export function result_lines(a, results, {limit, unit, name}, contract) {
     }
     if (given) {
         // (Δ as typed: the student's own figures.)
-        lines.push(`仪器允差 Δ仪 = ${limit}${u}`, `B类不确定度 u_B = Δ仪/√3 = ${a.u_b}${u}`);
+        lines.push(`仪器允差 Δ仪 = ${limit}${u}`, `B类不确定度 u_B = Δ仪/√3 = ${a.u_type_b}${u}`);
     }
     if (a.measured_once && !given) {
         lines.push("填写仪器允差 Δ仪，才有这次测量的不确定度和测量结果。");
@@ -81,10 +81,10 @@ function u_a_line(a, results, u) {
     if (a.measured_once) {
         return "只测量了一次：A类不确定度没有定义，不确定度只有B类分量 u_B = Δ仪/√3。";
     }
-    if (a.u_a === results.uncertainty_text) {
+    if (a.u_type_a === results.uncertainty_text) {
         return `A类不确定度 u_A = ${results.uncertainty_text}${u}（程序所印）`;
     }
-    return `A类不确定度 u_A = ${a.u_a}${u}（程序所印：${results.uncertainty_text}）`;
+    return `A类不确定度 u_A = ${a.u_type_a}${u}（程序所印：${results.uncertainty_text}）`;
 }
 
 // u_C, u_r, the coverage factor's lines and the result (given: a limit of
@@ -153,7 +153,7 @@ export const removed_elsewhere = (name) => `量 ${name} 已在另一个标签页
 export function run_quantity({key, name, results, texts, typed, a, lines}) {
     return {
         key, symbol: name, count: results.count, values: Array.from(results.values), texts, limit: typed.limit,
-        unit: typed.unit, mean: results.mean, mean_text: results.mean_text, u_a: results.uncertainty,
+        unit: typed.unit, mean: results.mean, mean_text: results.mean_text, u_type_a: results.uncertainty,
         u: a.u_c_value, u_text: a.u_c, k: typed.k, round_up: typed.round_up, lines,
     };
 }

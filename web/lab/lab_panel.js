@@ -214,7 +214,7 @@ async function update(p) {
         }
     }
     const typed_now = typed_of(p);
-    const a = f.lab_result({mean: p.results.mean, u_a: p.results.uncertainty, count: p.results.count,
+    const a = f.lab_result({mean: p.results.mean, u_type_a: p.results.uncertainty, count: p.results.count,
                             limit: typed_now.limit, round_up: typed_now.round_up, k: typed_now.k});
     const lines = result_lines(a, p.results, {...typed_now, name: result_name(p, f)}, p.contract);
     view.list.replaceChildren(...lines.map((text) => copy_line(document, text)));
