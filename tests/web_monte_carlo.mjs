@@ -31,9 +31,9 @@ const quantity = (symbol, mean, u, u_type_a, count, limit = "", more = {}) => ({
     fit_u_y_mean: NaN, ...more});
 const w = Math.sqrt(3);
 // GUM H.3's line (as line_fit gives it for t and b, x the readings).
-const fit = lab.line_fit({data: "21.521 -0.171\n22.012 -0.169\n22.512 -0.166\n23.003 -0.159\n23.507 -0.164\n" +
-                                "23.999 -0.165\n24.513 -0.156\n25.002 -0.157\n25.503 -0.159\n26.010 -0.161\n26.511 -0.160",
-                          y_limit: "", round_up: false, k: "standard"});
+const thermometer = fs.readFileSync(new URL("thermometer_cases.tsv", import.meta.url), "utf8")
+                        .split("\n").filter((line) => line !== "" && !line.startsWith("#")).join("\n");
+const fit = lab.line_fit({data: thermometer, y_limit: "", round_up: false, k: "standard"});
 const pair = [quantity("a", fit.a, fit.u_a_value, fit.u_a_value, 10, "", {freedom: fit.line_freedom, partner: "b",
                                                                             covariance: fit.cov_value}),
               quantity("b", fit.b, fit.u_b_value, fit.u_b_value, 10, "", {freedom: fit.line_freedom, partner: "a",
