@@ -37,14 +37,35 @@ character character_at(std::string_view text, std::size_t i) {
     return {code, n};
 }
 
-bool is_space(char32_t c) { return c == ' ' || c == '\t'; }
+// A space: ASCII's, a tab, and the spaces a unit is set with (no-break,
+// thin, narrow no-break, ideographic: a Chinese keyboard's).
+bool is_space(char32_t c) {
+    return c == ' ' || c == '\t' || c == 0xa0 || (c >= 0x2000 && c <= 0x200a) || c == 0x202f || c == 0x205f ||
+           c == 0x3000;
+}
+
+// The bytes of the spaces at i, if any.
+std::size_t spaces_at(std::string_view text, std::size_t i) {
+    std::size_t n = 0;
+    while (i + n < text.size() && is_space(character_at(text, i + n).code)) {
+        n += character_at(text, i + n).bytes;
+    }
+    return n;
+}
 
 std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && is_space(static_cast<unsigned char>(text.front()))) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && is_space(static_cast<unsigned char>(text.back()))) {
-        text.remove_suffix(1);
+    text.remove_prefix(spaces_at(text, 0));
+    while (!text.empty()) {
+        // The last character's first byte: up to three continuation bytes back.
+        std::size_t j = text.size() - 1;
+        while (j > 0 && text.size() - j < 4 && (static_cast<unsigned char>(text[j]) & 0xc0) == 0x80) {
+            --j;
+        }
+        const character c = character_at(text, j);
+        if (j + c.bytes != text.size() || !is_space(c.code)) {
+            break;
+        }
+        text.remove_suffix(c.bytes);
     }
     return text;
 }
@@ -1159,9 +1180,7 @@ angle_reading read_angle(std::string_view typed) {
     int last = -1;  // the last part read: 0 degrees, 1 minutes, 2 seconds
     bool decimals = false;
     for (;;) {
-        while (at < text.size() && is_space(static_cast<unsigned char>(text[at]))) {
-            ++at;
-        }
+        at += spaces_at(text, at);
         if (at == text.size()) {
             break;
         }
@@ -1209,11 +1228,7 @@ angle_reading read_angle(std::string_view typed) {
         }
         if (kind < 0) {
             // No mark: the part after the last, at the end only.
-            std::size_t rest = at;
-            while (rest < text.size() && is_space(static_cast<unsigned char>(text[rest]))) {
-                ++rest;
-            }
-            if (last < 0 || last == 2 || rest != text.size()) {
+            if (last < 0 || last == 2 || at + spaces_at(text, at) != text.size()) {
                 return angle_fault(typed, form);
             }
             kind = last + 1;
