@@ -10,16 +10,20 @@
 //                                              table's heading has it: 10^-3 m
 //   quotient := product ["/" factor]           one "/" to a level, and one
 //                                              factor after it: W/(m·K)
-//   product  := "1" | factor {mul factor}      "1" only before "/": 1/K
+//   product  := ("1" | factor) {mul factor}    "1" only first: 1/K
 //   factor   := atom [power]
 //   atom     := symbol | "(" quotient ")"      nesting up to 4 deep
 //   power    := "^" [sign] digits | "^(" [sign] digits ")" | superscripts
-//   mul      := "·" | "⋅" | "*" | "×" | spaces (a space is a product: m s^-2)
+//   mul      := "·" | "⋅" | "*" | "×" | spaces (a space is a product: m s^-2; ASCII's,
+//                                              a tab, no-break, thin, ideographic)
 //
 // with spaces around any of them; （ ） and ／ as ( ) and /; a sign - − +,
 // superscripts ⁻ ⁺ ⁰ … ⁹; a power is a whole number of one or two digits.
 // "m/s/s" and "W/m·K" are refused, not guessed: the SI's rule of one solidus
 // with parentheses, since "W/m·K" is W/(m·K) to some and W·K/m to others.
+// At most unit_most_characters characters, and at every step (each factor,
+// each partial product) the powers within the bounds below: the factor
+// then stays within a double's range and its arithmetic within bounds.
 //
 // A symbol is a unit, or an SI prefix (q r y z a f p n μ m c d da h k M G T
 // P E Z Y R Q; μ also typed µ or u) glued to a unit that takes one. Units:
@@ -29,7 +33,8 @@
 // l (litre, 10⁻³ m³), eV (1.602176634 × 10⁻¹⁹ J, exactly) — these all take
 // prefixes; and, without prefixes, min (60 s), h (3600 s), t (tonne, 10³
 // kg: no prefix, so that "ft" or "mt" is never a femtotonne), ° and deg
-// (π/180 rad), ′ ' ’ ＇ (π/10800 rad), ″ " ” ＂ '' ′′ (π/648000 rad), and
+// (π/180 rad), ′ ' ’ ‘ ＇ (π/10800 rad), ″ " ” “ ＂ '' ′′ (π/648000 rad; ‘ and “
+// because a Chinese keyboard's ' and " give ‘ ’ and “ ” in turn), and
 // °C (also ℃): a temperature, K = t + 273.15, only alone (no prefix, no
 // power, in no product: "J/°C" is refused; a difference of temperatures is
 // in K). Letters are told apart by case, as the SI writes them: "Kg", "KM"
@@ -128,7 +133,7 @@ double converted_value(double value, const unit_reading& from, const unit_readin
 
 // An angle in degrees, minutes and seconds: 19°07′, 19°07′30″, 19°7.25′,
 // 19°07′30.5″, 19° 07′ (spaces between the parts), -19°07′; the marks ° ′ ″,
-// also ' and " (and '' for ″) and a Chinese keyboard's ’ ” ＇ ＂; each part
+// also ' and " (and '' for ″) and a Chinese keyboard's ’ ” ‘ “ ＇ ＂; each part
 // a whole number but the last, which may have decimals; any part may be
 // left out (19°30″), the last one's mark too (19°07). Minutes and seconds
 // below 60 where a larger part stands before them. Its value is exact,
