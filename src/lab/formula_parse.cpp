@@ -9,30 +9,6 @@
 
 namespace {
 
-// One character of the formula and the bytes it takes (a byte that begins
-// no UTF-8 character stands for itself, U+FFFD).
-struct character {
-    char32_t code;
-    std::size_t bytes;
-};
-
-character character_at(std::string_view text, std::size_t i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t n = utf8_length(lead);
-    if (n == 0 || i + n > text.size()) {
-        return {0xfffd, 1};
-    }
-    char32_t code = n == 1 ? lead : lead & (0x3fu >> (n - 1));
-    for (std::size_t k = 1; k < n; ++k) {
-        const auto next = static_cast<unsigned char>(text[i + k]);
-        if ((next & 0xc0) != 0x80) {
-            return {0xfffd, 1};
-        }
-        code = code << 6 | (next & 0x3fu);
-    }
-    return {code, n};
-}
-
 bool is_letter(char32_t c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || (c >= 0x391 && c <= 0x3a9) ||
            (c >= 0x3b1 && c <= 0x3c9) || c == 0xb5;
@@ -70,8 +46,8 @@ bool same_symbol(std::string_view a, std::string_view b) {
     std::size_t i = 0;
     std::size_t j = 0;
     while (i < a.size() && j < b.size()) {
-        const character x = character_at(a, i);
-        const character y = character_at(b, j);
+        const utf8_character x = utf8_character_at(a, i);
+        const utf8_character y = utf8_character_at(b, j);
         if (as_symbol_letter(x.code) != as_symbol_letter(y.code) || (x.code == 0xfffd && a[i] != b[j])) {
             return false;
         }
@@ -119,7 +95,7 @@ void add_invisible(lab_text& sentence, std::string_view text) {
     int count = 0;
     bool more = false;
     for (std::size_t i = 0; i < text.size();) {
-        const character c = character_at(text, i);
+        const utf8_character c = utf8_character_at(text, i);
         i += c.bytes;
         if (!is_invisible(c.code) || std::find(named, named + count, c.code) != named + count) {
             continue;
@@ -281,7 +257,7 @@ struct parse {
     std::string_view read_name() {
         const std::size_t from = i;
         while (i < text.size()) {
-            const character c = character_at(text, i);
+            const utf8_character c = utf8_character_at(text, i);
             if (!is_letter(c.code) && !is_digit(c.code)) {
                 break;
             }
@@ -391,7 +367,7 @@ struct parse {
                 break;
             }
             const int where = at + 1;
-            const character c = character_at(text, i);
+            const utf8_character c = utf8_character_at(text, i);
             const std::string_view shown(text.data() + i, c.bytes);
             op code = op::add;
             if (operand) {
@@ -473,7 +449,7 @@ struct parse {
         if (i >= text.size()) {
             return false;
         }
-        const character c = character_at(text, i);
+        const utf8_character c = utf8_character_at(text, i);
         if (!foreign(c.code)) {
             return false;
         }
@@ -495,7 +471,7 @@ lab_text check_symbol(std::string_view text) {
     int characters = 0;
     bool first = true;
     for (std::size_t i = 0; i < text.size(); ++characters) {
-        const character c = character_at(text, i);
+        const utf8_character c = utf8_character_at(text, i);
         if (!is_letter(c.code) && (first || !is_digit(c.code))) {
             why.add("符号");
             add_quoted(why, text);
@@ -533,7 +509,7 @@ bool parse_formula(std::string_view formula, const quantity* quantities, int cou
     int characters = 0;
     bool blank = true;
     for (std::size_t i = 0; i < formula.size(); ++characters) {
-        const character c = character_at(formula, i);
+        const utf8_character c = utf8_character_at(formula, i);
         blank = blank && is_space(c.code);
         i += c.bytes;
     }
@@ -557,7 +533,7 @@ bool parse_formula(std::string_view formula, const quantity* quantities, int cou
     reader.skip_spaces();
     const std::size_t name_from = reader.i;
     const int name_at = reader.at;
-    if (reader.i < formula.size() && is_letter(character_at(formula, reader.i).code)) {
+    if (reader.i < formula.size() && is_letter(utf8_character_at(formula, reader.i).code)) {
         const std::string_view name = reader.read_name();
         reader.skip_spaces();
         if (reader.i < formula.size() && formula[reader.i] == '=') {

@@ -6,19 +6,21 @@ bool first_digit_one_or_two(const decimal& d) { return d.digits[0] == '1' || d.d
 
 }  // namespace
 
-decimal rounded_uncertainty(double u, bool round_up) {
+decimal rounded_uncertainty_of(const decimal& u, rounding how) {
     // The digits are decided on the rounded uncertainty, not on u: 0.0983
     // to one digit is 0.1, whose first digit is 1, so it is written 0.10
     // (rounded once more from u, at that place, not padded); 0.296 to two
     // digits is 0.30, whose first digit is 3, so it is 0.3.
-    const rounding how = round_up ? rounding::up : rounding::half_even;
-    const decimal u_shortest = shortest(u);
-    const decimal two = round_significant(u_shortest, 2, how);
+    const decimal two = round_significant(u, 2, how);
     if (first_digit_one_or_two(two)) {
         return two;
     }
-    const decimal one = round_significant(u_shortest, 1, how);
-    return first_digit_one_or_two(one) ? round_at(u_shortest, lead_place(one) - 1, how) : one;
+    const decimal one = round_significant(u, 1, how);
+    return first_digit_one_or_two(one) ? round_at(u, lead_place(one) - 1, how) : one;
+}
+
+decimal rounded_uncertainty(double u, bool round_up) {
+    return rounded_uncertainty_of(shortest(u), round_up ? rounding::up : rounding::half_even);
 }
 
 void add_rounded_pair(lab_text& text, double value, double u, bool round_up) {
