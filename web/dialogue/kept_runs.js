@@ -23,43 +23,17 @@ const done_key = "typea.done";
 const settings_key = "typea.done.settings";
 const old_key = "typea.input"; // where an earlier version kept its one run
 
-// The kept runs of this tab: {usable, tab_usable} and the calls below, each
-// on the tab's storage and locks (keeper: {local, session, locks, held, id,
-// started}).
+// The kept runs of this tab, a plain record that the calls below take:
+// {usable, tab_usable} (whether anything can be kept at all, localStorage,
+// and whether the tab can keep what is its own, sessionStorage: which run it
+// works on, its last finished run), the two areas, the locks, the locks this
+// tab holds (run id -> releases its lock), and the run it keeps now (id,
+// started).
 export function open(window) {
     const {local, session} = open_storage(window);
-    const keeper = {local, session, locks: window.navigator.locks ?? null,
-                    held: new Map(), // run id -> releases its lock
-                    id: null,        // the run this tab keeps now
-                    started: 0};
     keep_earlier_run(local);
-    return {
-        // Whether anything can be kept at all (localStorage), and whether
-        // the tab can keep what is its own (sessionStorage: which run it
-        // works on, its last finished run).
-        usable: local.usable,
-        tab_usable: session.usable,
-        own: () => own_run(keeper),
-        others: () => other_runs(keeper),
-        // Takes another tab's run to go on with; false when a tab has
-        // taken it meanwhile.
-        take: (name) => take(keeper, name),
-        // The run this tab keeps now: {id, started}.
-        running: () => ({id: keeper.id, started: keeper.started}),
-        finished: (record) => keep_finished(session, record),
-        finished_settings: (settings) => keep_finished_settings(session, settings),
-        last_finished: () => finished_run(session.get_json(done_key), session.get_json(settings_key)),
-        begin: (record) => begin(keeper, record),
-        // Keeps the run's lines; false when the storage refuses them.
-        save: (input) => local.set(prefix + keeper.id,
-                                   JSON.stringify({started: keeper.started, updated: Date.now(), input})),
-        // The run has ended: its record goes.
-        finish() {
-            local.remove(prefix + keeper.id);
-            let_go(keeper, keeper.id);
-        },
-        discard: (name) => local.remove(prefix + name),
-    };
+    return {usable: local.usable, tab_usable: session.usable, local, session, locks: window.navigator.locks ?? null,
+            held: new Map(), id: null, started: 0};
 }
 
 // An earlier version's run, as a run of its own.
@@ -75,8 +49,9 @@ function keep_earlier_run(local) {
     }
 }
 
-// Takes run `name`'s lock for this tab; false when another tab holds it.
-function take(keeper, name) {
+// Takes run `name`'s lock for this tab (another tab's run, to go on with);
+// false when another tab holds it (has taken it meanwhile).
+export function take(keeper, name) {
     if (keeper.locks === null) {
         return Promise.resolve(true);
     }
@@ -99,7 +74,7 @@ function let_go(keeper, name) {
 
 // This tab's unfinished run, if it has one that no other tab holds: {id,
 // started, updated, input}.
-async function own_run(keeper) {
+export async function own(keeper) {
     const name = keeper.session.get(tab_key);
     const record = name !== null ? run_record(keeper.local.get_json(prefix + name)) : null;
     // (After a reload the page before may hold the run's lock a moment
@@ -114,7 +89,7 @@ async function own_run(keeper) {
 }
 
 // The unfinished runs of other tabs that none holds, newest first.
-async function other_runs(keeper) {
+export async function others(keeper) {
     const found = [];
     for (const key of keeper.local.keys()) {
         if (key.startsWith(prefix) && key.slice(prefix.length) !== keeper.id) {
@@ -143,7 +118,7 @@ async function other_runs(keeper) {
 // of them does not write the run's lines again. Each: whether the tab keeps
 // it (a run too large for the storage is not: a reload then starts
 // afresh).
-function keep_finished(session, record) {
+export function finished({session}, record) {
     const gone = session.remove(done_key) && session.remove(settings_key);
     if (record === null) {
         return gone;
@@ -156,16 +131,18 @@ function keep_finished(session, record) {
     return kept;
 }
 
-function keep_finished_settings(session, settings) {
+export function finished_settings({session}, settings) {
     const kept_settings = session.get_json(settings_key);
     return kept_settings?.key !== settings.key || session.set(settings_key, JSON.stringify(settings));
 }
+
+export const last_finished = ({session}) => finished_run(session.get_json(done_key), session.get_json(settings_key));
 
 // A run begins in this tab, a new one or `record` gone on with (a kept run,
 // or lines to give it that no run has kept, without an id): its lines are
 // kept under its id from now on. Whether the tab keeps which run it works
 // on (if not, a reload offers the run as a closed tab's).
-function begin(keeper, record) {
+export function begin(keeper, record) {
     if (keeper.id !== null && keeper.id !== record?.id) {
         let_go(keeper, keeper.id);
     }
@@ -175,6 +152,23 @@ function begin(keeper, record) {
         take(keeper, keeper.id);
     }
     return keeper.session.set(tab_key, keeper.id);
+}
+
+// The run this tab keeps now: {id, started}.
+export const running = (keeper) => ({id: keeper.id, started: keeper.started});
+
+// Keeps the run's lines; false when the storage refuses them.
+export const save = (keeper, input) =>
+    keeper.local.set(prefix + keeper.id, JSON.stringify({started: keeper.started, updated: Date.now(), input}));
+
+// The run has ended: its record goes.
+export function finish(keeper) {
+    discard(keeper, keeper.id);
+    let_go(keeper, keeper.id);
+}
+
+export function discard(keeper, name) {
+    keeper.local.remove(prefix + name);
 }
 
 // The runs of closed tabs, offered in section (its list), newest first:
@@ -214,14 +208,14 @@ function offer_item(offer, record) {
     item.append(
         text, " ",
         button(document, "继续", row.go_on, async () => {
-            if (await kept.take(record.id)) {
+            if (await take(kept, record.id)) {
                 offer.go_on(record);
             } else {
                 gone(); // another tab has taken it meanwhile
             }
         }), " ",
         button(document, "删除", row.discard, () => {
-            kept.discard(record.id);
+            discard(kept, record.id);
             gone();
         }));
     return item;

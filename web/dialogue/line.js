@@ -20,65 +20,28 @@ import { lines_given, pasted_lines, unread_lines } from "./typed_lines.js";
 
 const encoder = new TextEncoder();
 
-// page: {field, entry, on_mapped, asked, say}: on_mapped() when a character
-// typed was mapped; asked(), the prompt the program wrote last (-1 none, 0
-// the count's, k value k's: prompts.js); say(text), what the page says of the line entered
+// The line, a plain record that the calls below take: page, {field, entry,
+// on_mapped, asked, say}: on_mapped() when a character typed was mapped;
+// asked(), the prompt the program wrote last (-1 none, 0 the count's, k
+// value k's: prompts.js); say(text), what the page says of the line entered
 // last ("" for nothing); log: the dialogue's log (log.js); state: the
-// page's state (state.js).
+// page's state (state.js); with the run's input (run, below), a line's
+// UTF-8 bytes (bytes) and whether the last pointer was no mouse (touched).
 export function create(document, window, page, log, state) {
-    // The line: the page's parts, and the run's input (run, below); bytes,
-    // a line's UTF-8 bytes; touched, whether the last pointer was no mouse.
     const line = {document, ...page, log, state, run: null, bytes: new Uint8Array(256), touched: false};
     map_field(page.field, page.on_mapped);
     wire_entry(line);
     wire_clicks(line);
     wire_key_wait(line, window);
-    return {
-        // A run's input begins: replay, the lines a run before a reload
-        // had read, come first.
-        begin: (replay) => begin(line, replay),
-        read: (max) => read(line, max),
-        // Settles when a line may have come.
-        input() {
-            state.set("line");
-            return new Promise((resolve) => {
-                line.run.input_waiter = resolve;
-            });
-        },
-        key: (by_itself = false) => key(line, by_itself),
-        // Everything the program has read, in order.
-        typed: () => line.run.typed,
-        // The prompt each of those lines answered (asked()).
-        answered: () => line.run.asked,
-        // The lines entered that the program has not read (it had all it
-        // asked for).
-        unread: () => unread_lines(line.run.lines, line.run.next),
-        // The run is given up: nothing more reaches it (another takes
-        // its place).
-        drop() {
-            if (line.run !== null) {
-                line.run.input_waiter = null;
-                line.run.key_waiter = null;
-            }
-        },
-        // The run has ended: nothing more is typed into it.
-        end() {
-            line.field.hidden = true;
-        },
-        // The field in view, while the program waits.
-        in_view() {
-            if (state.now() === "line" || waits_for_key(line)) {
-                line.field.scrollIntoView({block: "nearest"});
-            }
-        },
-    };
+    return line;
 }
 
 // The run's input: the lines entered and not yet read (null: Ctrl+D), the
 // line being read and how far, whether the input has ended, everything the
 // program has read and the prompt each answered, and who waits for a line
-// or a key.
-function begin(line, replay) {
+// or a key. A run's input begins: replay, the lines a run before a reload
+// had read, come first.
+export function begin(line, replay) {
     line.run = {lines: [...replay], next: 0, given: null, given_at: 0, ended: false, typed: [], asked: [],
                 input_waiter: null, key_waiter: null};
     line.field.value = "";
@@ -107,7 +70,7 @@ function utf8_of(line, text) {
 
 // Standard input: the line being read, or the next line entered, echoed as
 // the program takes it; null while there is none.
-function read(line, max) {
+export function read(line, max) {
     const run = line.run;
     if (run.given === null) {
         if (run.next === run.lines.length) {
@@ -136,7 +99,7 @@ function read(line, max) {
 
 // Settles on the key that ends the wait; by_itself, at once (a run fed
 // again to show its results).
-function key(line, by_itself) {
+export function key(line, by_itself = false) {
     line.state.set("key");
     line.field.value = "";
     if (by_itself) {
@@ -145,6 +108,43 @@ function key(line, by_itself) {
     return new Promise((resolve) => {
         line.run.key_waiter = resolve;
     });
+}
+
+// Settles when a line may have come.
+export function input(line) {
+    line.state.set("line");
+    return new Promise((resolve) => {
+        line.run.input_waiter = resolve;
+    });
+}
+
+// Everything the program has read, in order, and the prompt each of those
+// lines answered (asked()).
+export const typed = (line) => line.run.typed;
+export const answered = (line) => line.run.asked;
+
+// The lines entered that the program has not read (it had all it asked
+// for).
+export const unread = (line) => unread_lines(line.run.lines, line.run.next);
+
+// The run is given up: nothing more reaches it (another takes its place).
+export function drop(line) {
+    if (line.run !== null) {
+        line.run.input_waiter = null;
+        line.run.key_waiter = null;
+    }
+}
+
+// The run has ended: nothing more is typed into it.
+export function end(line) {
+    line.field.hidden = true;
+}
+
+// The field in view, while the program waits.
+export function in_view(line) {
+    if (line.state.now() === "line" || waits_for_key(line)) {
+        line.field.scrollIntoView({block: "nearest"});
+    }
 }
 
 // The one who waits for a line (input_waiter) or for the key (key_waiter),

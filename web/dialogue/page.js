@@ -23,10 +23,10 @@
 import { dialogue } from "./dialogue_module.js";
 import * as contract from "typea-contract";
 import { save } from "../shared/download.js";
-import { offers as offer_list, open as open_kept } from "./kept_runs.js";
+import * as kept_runs from "./kept_runs.js";
 import { create as create_lab_loader } from "./lab_load.js";
 import { lab_failed, lab_slow } from "../shared/lab_said.js";
-import { create as create_line } from "./line.js";
+import * as typing from "./line.js";
 import { create as create_log } from "./log.js";
 import { problem_text, refused_text, storage_from_start, storage_trouble, unread_note } from "./page_said.js";
 import { create as create_prompts } from "./prompts.js";
@@ -87,9 +87,9 @@ function say_of_line(text) {
 const state = create_state(body);
 const log = create_log(document, element("dialogue"), field);
 const prompts = create_prompts(contract.texts);
-const line = create_line(document, window, {field, entry: element("entry"), on_mapped: mapped, asked: prompts.now,
-                                            say: say_of_line}, log, state);
-const kept = open_kept(window);
+const line = typing.create(document, window, {field, entry: element("entry"), on_mapped: mapped,
+                                              asked: prompts.now, say: say_of_line}, log, state);
+const kept = kept_runs.open(window);
 
 function refused() {
     notice.textContent = refused_text;
@@ -127,7 +127,7 @@ function under_results() {
                 run_again: (lines, carried) => one_run({input: lines}, carried),
                 settled: (settings) => {
                     latest_settings = settings;
-                    kept_or_said(kept.finished_settings(settings), true);
+                    kept_or_said(kept_runs.finished_settings(kept, settings), true);
                 },
             }, mapped, contract),
             indirect: lab.create_indirect(document, window, element("indirect"), functions, quantities, mapped,
@@ -180,9 +180,9 @@ const kept_or_said = (kept_it, tab_own = false) => {
 let current = null;
 
 function keep() {
-    const typed = line.typed();
+    const typed = typing.typed(line);
     if (current !== null && typed.length !== current.kept) {
-        if (kept_or_said(kept.save(typed))) {
+        if (kept_or_said(kept_runs.save(kept, typed))) {
             current.kept = typed.length;
         }
     }
@@ -208,9 +208,9 @@ function waiting(for_line) {
     // (What the page said of the line says more.)
     again_note.hidden = !(prompts.asked_again() && for_line) || line_said;
     line_said = false;
-    undo.disabled = undone_input(line.typed(), line.answered()) === null;
+    undo.disabled = undone_input(typing.typed(line), typing.answered(line)) === null;
     keep();
-    line.in_view();
+    typing.in_view(line);
 }
 
 // Once the first prompt is drawn: the lab's part, what shows under the
@@ -239,7 +239,7 @@ async function transcript(input) {
 
 // The runs of closed tabs, to go on with or to be discarded; a new run
 // starts when none is left.
-const offers = offer_list(document, element("offers"), kept, {
+const offers = kept_runs.offers(document, element("offers"), kept, {
     go_on: (record) => one_run(record),
     none_left() {
         if (state.now() === "offer") {
@@ -252,12 +252,12 @@ const offers = offer_list(document, element("offers"), kept, {
 // with the lines before the last that gave the program a number, its record
 // kept as that.
 undo.onclick = () => {
-    const input = undone_input(line.typed(), line.answered());
+    const input = undone_input(typing.typed(line), typing.answered(line));
     if (input === null || !(state.now() === "line" || state.now() === "key")) {
         return;
     }
-    line.drop();
-    one_run({...kept.running(), input}, {undone: true});
+    typing.drop(line);
+    one_run({...kept_runs.running(kept), input}, {undone: true});
 };
 
 // One run; record: a kept run to go on with (its lines given to the
@@ -296,19 +296,19 @@ function run_begins(record, carried) {
         element("lab").hidden = true;
     }
     storage_said(false);
-    kept_or_said(kept.begin(record), true);
+    kept_or_said(kept_runs.begin(kept, record), true);
     if (record === null) {
-        kept_or_said(kept.finished(null), true); // (a reload now starts afresh)
+        kept_or_said(kept_runs.finished(kept, null), true); // (a reload now starts afresh)
     }
     if (carried.undone) {
-        kept_or_said(kept.save(record.input));  // (the record as the run now is)
+        kept_or_said(kept_runs.save(kept, record.input));  // (the record as the run now is)
         log.drop_run();
     }
     log.begin_run();
     prompts.reset();
     again_note.hidden = true;
     say_of_line("");
-    line.begin(record?.input ?? []);
+    typing.begin(line, record?.input ?? []);
 }
 
 // The program run on the line's input, its output in the log, until it
@@ -316,9 +316,9 @@ function run_begins(record, carried) {
 function run_program(this_run, by_itself) {
     return run(program, {
         screen: () => true,
-        read: line.read,
+        read: (max) => typing.read(line, max),
         input() {
-            const waited = line.input();
+            const waited = typing.input(line);
             waiting(true);
             return waited;
         },
@@ -333,7 +333,7 @@ function run_program(this_run, by_itself) {
             this_run.results = results;
         },
         key() {
-            const pressed = line.key(by_itself);
+            const pressed = typing.key(line, by_itself);
             waiting(false);
             return pressed;
         },
@@ -347,17 +347,17 @@ function run_program(this_run, by_itself) {
 // and the outlier left out.
 function run_ended(this_run, carried) {
     log.end_line();
-    kept.finish();
-    const input = line.typed();
-    const answered = line.answered();
+    kept_runs.finish(kept);
+    const input = typing.typed(line);
+    const answered = typing.answered(line);
     let texts = null;
     const texts_of = () => (texts ??= this_run.results === null ? [] : values_as_typed(input, answered,
                                                                                        this_run.results.values));
-    const unread = unread_note(line.unread());
+    const unread = unread_note(typing.unread(line));
     if (unread !== "") {
         say_of_line(unread);
     }
-    line.end();
+    typing.end(line);
     undo.disabled = true;
     const settings = carried.settings ?? {key: `${Date.now().toString(36)}-${this_run.number}`};
     return {input, texts: texts_of, settings, removed: carried.removed ?? null};
@@ -391,7 +391,7 @@ function keep_finished_soon(this_run, {input, settings, removed}) {
         window.removeEventListener("pagehide", keep_once);
         if (!finished_kept && current === this_run) {
             finished_kept = true;
-            kept_or_said(kept.finished({
+            kept_or_said(kept_runs.finished(kept, {
                 input, settings: latest_settings?.key === settings.key ? latest_settings : settings, removed}), true);
         }
     };
@@ -406,7 +406,7 @@ new_run.onclick = () => one_run(null);
 // if there are any, or a new run starts.
 async function start() {
     // (The tab's own run looked for while the program compiles.)
-    const own_run = kept.own();
+    const own_run = kept_runs.own(kept);
     try {
         await program.module;
     } catch {
@@ -420,12 +420,12 @@ async function start() {
     }
     // (A reload, or the tab brought back: not the page opened anew in it.)
     const navigation = performance.getEntriesByType?.("navigation")[0]?.type;
-    const finished = navigation === "reload" || navigation === "back_forward" ? kept.last_finished() : null;
+    const finished = navigation === "reload" || navigation === "back_forward" ? kept_runs.last_finished(kept) : null;
     if (finished !== null) {
         await one_run({input: finished.input}, {settings: finished.settings, removed: finished.removed});
         return;
     }
-    const others = await kept.others();
+    const others = await kept_runs.others(kept);
     if (others.length > 0) {
         offers.show(others);
         new_run.disabled = false;
