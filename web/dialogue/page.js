@@ -23,14 +23,15 @@
 import { dialogue } from "./dialogue_module.js";
 import * as contract from "typea-contract";
 import { save } from "../shared/download.js";
-import { offers as offer_list, open as open_kept } from "./kept_runs.js";
+import * as kept_runs from "./kept_runs.js";
 import { create as create_lab_loader } from "./lab_load.js";
 import { lab_failed, lab_slow } from "../shared/lab_said.js";
-import { create as create_line } from "./line.js";
-import { number_at } from "./line_split.js";
+import * as typing from "./line.js";
 import { create as create_log } from "./log.js";
+import { problem_text, refused_text, storage_from_start, storage_trouble, unread_note } from "./page_said.js";
 import { create as create_prompts } from "./prompts.js";
 import { create as create_state } from "./state.js";
+import { undone_input, values_as_typed } from "./typed_lines.js";
 import { run, run_on_bytes } from "./wasi_run.js";
 
 const element = (id) => document.getElementById(id);
@@ -48,13 +49,13 @@ const problem = element("problem");
 
 // Anything that goes wrong in the page, said on it, each thing once, in
 // the order they came (and marked for the tests: data-failed); with what a
-// reload keeps, as storage has kept it (storage_trouble, below). A
+// reload keeps, as storage has kept it (storage_said, below). A
 // ResizeObserver's loop notice is no error: the browser says it when a
 // picture laid out anew for a rotated or resized screen changes its size
 // again within the frame, and lays it out at the next.
 const errors = [];
 const resize_notice = /^(?:Uncaught )?ResizeObserver loop (?:completed with undelivered notifications|limit exceeded)\.?$/;
-let storage_trouble = null; // what the storage note says, or null: storage keeps all
+let trouble = null; // what the storage note says, or null: storage keeps all
 function went_wrong(what) {
     if (resize_notice.test(what)) {
         return;
@@ -63,12 +64,7 @@ function went_wrong(what) {
         errors.push(what);
     }
     body.dataset.failed = errors.join("; ");
-    // (The first few said, and how many more: a page that keeps failing
-    // does not grow a wall of text. What a reload keeps is the dialogue's
-    // run; each panel says of its own inputs where storage failed them.)
-    const shown = errors.length <= 5 ? errors.join("；") : `${errors.slice(0, 5).join("；")}；另有 ${errors.length - 5} 个错误`;
-    problem.textContent = `页面出错（${shown}）。请重新载入页面` +
-                          `${storage_trouble === null ? "：这次测量已输入的数据会保留" : "（见下面关于保存的说明）"}。`;
+    problem.textContent = problem_text(errors, trouble);
     problem.hidden = false;
 }
 window.addEventListener("error", (event) => went_wrong(String(event.message)));
@@ -91,14 +87,12 @@ function say_of_line(text) {
 const state = create_state(body);
 const log = create_log(document, element("dialogue"), field);
 const prompts = create_prompts(contract.texts);
-const line = create_line(document, window, {field, entry: element("entry"), on_mapped: mapped, asked: prompts.now,
-                                            say: say_of_line}, log, state);
-const kept = open_kept(window);
+const line = typing.create(document, window, {field, entry: element("entry"), on_mapped: mapped,
+                                              asked: prompts.now, say: say_of_line}, log, state);
+const kept = kept_runs.open(window);
 
 function refused() {
-    notice.textContent = "此浏览器不能运行本程序：它不支持或不允许 WebAssembly。请换用较新的 Chrome、Edge、" +
-                         "Firefox 或 Safari（2021 年以后的版本），或在电脑上运行 typea 程序本身（Windows 的 " +
-                         "typea.exe，Linux 的 typea）。";
+    notice.textContent = refused_text;
     notice.hidden = false;
     new_run.disabled = true;
     field.hidden = true;
@@ -133,7 +127,7 @@ function under_results() {
                 run_again: (lines, carried) => one_run({input: lines}, carried),
                 settled: (settings) => {
                     latest_settings = settings;
-                    kept_or_said(kept.finished_settings(settings), true);
+                    kept_or_said(kept_runs.finished_settings(kept, settings), true);
                 },
             }, mapped, contract),
             indirect: lab.create_indirect(document, window, element("indirect"), functions, quantities, mapped,
@@ -159,18 +153,12 @@ function say_under_results(text) {
 
 // Storage that keeps nothing, nothing of the tab's own, or refused a write
 // since the run began: said under the dialogue, with what a reload then
-// keeps, at once.
-const storage_texts = {
-    refused: "此浏览器不让本页保存数据（隐私窗口、存储空间已满，或不允许本页保存）：重新载入页面后，已输入的数据将会丢失。",
-    tab: "此浏览器不让本页为这个标签页保存数据：重新载入页面后，本页不会自动回到这次测量（没有结束的测量可以在列出时点“继续”接着做）。",
-    full: "此浏览器没能保存刚才的数据（存储空间已满，或不允许本页保存）：重新载入页面后，没有保存的部分将会丢失。",
-};
-const storage_from_start = !kept.usable ? "refused" : !kept.tab_usable ? "tab" : null;
+// keeps, at once (page_said.js).
+const from_start = storage_from_start(kept.usable, kept.tab_usable);
 function storage_said(refused_now) {
-    const trouble = storage_from_start === "refused" ? "refused" : refused_now ? "full" : storage_from_start;
-    storage_trouble = trouble === null ? null : storage_texts[trouble];
-    storage_note.textContent = storage_trouble ?? "";
-    storage_note.hidden = storage_trouble === null;
+    trouble = storage_trouble(from_start, refused_now);
+    storage_note.textContent = trouble ?? "";
+    storage_note.hidden = trouble === null;
     if (errors.length > 0) {
         went_wrong(errors[0]);
     }
@@ -180,7 +168,7 @@ storage_said(false);
 // own, which a storage that keeps nothing of the tab's own refuses, as
 // said): said until the next run.
 const kept_or_said = (kept_it, tab_own = false) => {
-    if (!kept_it && !(tab_own && storage_from_start !== null)) {
+    if (!kept_it && !(tab_own && from_start !== null)) {
         storage_said(true);
     }
     return kept_it;
@@ -192,9 +180,9 @@ const kept_or_said = (kept_it, tab_own = false) => {
 let current = null;
 
 function keep() {
-    const typed = line.typed();
+    const typed = typing.typed(line);
     if (current !== null && typed.length !== current.kept) {
-        if (kept_or_said(kept.save(typed))) {
+        if (kept_or_said(kept_runs.save(kept, typed))) {
             current.kept = typed.length;
         }
     }
@@ -215,26 +203,30 @@ function waiting(for_line) {
         // The first prompt shows: once it is drawn, the lab's module, and
         // what needs it. (Anything that needs it sooner loads it sooner.)
         lab_asked = true;
-        window.requestAnimationFrame(() => window.setTimeout(() => {
-            lab_loader.functions().catch(() => {}); // (said where its results would be)
-            under_results().then((shown) => {
-                shown.indirect.update();
-                shown.fit.update();
-            }, () => {});
-            // Served from a host (not opened from its folder), the page
-            // keeps its files in the browser, to run offline and to be
-            // installed (sw.js); where that is refused, nothing changes.
-            if (location.protocol !== "file:" && "serviceWorker" in navigator) {
-                navigator.serviceWorker.register("sw.js").catch(() => {});
-            }
-        }, 0));
+        window.requestAnimationFrame(() => window.setTimeout(after_first_prompt, 0));
     }
     // (What the page said of the line says more.)
     again_note.hidden = !(prompts.asked_again() && for_line) || line_said;
     line_said = false;
-    undo.disabled = undone_input() === null;
+    undo.disabled = undone_input(typing.typed(line), typing.answered(line)) === null;
     keep();
-    line.in_view();
+    typing.in_view(line);
+}
+
+// Once the first prompt is drawn: the lab's part, what shows under the
+// results and needs nothing of a run, and the service worker.
+function after_first_prompt() {
+    lab_loader.functions().catch(() => {}); // (said where its results would be)
+    under_results().then((shown) => {
+        shown.indirect.update();
+        shown.fit.update();
+    }, () => {});
+    // Served from a host (not opened from its folder), the page keeps its
+    // files in the browser, to run offline and to be installed (sw.js);
+    // where that is refused, nothing changes.
+    if (location.protocol !== "file:" && "serviceWorker" in navigator) {
+        navigator.serviceWorker.register("sw.js").catch(() => {});
+    }
 }
 
 // The transcript: the program run once more on the same input, its standard
@@ -247,7 +239,7 @@ async function transcript(input) {
 
 // The runs of closed tabs, to go on with or to be discarded; a new run
 // starts when none is left.
-const offers = offer_list(document, element("offers"), kept, {
+const offers = kept_runs.offers(document, element("offers"), kept, {
     go_on: (record) => one_run(record),
     none_left() {
         if (state.now() === "offer") {
@@ -256,45 +248,16 @@ const offers = offer_list(document, element("offers"), kept, {
     },
 });
 
-// Each value of a run as it was typed: the number that begins the last line
-// read at its prompt, when it reads as that value (undefined when the value
-// came from a line read at another prompt, 1 2 3 on one line).
-function values_as_typed(typed, answered, values) {
-    const texts = new Array(values.length);
-    typed.forEach((text, i) => {
-        const k = answered[i] > 0 ? answered[i] : 0;
-        const number = text === null || k < 1 || k > values.length ? "" : number_at(text);
-        if (number !== "" && Object.is(Number(number), values[k - 1])) {
-            texts[k - 1] = number;
-        }
-    });
-    return texts;
-}
-
-// The last value entered taken back: the run fed again with the lines
-// before the last that gave the program a number (and without the lines
-// after it that gave none), its record kept as that.
-// (The end of the input, Ctrl+D, is taken back alone.)
-function undone_input() {
-    const typed = line.typed();
-    const answered = line.answered();
-    if (typed.at(-1) === null) {
-        return typed.slice(0, -1);
-    }
-    let last = typed.length - 1;
-    const gave = (i) => typed[i] !== null && number_at(typed[i], answered[i] === 0 ? "count" : "value") !== "";
-    while (last >= 0 && !gave(last)) {
-        --last;
-    }
-    return last < 0 ? null : typed.slice(0, last);
-}
+// The last value entered taken back (typed_lines.js): the run fed again
+// with the lines before the last that gave the program a number, its record
+// kept as that.
 undo.onclick = () => {
-    const input = undone_input();
+    const input = undone_input(typing.typed(line), typing.answered(line));
     if (input === null || !(state.now() === "line" || state.now() === "key")) {
         return;
     }
-    line.drop();
-    one_run({...kept.running(), input}, {undone: true});
+    typing.drop(line);
+    one_run({...kept_runs.running(kept), input}, {undone: true});
 };
 
 // One run; record: a kept run to go on with (its lines given to the
@@ -305,7 +268,22 @@ undo.onclick = () => {
 async function one_run(record, carried = {}) {
     current = {number: (current?.number ?? 0) + 1, results: null, kept: record?.input.length ?? 0};
     const this_run = current;
-    const by_itself = carried.settings !== undefined;
+    run_begins(record, carried);
+    await run_program(this_run, carried.settings !== undefined);
+    const ended = run_ended(this_run, carried);
+    await show_results(this_run, ended);
+    state.set("ended");
+    download.onclick = async () => save(document, await transcript(ended.input), "typea-transcript-gbk.txt");
+    download.disabled = false;
+    new_run.disabled = false;
+    new_run.focus();
+    keep_finished_soon(this_run, ended);
+}
+
+// The page made ready for a run: the last run's results gone, its record
+// begun (and, a value taken back, kept as the run now is), the line given
+// the lines to go on with.
+function run_begins(record, carried) {
     new_run.disabled = true;
     undo.disabled = true;
     download.disabled = true;
@@ -318,24 +296,29 @@ async function one_run(record, carried = {}) {
         element("lab").hidden = true;
     }
     storage_said(false);
-    kept_or_said(kept.begin(record), true);
+    kept_or_said(kept_runs.begin(kept, record), true);
     if (record === null) {
-        kept_or_said(kept.finished(null), true); // (a reload now starts afresh)
+        kept_or_said(kept_runs.finished(kept, null), true); // (a reload now starts afresh)
     }
     if (carried.undone) {
-        kept_or_said(kept.save(record.input));  // (the record as the run now is)
+        kept_or_said(kept_runs.save(kept, record.input));  // (the record as the run now is)
         log.drop_run();
     }
     log.begin_run();
     prompts.reset();
     again_note.hidden = true;
     say_of_line("");
-    line.begin(record?.input ?? []);
-    await run(program, {
+    typing.begin(line, record?.input ?? []);
+}
+
+// The program run on the line's input, its output in the log, until it
+// ends; by_itself: its key wait ends at once.
+function run_program(this_run, by_itself) {
+    return run(program, {
         screen: () => true,
-        read: line.read,
+        read: (max) => typing.read(line, max),
         input() {
-            const waited = line.input();
+            const waited = typing.input(line);
             waiting(true);
             return waited;
         },
@@ -350,33 +333,39 @@ async function one_run(record, carried = {}) {
             this_run.results = results;
         },
         key() {
-            const pressed = line.key(by_itself);
+            const pressed = typing.key(line, by_itself);
             waiting(false);
             return pressed;
         },
     });
+}
+
+// The program has ended: its record goes, the lines it never read are
+// said, the line ends. What the run ended with: {input, texts, settings,
+// removed}: the lines it read, its values' texts as typed (texts(): when
+// first asked for, a long run's picture first), the lab panel's settings
+// and the outlier left out.
+function run_ended(this_run, carried) {
     log.end_line();
-    kept.finish();
-    const input = line.typed();
-    // (The values' texts when first asked for: a long run's picture first.)
-    const answered = line.answered();
+    kept_runs.finish(kept);
+    const input = typing.typed(line);
+    const answered = typing.answered(line);
     let texts = null;
     const texts_of = () => (texts ??= this_run.results === null ? [] : values_as_typed(input, answered,
                                                                                        this_run.results.values));
-    const unread = line.unread();
-    if (unread.length > 0) {
-        say_of_line(`程序已读到它要的全部数据：其后输入的 ${unread.length} 行没有读取（` +
-                    `${unread.slice(0, 3).map((text) => text.trim()).join("，")}${unread.length > 3 ? "……" : ""}）。`);
+    const unread = unread_note(typing.unread(line));
+    if (unread !== "") {
+        say_of_line(unread);
     }
-    line.end();
+    typing.end(line);
     undo.disabled = true;
     const settings = carried.settings ?? {key: `${Date.now().toString(36)}-${this_run.number}`};
-    // (Kept for a reload once what shows under the results is there.)
-    const keep_finished = () => kept_or_said(kept.finished({
-        input, settings: latest_settings?.key === settings.key ? latest_settings : settings,
-        removed: carried.removed ?? null}), true);
-    // The run has ended once what shows under its results is there (or
-    // said not to be).
+    return {input, texts: texts_of, settings, removed: carried.removed ?? null};
+}
+
+// What shows under the run's results (the picture, the lab panel), once it
+// is there (or said not to be).
+async function show_results(this_run, {texts, settings, removed}) {
     if (made === null) {
         say_under_results(lab_slow);
     }
@@ -384,26 +373,26 @@ async function one_run(record, carried = {}) {
         const shown = await under_results();
         if (current === this_run) {
             await Promise.all([shown.picture.show(this_run.results, functions, this_run.number),
-                               shown.lab.show(this_run.results, {texts: texts_of, settings,
-                                                                 removed: carried.removed ?? null})]);
+                               shown.lab.show(this_run.results, {texts, settings, removed})]);
             shown.report.update();
         }
     } catch {
         say_under_results(lab_failed);
     }
-    state.set("ended");
-    download.onclick = async () => save(document, await transcript(input), "typea-transcript-gbk.txt");
-    download.disabled = false;
-    new_run.disabled = false;
-    new_run.focus();
-    // (A long run's record is megabytes: written after this, and before the
-    // page goes, whichever comes first.)
+}
+
+// The finished run kept for a reload, with the lab panel's settings as
+// they are then: a long run's record is megabytes, so it is written a
+// moment after its results show, or before the page goes, whichever comes
+// first (and not once another run has begun).
+function keep_finished_soon(this_run, {input, settings, removed}) {
     let finished_kept = false;
     const keep_once = () => {
         window.removeEventListener("pagehide", keep_once);
         if (!finished_kept && current === this_run) {
             finished_kept = true;
-            keep_finished();
+            kept_or_said(kept_runs.finished(kept, {
+                input, settings: latest_settings?.key === settings.key ? latest_settings : settings, removed}), true);
         }
     };
     window.setTimeout(keep_once, 500);
@@ -412,39 +401,40 @@ async function one_run(record, carried = {}) {
 
 new_run.onclick = () => one_run(null);
 
+// The page's start: a reload goes on with the tab's own run, or shows its
+// last finished one again; otherwise the runs of closed tabs are offered,
+// if there are any, or a new run starts.
+async function start() {
+    // (The tab's own run looked for while the program compiles.)
+    const own_run = kept_runs.own(kept);
+    try {
+        await program.module;
+    } catch {
+        refused();
+        return;
+    }
+    const own = await own_run;
+    if (own !== null) {
+        await one_run(own);
+        return;
+    }
+    // (A reload, or the tab brought back: not the page opened anew in it.)
+    const navigation = performance.getEntriesByType?.("navigation")[0]?.type;
+    const finished = navigation === "reload" || navigation === "back_forward" ? kept_runs.last_finished(kept) : null;
+    if (finished !== null) {
+        await one_run({input: finished.input}, {settings: finished.settings, removed: finished.removed});
+        return;
+    }
+    const others = await kept_runs.others(kept);
+    if (others.length > 0) {
+        offers.show(others);
+        new_run.disabled = false;
+        state.set("offer");
+    } else {
+        await one_run(null);
+    }
+}
+
 if (program !== null) {
-    (async () => {
-        // (The tab's own run looked for while the program compiles.)
-        const own_run = kept.own();
-        try {
-            await program.module;
-        } catch {
-            refused();
-            return;
-        }
-        // A reload goes on with the tab's own run, or shows its last
-        // finished one again; otherwise the runs of closed tabs are
-        // offered, if there are any.
-        const own = await own_run;
-        if (own !== null) {
-            await one_run(own);
-            return;
-        }
-        // (A reload, or the tab brought back: not the page opened anew
-        // in it.)
-        const navigation = performance.getEntriesByType?.("navigation")[0]?.type;
-        const finished = navigation === "reload" || navigation === "back_forward" ? kept.last_finished() : null;
-        if (finished !== null) {
-            await one_run({input: finished.input}, {settings: finished.settings, removed: finished.removed});
-            return;
-        }
-        const others = await kept.others();
-        if (others.length > 0) {
-            offers.show(others);
-            new_run.disabled = false;
-            state.set("offer");
-        } else {
-            await one_run(null);
-        }
-    })();
+    start();
 }
