@@ -1,0 +1,2 @@
+// The fits beyond the straight line: placeholder.
+#include <gtest/gtest.h>
