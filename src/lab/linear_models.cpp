@@ -109,6 +109,23 @@ void apply_qt(const double* a, int m, int p, const double* scale, double* b) {
     }
 }
 
+void apply_q(const double* a, int m, int p, const double* scale, double* b) {
+    for (int k = p - 1; k >= 0; --k) {
+        if (scale[k] == 0.0) {
+            continue;
+        }
+        const double* v = a + k * m + k;
+        double s = 0.0;
+        for (int i = 0; i < m - k; ++i) {
+            s += v[i] * b[k + i];
+        }
+        s *= scale[k];
+        for (int i = 0; i < m - k; ++i) {
+            b[k + i] -= s * v[i];
+        }
+    }
+}
+
 bool full_rank(const double* diagonal, int p) {
     double largest = 0.0;
     for (int k = 0; k < p; ++k) {
@@ -211,6 +228,8 @@ void fit_polynomial(const double* x, const double* y, const double* u_y, int n, 
 
     // The design matrix, each row scaled by its weight 1/u_i, and y so.
     static double a[linear_most_points * (polynomial_most_degree + 1)];
+    static double design[linear_most_points * (polynomial_most_degree + 1)];
+    static double rhs[linear_most_points];
     double diagonal[polynomial_most_degree + 1];
     double scale[polynomial_most_degree + 1];
     for (int i = 0; i < n; ++i) {
@@ -220,7 +239,9 @@ void fit_polynomial(const double* x, const double* y, const double* u_y, int n, 
             a[j * n + i] = w * power;
             power *= x[i];
         }
+        rhs[i] = w * y[i];
     }
+    std::copy(a, a + n * p, design);
     householder_qr(a, n, p, diagonal, scale);
     if (!full_rank(diagonal, p)) {
         fit.fault.add("x 的不同取值太少，定不出 ");
@@ -229,39 +250,75 @@ void fit_polynomial(const double* x, const double* y, const double* u_y, int n, 
         return;
     }
 
-    // The solution (from b = 0: the first residuals are y), then two steps
-    // of refinement: the weighted residuals in double-double (Horner's rule on the doubles of x and b), their
-    // least-squares correction by the same R.
+    // The solution by Q and R, then Björck's refinement on the augmented
+    // system [I A; Aᵀ 0]·[r; b] = [w·y; 0]: its residuals f = w·y − r − A·b
+    // and g = −Aᵀ·r in double-double, each correction by the same Q and R
+    // (h = R⁻ᵀ·g, d = Qᵀ·f; δb = R⁻¹·(d₁ − h), δr = Q·[h; d₂]). Refining b
+    // alone leaves cond(A)² of the rounding where the residuals are large
+    // (NIST's Wampler5: 6 digits; this way, 14).
     double b[polynomial_most_degree + 1] = {};
-    static double e[linear_most_points];
-    dd sum;
-    for (int round = 0; round < 3; ++round) {
-        for (int i = 0; i < n; ++i) {
-            dd f;
-            for (int j = p - 1; j >= 0; --j) {
-                f = times(f, x[i]) + dd{b[j], 0.0};
-            }
-            if (fit.lowest == 1) {
-                f = times(f, x[i]);
-            }
-            dd r = dd{y[i], 0.0} - f;
-            if (u_y != nullptr) {
-                r = r / dd{u_y[i], 0.0};
-            }
-            e[i] = r.hi;
-            fit.residual[i] = u_y == nullptr ? r.hi : (r * dd{u_y[i], 0.0}).hi;
-            if (round == 2) {
-                sum = sum + r * r;
-            }
-        }
-        if (round == 2) {
-            break;
-        }
-        apply_qt(a, n, p, scale, e);
-        solve_r(a, n, p, diagonal, e);
+    static double r[linear_most_points];
+    static double t[linear_most_points];
+    std::copy(rhs, rhs + n, t);
+    apply_qt(a, n, p, scale, t);
+    solve_r(a, n, p, diagonal, t);
+    std::copy(t, t + p, b);
+    for (int i = 0; i < n; ++i) {
+        dd v{rhs[i], 0.0};
         for (int j = 0; j < p; ++j) {
-            b[j] += e[j];
+            v = v - two_product(design[j * n + i], b[j]);
         }
+        r[i] = v.hi;
+    }
+    for (int round = 0; round < 3; ++round) {
+        double h[polynomial_most_degree + 1];
+        for (int j = 0; j < p; ++j) {
+            dd g;
+            for (int i = 0; i < n; ++i) {
+                g = g - two_product(design[j * n + i], r[i]);
+            }
+            h[j] = g.hi;
+        }
+        for (int i = 0; i < n; ++i) {
+            dd v = dd{rhs[i], 0.0} - dd{r[i], 0.0};
+            for (int j = 0; j < p; ++j) {
+                v = v - two_product(design[j * n + i], b[j]);
+            }
+            t[i] = v.hi;
+        }
+        solve_r_transposed(a, n, p, diagonal, h);
+        apply_qt(a, n, p, scale, t);
+        for (int j = 0; j < p; ++j) {
+            const double d1 = t[j];
+            t[j] = h[j];
+            h[j] = d1 - h[j];
+        }
+        solve_r(a, n, p, diagonal, h);
+        apply_q(a, n, p, scale, t);
+        for (int j = 0; j < p; ++j) {
+            b[j] += h[j];
+        }
+        for (int i = 0; i < n; ++i) {
+            r[i] += t[i];
+        }
+    }
+    // The residuals at b, in double-double by Horner's rule on the doubles
+    // of x and b, and their sum of squares.
+    dd sum;
+    for (int i = 0; i < n; ++i) {
+        dd f;
+        for (int j = p - 1; j >= 0; --j) {
+            f = times(f, x[i]) + dd{b[j], 0.0};
+        }
+        if (fit.lowest == 1) {
+            f = times(f, x[i]);
+        }
+        dd e = dd{y[i], 0.0} - f;
+        fit.residual[i] = e.hi;
+        if (u_y != nullptr) {
+            e = e / dd{u_y[i], 0.0};
+        }
+        sum = sum + e * e;
     }
     fit.freedom = n - p;
     fit.sum_of_squares = sum.hi;
@@ -358,13 +415,13 @@ void fit_york(const double* x, const double* y, const double* u_x, const double*
             swa = swa + two_product(w[i], beta[i]);
         }
         next = (top / bottom).hi;
-        // x̄ of the adjusted points: X̄ + Σ W_i·β_i/ΣW_i; their deviations
-        // u_i = β_i − that mean's β part.
+        // The adjusted points x_i = X̄ + β_i: their mean x̄ = X̄ + β̄, and
+        // their deviations from it u_i = β_i − β̄.
         const dd beta_bar = swa / sw;
         x_adjusted_bar = (x_bar + beta_bar).hi;
         dd swu;
         for (int i = 0; i < n; ++i) {
-            const double u = (dd{uu[i], 0.0} + dd{beta[i], 0.0} - beta_bar).hi;
+            const double u = (dd{beta[i], 0.0} - beta_bar).hi;
             swu = swu + times(dd{w[i], 0.0}, u * u);
         }
         u_b = 1.0 / std::sqrt(swu.hi);

@@ -2,7 +2,7 @@
 // normal equations (whose matrix squares the problem's condition): the
 // line through the origin y = b·x, polynomials of degree 1 to 6, each
 // unweighted or weighted by each point's u(y), by Householder QR of the
-// design matrix with one step of refinement on residuals in double-double
+// design matrix with Björck's refinement of the augmented system in double-double
 // arithmetic; the χ² test of a weighted fit; and York's line (2004) for
 // points with u(x) and u(y). The Householder QR and its solves are also the
 // nonlinear fit's (curve_fit.*).
@@ -20,8 +20,9 @@ inline constexpr int qr_most_columns = 24;
 // where column k had nothing left to reflect).
 void householder_qr(double* a, int m, int p, double* diagonal, double* scale);
 
-// b (m of them) times Qᵀ, in place.
+// b (m of them) times Qᵀ, and times Q, in place.
 void apply_qt(const double* a, int m, int p, const double* scale, double* b);
+void apply_q(const double* a, int m, int p, const double* scale, double* b);
 
 // Whether R (from householder_qr) has full rank: no diagonal entry that is
 // zero or within rounding of it (p·2^-52 of the largest).
