@@ -226,6 +226,26 @@ void fit_polynomial(const double* x, const double* y, const double* u_y, int n, 
         return;
     }
 
+    // The fit is made in t = (x − c)/h, c the middle of the x (zero through
+    // the origin, where the powers must stay those of x) and h a power of
+    // two near their half range (exact), where the powers of t are far
+    // from parallel; its coefficients are then taken to x's powers in
+    // double-double. (In x itself, x near 1000 with a spread of 10 gives
+    // a design matrix of condition 10^20 at degree 4.)
+    double low = x[0];
+    double high = x[0];
+    for (int i = 1; i < n; ++i) {
+        low = std::min(low, x[i]);
+        high = std::max(high, x[i]);
+    }
+    const double c = fit.lowest == 1 ? 0.0 : low / 2.0 + high / 2.0;
+    const double half = fit.lowest == 1 ? std::max(std::fabs(low), std::fabs(high)) : high / 2.0 - low / 2.0;
+    const double h = half > 0.0 && std::isfinite(half) ? std::exp2(std::round(std::log2(half))) : 1.0;
+    static double t[linear_most_points];
+    for (int i = 0; i < n; ++i) {
+        t[i] = (x[i] - c) / h;
+    }
+
     // The design matrix, each row scaled by its weight 1/u_i, and y so.
     static double a[linear_most_points * (polynomial_most_degree + 1)];
     static double design[linear_most_points * (polynomial_most_degree + 1)];
@@ -234,10 +254,10 @@ void fit_polynomial(const double* x, const double* y, const double* u_y, int n, 
     double scale[polynomial_most_degree + 1];
     for (int i = 0; i < n; ++i) {
         const double w = u_y == nullptr ? 1.0 : 1.0 / u_y[i];
-        double power = fit.lowest == 0 ? 1.0 : x[i];
+        double power = fit.lowest == 0 ? 1.0 : t[i];
         for (int j = 0; j < p; ++j) {
             a[j * n + i] = w * power;
-            power *= x[i];
+            power *= t[i];
         }
         rhs[i] = w * y[i];
     }
@@ -258,60 +278,60 @@ void fit_polynomial(const double* x, const double* y, const double* u_y, int n, 
     // (NIST's Wampler5: 6 digits; this way, 14).
     double b[polynomial_most_degree + 1] = {};
     static double r[linear_most_points];
-    static double t[linear_most_points];
-    std::copy(rhs, rhs + n, t);
-    apply_qt(a, n, p, scale, t);
-    solve_r(a, n, p, diagonal, t);
-    std::copy(t, t + p, b);
+    static double v[linear_most_points];
+    std::copy(rhs, rhs + n, v);
+    apply_qt(a, n, p, scale, v);
+    solve_r(a, n, p, diagonal, v);
+    std::copy(v, v + p, b);
     for (int i = 0; i < n; ++i) {
-        dd v{rhs[i], 0.0};
+        dd e{rhs[i], 0.0};
         for (int j = 0; j < p; ++j) {
-            v = v - two_product(design[j * n + i], b[j]);
+            e = e - two_product(design[j * n + i], b[j]);
         }
-        r[i] = v.hi;
+        r[i] = e.hi;
     }
     for (int round = 0; round < 3; ++round) {
-        double h[polynomial_most_degree + 1];
+        double hh[polynomial_most_degree + 1];
         for (int j = 0; j < p; ++j) {
             dd g;
             for (int i = 0; i < n; ++i) {
                 g = g - two_product(design[j * n + i], r[i]);
             }
-            h[j] = g.hi;
+            hh[j] = g.hi;
         }
         for (int i = 0; i < n; ++i) {
-            dd v = dd{rhs[i], 0.0} - dd{r[i], 0.0};
+            dd f = dd{rhs[i], 0.0} - dd{r[i], 0.0};
             for (int j = 0; j < p; ++j) {
-                v = v - two_product(design[j * n + i], b[j]);
+                f = f - two_product(design[j * n + i], b[j]);
             }
-            t[i] = v.hi;
+            v[i] = f.hi;
         }
-        solve_r_transposed(a, n, p, diagonal, h);
-        apply_qt(a, n, p, scale, t);
+        solve_r_transposed(a, n, p, diagonal, hh);
+        apply_qt(a, n, p, scale, v);
         for (int j = 0; j < p; ++j) {
-            const double d1 = t[j];
-            t[j] = h[j];
-            h[j] = d1 - h[j];
+            const double d1 = v[j];
+            v[j] = hh[j];
+            hh[j] = d1 - hh[j];
         }
-        solve_r(a, n, p, diagonal, h);
-        apply_q(a, n, p, scale, t);
+        solve_r(a, n, p, diagonal, hh);
+        apply_q(a, n, p, scale, v);
         for (int j = 0; j < p; ++j) {
-            b[j] += h[j];
+            b[j] += hh[j];
         }
         for (int i = 0; i < n; ++i) {
-            r[i] += t[i];
+            r[i] += v[i];
         }
     }
-    // The residuals at b, in double-double by Horner's rule on the doubles
-    // of x and b, and their sum of squares.
+    // The residuals, in double-double by Horner's rule in t, and their sum
+    // of squares.
     dd sum;
     for (int i = 0; i < n; ++i) {
         dd f;
         for (int j = p - 1; j >= 0; --j) {
-            f = times(f, x[i]) + dd{b[j], 0.0};
+            f = times(f, t[i]) + dd{b[j], 0.0};
         }
         if (fit.lowest == 1) {
-            f = times(f, x[i]);
+            f = times(f, t[i]);
         }
         dd e = dd{y[i], 0.0} - f;
         fit.residual[i] = e.hi;
@@ -327,14 +347,47 @@ void fit_polynomial(const double* x, const double* y, const double* u_y, int n, 
     double inverse[(polynomial_most_degree + 1) * (polynomial_most_degree + 1)];
     inverse_of_rtr(a, n, p, diagonal, inverse);
     const double factor = u_y == nullptr ? fit.s * fit.s : 1.0;
-    bool finite = std::isfinite(fit.sum_of_squares);
+
+    // From t's powers to x's: t^m = Σ_k C(m, k)·(−c)^(m−k)·x^k / h^m, so
+    // b_k = Σ_m T_km·a_m and cov(b) = T·cov(a)·Tᵀ, in double-double.
+    dd to_x[polynomial_most_degree + 1][polynomial_most_degree + 1];
     for (int j = 0; j < p; ++j) {
-        fit.b[j + fit.lowest] = b[j];
-        for (int k = 0; k < p; ++k) {
-            fit.covariance[j + fit.lowest][k + fit.lowest] = factor * inverse[j * p + k];
+        const int m = j + fit.lowest;
+        dd binomial{1.0, 0.0};
+        for (int k = m; k >= 0; --k) {
+            // C(m, k)·(−c)^(m−k) / h^m, built from k = m down.
+            dd term = binomial;
+            for (int q = 0; q < m - k; ++q) {
+                term = times(term, -c);
+            }
+            for (int q = 0; q < m; ++q) {
+                term = term / dd{h, 0.0};
+            }
+            to_x[k][j] = term;
+            binomial = binomial * dd{static_cast<double>(k), 0.0} / dd{static_cast<double>(m - k + 1), 0.0};
         }
-        fit.u[j + fit.lowest] = std::sqrt(factor * inverse[j * p + j]);
-        finite = finite && std::isfinite(b[j]) && std::isfinite(fit.u[j + fit.lowest]);
+    }
+    bool finite = std::isfinite(fit.sum_of_squares);
+    for (int k = 0; k <= degree; ++k) {
+        dd bk;
+        for (int j = 0; j < p; ++j) {
+            bk = bk + to_x[k][j] * dd{b[j], 0.0};
+        }
+        fit.b[k] = bk.hi;
+        finite = finite && std::isfinite(bk.hi);
+        for (int l = 0; l <= degree; ++l) {
+            dd cov;
+            for (int j = 0; j < p; ++j) {
+                dd row;
+                for (int q = 0; q < p; ++q) {
+                    row = row + to_x[l][q] * dd{inverse[j * p + q], 0.0};
+                }
+                cov = cov + to_x[k][j] * row;
+            }
+            fit.covariance[k][l] = factor * cov.hi;
+        }
+        fit.u[k] = std::sqrt(fit.covariance[k][k]);
+        finite = finite && std::isfinite(fit.u[k]);
     }
     if (!finite) {
         fit = {};
