@@ -22,6 +22,7 @@ public:
 #endif
 
 #include <boost/math/distributions/students_t.hpp>
+#include <boost/math/special_functions/gamma.hpp>
 
 namespace {
 
@@ -52,6 +53,10 @@ void boost::throw_exception(const std::exception&) { std::abort(); }
 double student_t_upper(double tail, double nu) {
     const boost::math::students_t_distribution<double, quiet> t(nu);
     return boost::math::quantile(boost::math::complement(t, tail));
+}
+
+double chi_square_upper(double chi_square, double nu) {
+    return boost::math::gamma_q(nu / 2.0, chi_square / 2.0, quiet());
 }
 
 double root_sum_of_squares(const double* parts, int count, double* shares, cross_term* terms, int term_count) {

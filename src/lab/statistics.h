@@ -12,6 +12,10 @@
 // least 1, or infinite: the normal distribution's), by Boost.Math.
 double student_t_upper(double tail, double nu);
 
+// P(χ² ≥ chi_square) for χ² with nu degrees of freedom (at least 1): the
+// regularized upper incomplete gamma function Q(ν/2, χ²/2), by Boost.Math.
+double chi_square_upper(double chi_square, double nu);
+
 // A cross term of a sum of squares: 2·weight·p_first·p_second (for a
 // covariance in u_C², weight = sign(c_i·c_j)·ρ_ij, within ±1); once summed,
 // its value and its share of the sum.
