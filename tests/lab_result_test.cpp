@@ -17,20 +17,9 @@
 
 #include "lab_cases.h"
 #include "reading.h"
+#include "tsv_fields.h"
 
 namespace {
-
-std::vector<std::string> fields_of(const std::string& line) {
-    std::vector<std::string> fields;
-    std::istringstream split(line);
-    for (std::string field; std::getline(split, field, '\t');) {
-        fields.push_back(field);
-    }
-    if (!line.empty() && line.back() == '\t') {
-        fields.emplace_back();
-    }
-    return fields;
-}
 
 TEST(LabResult, TheTableOfCasesWorkedByHand) {
     std::istringstream table(lab_cases_tsv);
@@ -39,7 +28,7 @@ TEST(LabResult, TheTableOfCasesWorkedByHand) {
         if (line.empty() || line[0] == '#') {
             continue;
         }
-        const std::vector<std::string> f = fields_of(line);
+        const std::vector<std::string> f = tsv_fields(line);
         ASSERT_TRUE(f.size() == 9u || f.size() == 14u) << line;
         SCOPED_TRACE(f[0]);
         const double limit = f[3] == "-" ? 0.0 : std::strtod(f[3].c_str(), nullptr);

@@ -17,20 +17,10 @@
 #include <vector>
 
 #include "hex_floats.h"
+#include "tsv_fields.h"
 #include "unit.h"
 
 namespace {
-
-std::vector<std::string> fields_of(const std::string& line) {
-    std::vector<std::string> fields;
-    std::size_t from = 0;
-    for (std::size_t to = line.find('\t'); to != std::string::npos; to = line.find('\t', from)) {
-        fields.push_back(line.substr(from, to - from));
-        from = to + 1;
-    }
-    fields.push_back(line.substr(from));
-    return fields;
-}
 
 void answer(const lab_text& fault, const std::string& rest) {
     if (fault.size != 0) {
@@ -45,7 +35,7 @@ void answer(const lab_text& fault, const std::string& rest) {
 int main() {
     std::string line;
     while (std::getline(std::cin, line)) {
-        const std::vector<std::string> f = fields_of(line);
+        const std::vector<std::string> f = tsv_fields(line);
         const std::string& kind = f[0];
         std::ostringstream out;
         if (kind == "read") {

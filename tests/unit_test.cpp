@@ -13,20 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "tsv_fields.h"
 #include "unit_cases.h"
 
 namespace {
-
-std::vector<std::string> fields_of(const std::string& line) {
-    std::vector<std::string> fields;
-    std::size_t from = 0;
-    for (std::size_t to = line.find('\t'); to != std::string::npos; to = line.find('\t', from)) {
-        fields.push_back(line.substr(from, to - from));
-        from = to + 1;
-    }
-    fields.push_back(line.substr(from));
-    return fields;
-}
 
 // "m s-2", "cd rad2 m-2", "1".
 unit_dimension dimension_of(const std::string& text) {
@@ -111,7 +101,7 @@ TEST(Units, TheTableOfCasesWorkedByHand) {
             continue;
         }
         ++cases;
-        const std::vector<std::string> f = fields_of(line);
+        const std::vector<std::string> f = tsv_fields(line);
         const std::string& what = f[0];
         const std::string& kind = f[1];
         SCOPED_TRACE(what);

@@ -205,22 +205,6 @@ bool jacobian_at(const double* b) {
     return true;
 }
 
-double norm_of(const double* v, int n) {
-    double largest = 0.0;
-    for (int i = 0; i < n; ++i) {
-        largest = std::max(largest, std::fabs(v[i]));
-    }
-    if (largest == 0.0 || !std::isfinite(largest)) {
-        return largest;
-    }
-    double sum = 0.0;
-    for (int i = 0; i < n; ++i) {
-        const double t = v[i] / largest;
-        sum += t * t;
-    }
-    return largest * std::sqrt(sum);
-}
-
 double scaled_norm(const double* d, const double* v, int p) {
     double t[curve_most_parameters];
     for (int k = 0; k < p; ++k) {

@@ -12,24 +12,6 @@ namespace {
 
 constexpr double epsilon = 0x1p-52;
 
-// √(Σ v_i²) of n values, scaled by the largest first: no square leaves the
-// double range when the root lies within it.
-double norm_of(const double* v, int n) {
-    double largest = 0.0;
-    for (int i = 0; i < n; ++i) {
-        largest = std::max(largest, std::fabs(v[i]));
-    }
-    if (largest == 0.0 || !std::isfinite(largest)) {
-        return largest;
-    }
-    double sum = 0.0;
-    for (int i = 0; i < n; ++i) {
-        const double t = v[i] / largest;
-        sum += t * t;
-    }
-    return largest * std::sqrt(sum);
-}
-
 void add_point(lab_text& text, int i) {
     text.add("第 ");
     add_number(text, i + 1);
@@ -62,6 +44,22 @@ bool points_read(const double* x, const double* y, const double* u_y, int n, lab
 dd times(dd a, double b) { return a * dd{b, 0.0}; }
 
 }  // namespace
+
+double norm_of(const double* v, int n) {
+    double largest = 0.0;
+    for (int i = 0; i < n; ++i) {
+        largest = std::max(largest, std::fabs(v[i]));
+    }
+    if (largest == 0.0 || !std::isfinite(largest)) {
+        return largest;
+    }
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double t = v[i] / largest;
+        sum += t * t;
+    }
+    return largest * std::sqrt(sum);
+}
 
 void householder_qr(double* a, int m, int p, double* diagonal, double* scale) {
     for (int k = 0; k < p; ++k) {

@@ -105,3 +105,7 @@ struct york_fit {
 };
 
 void fit_york(const double* x, const double* y, const double* u_x, const double* u_y, int n, york_fit& fit);
+
+// √(Σ v_i²) of n values, scaled by the largest first: no square leaves the
+// double range when the root lies within it.
+double norm_of(const double* v, int n);
