@@ -1,5 +1,6 @@
 // Which console key events end the Windows program's key wait (the page's
-// rule, web/key_rule.js, is the same; tests/key_cases.tsv holds both to it).
+// rule, web/dialogue/key_rule.js, is the same; tests/key_cases.tsv holds
+// both to it).
 #pragma once
 
 #include <windows.h>

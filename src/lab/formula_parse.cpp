@@ -20,7 +20,7 @@ bool is_digit(char32_t c) { return c >= '0' && c <= '9'; }
 // control character, a space but ASCII's (no-break, ideographic …), a
 // zero-width one, a joiner, a direction mark, a byte order mark and the
 // other default-ignorable code points. The page's invisible_in
-// (web/keyboard.js) holds the same list.
+// (web/shared/keyboard.js) holds the same list.
 bool is_invisible(char32_t c) {
     static constexpr char32_t ranges[][2] = {
         {0x0000, 0x001f},   {0x007f, 0x00a0}, {0x00ad, 0x00ad}, {0x034f, 0x034f},   {0x061c, 0x061c},

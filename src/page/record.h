@@ -1,7 +1,7 @@
 // How the page and the program's modules talk: each answer, and each
 // call's arguments, is a record in the module's memory, and every record
 // begins with the list of its fields, so that one function of the page
-// (read_record, in web/record.js) reads every kind of record, one
+// (read_record, in web/shared/record.js) reads every kind of record, one
 // (write_record) writes the arguments, and each field is named once, here
 // in C++. A record is a row of 8-byte slots: first a text, the list
 // "name:kind name:kind ...", then one slot per field, by its kind:
