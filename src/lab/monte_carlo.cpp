@@ -196,7 +196,7 @@ void intervals(const double* sorted, std::int64_t m, double& low, double& high, 
     }
 }
 
-// The inputs at one draw, into at (those the program uses).
+// The inputs at one draw, into at (those the formula uses).
 void draw(draw_source& source, const formula_code& p, const draw_input* inputs, int count, double* at) {
     for (int k = 0; k < count; ++k) {
         const draw_input& in = inputs[k];
