@@ -159,8 +159,8 @@ def differences_model(xs, ys, limit):
     u_b = sqrt(2) * limit / sqrt(3)
     u = sqrt(u_a ** 2 + u_b ** 2)
     across = k * (xs[-1] - xs[0]) / (len(xs) - 1)
-    return {"k": k, "deltas": deltas, "delta_mean": mean, "u_delta_a": u_a, "u_delta_b": u_b, "u_delta": u,
-            "slope": mean / across, "u_slope": u / abs(across), "across": abs(across)}
+    return {"half_count": k, "deltas": deltas, "delta_mean": mean, "u_delta_type_a": u_a, "u_delta_type_b": u_b, "u_delta": u,
+            "differences_slope": mean / across, "u_differences_slope": u / abs(across), "across": abs(across)}
 
 
 def run(cli, cases):
@@ -273,17 +273,17 @@ def compare_differences(name, answer, xs, ys, limit, problems, worst):
         problems.append(f"{name}: none ({answer['why']}{answer['fault']})")
         return
     model = differences_model([mpf(x) for x in xs], [mpf(y) for y in ys], mpf(limit or 0))
-    if int(answer["k"]) != model["k"]:
-        problems.append(f"{name}: k = {answer['k']}")
+    if int(answer["half_count"]) != model["half_count"]:
+        problems.append(f"{name}: half_count = {answer['half_count']}")
     # The program's δ_i are the doubles' differences, summed and squared in
     # double: δ̄ and the deviations from it hold to a few ε of max|δ_i|.
     largest = max(abs(d) for d in model["deltas"])
     bounds = {"delta_mean": 16 * EPSILON * largest,
-              "u_delta_a": 16 * EPSILON * largest + 4 * EPSILON * model["u_delta_a"],
-              "u_delta_b": 4 * EPSILON * model["u_delta_b"]}
-    bounds["u_delta"] = bounds["u_delta_a"] + bounds["u_delta_b"] + 4 * EPSILON * model["u_delta"]
-    bounds["slope"] = (bounds["delta_mean"] + 4 * EPSILON * abs(model["delta_mean"])) / model["across"]
-    bounds["u_slope"] = (bounds["u_delta"] + 4 * EPSILON * model["u_delta"]) / model["across"]
+              "u_delta_type_a": 16 * EPSILON * largest + 4 * EPSILON * model["u_delta_type_a"],
+              "u_delta_type_b": 4 * EPSILON * model["u_delta_type_b"]}
+    bounds["u_delta"] = bounds["u_delta_type_a"] + bounds["u_delta_type_b"] + 4 * EPSILON * model["u_delta"]
+    bounds["differences_slope"] = (bounds["delta_mean"] + 4 * EPSILON * abs(model["delta_mean"])) / model["across"]
+    bounds["u_differences_slope"] = (bounds["u_delta"] + 4 * EPSILON * model["u_delta"]) / model["across"]
     for key, bound in bounds.items():
         error = abs(got(answer, key) - model[key])
         worst[f"{key}, of what is allowed"] = max(worst.get(f"{key}, of what is allowed", 0), error / bound
@@ -407,7 +407,7 @@ def check_extremes(cli, rng, problems, worst):
         compare_fit(name, answer, mx, ys, model, problems, worst)
         if "spaced" in what:
             differences = differences_model(mx, my, mpf(0))
-            if any(beyond_range(differences[key]) for key in ("delta_mean", "u_delta_a", "slope", "u_slope")):
+            if any(beyond_range(differences[key]) for key in ("delta_mean", "u_delta_type_a", "differences_slope", "u_differences_slope")):
                 if answer["why"] != "逐差的结果超出了双精度的范围。":
                     problems.append(f"{name}: differences “{answer['why']}”, beyond the doubles")
                 continue

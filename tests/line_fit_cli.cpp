@@ -6,9 +6,9 @@
 // to fit_line as they are, then a line "end". Each answer is one line of
 // tab-separated NAME=VALUE fields: fault (the sentence, empty when there is
 // none), n, points (each pair read, "x,y;x,y…"), the fit's numbers, the
-// residuals ("e;e…"), perfect, r_text, differences (0 or 1), why, k and the
-// differences' numbers, and u_at where X0 is given; the doubles as
-// hexadecimal floats.
+// residuals ("e;e…"), perfect, r_text, differences (0 or 1), why,
+// half_count and the differences' numbers, and u_at where X0 is given; the
+// doubles as hexadecimal floats.
 #include <cmath>
 #include <iostream>
 #include <string>
@@ -72,14 +72,14 @@ int main() {
         field("r_text", std::string(f.r_text.view()));
         field("differences", f.differences ? "1" : "0");
         field("why", std::string(f.differences_why.view()));
-        field("k", std::to_string(f.half_count));
+        field("half_count", std::to_string(f.half_count));
         field("spacing", f.spacing);
         field("delta_mean", f.delta_mean);
-        field("u_delta_a", f.u_delta_type_a);
-        field("u_delta_b", f.u_delta_type_b);
+        field("u_delta_type_a", f.u_delta_type_a);
+        field("u_delta_type_b", f.u_delta_type_b);
         field("u_delta", f.u_delta);
-        field("slope", f.differences_slope);
-        field("u_slope", f.u_differences_slope);
+        field("differences_slope", f.differences_slope);
+        field("u_differences_slope", f.u_differences_slope);
         if (!at.empty() && f.fault.size == 0) {
             // a + b·x₀ with a and b kept as the page keeps them: the
             // intercept with its line's x̄ and u(ȳ).

@@ -121,7 +121,7 @@ TEST(LineFit, AtExtremeMagnitudes) {
         const char* s;
         const char* u_b;
         const char* cov;
-        const char* u_delta_a;  // the successive differences' (empty: none)
+        const char* u_delta_type_a;  // the successive differences' (empty: none)
     };
     const char* const beyond = "数据的数值太大或太小，结果超出了双精度的范围。";
     const extreme table[] = {
@@ -159,7 +159,7 @@ TEST(LineFit, AtExtremeMagnitudes) {
         EXPECT_EQ(f.s_text.view(), e.s);
         EXPECT_EQ(f.u_b_text.view(), e.u_b);
         EXPECT_EQ(f.cov_text.view(), e.cov);
-        EXPECT_EQ(f.u_delta_type_a_text.view(), e.u_delta_a);
+        EXPECT_EQ(f.u_delta_type_a_text.view(), e.u_delta_type_a);
     }
 }
 
@@ -169,13 +169,13 @@ TEST(LineFit, SuccessiveDifferences) {
         const char* pairs;
         const char* y_limit;
         const char* why;
-        int k;
+        int half_count;
         const char* delta_mean;
-        const char* u_delta_a;
-        const char* u_delta_b;
+        const char* u_delta_type_a;
+        const char* u_delta_type_b;
         const char* u_delta;
-        const char* slope;
-        const char* u_slope;
+        const char* differences_slope;
+        const char* u_differences_slope;
         const char* expression;
     };
     // The spring: δ = 8.06, 8.05, 8.05, 8.06 cm, δ̄ = 8.055, s_δ = 0.0057735,
@@ -215,13 +215,13 @@ TEST(LineFit, SuccessiveDifferences) {
         EXPECT_EQ(f.fault.view(), "");
         EXPECT_EQ(f.differences, w.why[0] == '\0');
         EXPECT_EQ(f.differences_why.view(), w.why);
-        EXPECT_EQ(f.half_count, w.k);
+        EXPECT_EQ(f.half_count, w.half_count);
         EXPECT_EQ(f.delta_mean_text.view(), w.delta_mean);
-        EXPECT_EQ(f.u_delta_type_a_text.view(), w.u_delta_a);
-        EXPECT_EQ(f.u_delta_type_b_text.view(), w.u_delta_b);
+        EXPECT_EQ(f.u_delta_type_a_text.view(), w.u_delta_type_a);
+        EXPECT_EQ(f.u_delta_type_b_text.view(), w.u_delta_type_b);
         EXPECT_EQ(f.u_delta_text.view(), w.u_delta);
-        EXPECT_EQ(f.differences_slope_text.view(), w.slope);
-        EXPECT_EQ(f.u_differences_slope_text.view(), w.u_slope);
+        EXPECT_EQ(f.differences_slope_text.view(), w.differences_slope);
+        EXPECT_EQ(f.u_differences_slope_text.view(), w.u_differences_slope);
         EXPECT_EQ(f.differences_expression.view(), w.expression);
     }
 }

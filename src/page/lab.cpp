@@ -211,7 +211,7 @@ const line_fit_answer* line_fit_call(const line_fit_arguments& a) {
         return fault_alone(answer, f.fault.view());
     }
     const auto n = static_cast<std::uint32_t>(f.n);
-    const auto k = static_cast<std::uint32_t>(f.differences ? f.half_count : 0);
+    const auto half_count = static_cast<std::uint32_t>(f.differences ? f.half_count : 0);
     const coverage_result& differences = f.differences_coverage;
     answer = line_fit_answer::of({.fault = f.fault.view(),
                                   .n = f.n,
@@ -242,8 +242,8 @@ const line_fit_answer* line_fit_call(const line_fit_arguments& a) {
                                   TYPEA_COVERAGE_FROM(f.b_coverage),
                                   .differences = f.differences,
                                   .differences_why = f.differences_why.view(),
-                                  .half_count = k,
-                                  .deltas = page_doubles{f.deltas, k},
+                                  .half_count = half_count,
+                                  .deltas = page_doubles{f.deltas, half_count},
                                   .spacing = f.spacing_text.view(),
                                   .delta_mean = f.delta_mean_text.view(),
                                   .u_delta_type_a = f.u_delta_type_a_text.view(),
