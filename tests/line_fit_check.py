@@ -408,8 +408,9 @@ def check_extremes(cli, rng, problems, worst):
         if "spaced" in what:
             differences = differences_model(mx, my, mpf(0))
             if any(beyond_range(differences[key]) for key in ("delta_mean", "u_delta_type_a", "differences_slope", "u_differences_slope")):
-                if answer["why"] != "逐差的结果超出了双精度的范围。":
-                    problems.append(f"{name}: differences “{answer['why']}”, beyond the doubles")
+                if answer["why"] != "逐差的结果超出了双精度的范围。" or int(answer["half_count"]) != 0:
+                    problems.append(f"{name}: differences “{answer['why']}” (half count {answer['half_count']}), "
+                                    "beyond the doubles")
                 continue
             compare_differences(name, answer, xs, ys, "", problems, worst)
     return len(fits), beyond

@@ -208,6 +208,9 @@ TEST(LineFit, SuccessiveDifferences) {
          "0", "b = 2.00000"},
         {"x a step 1.2e-9 unequal: not", "1 3\n2 5\n3 7\n4.0000000018 9\n", "", "x 不是等间距的：不用逐差法。", 0, "",
          "", "", "", "", "", ""},
+        // (u_B(δ̄) = √2·Δ/√3 = 1.39·10³⁰⁸, over 2 × 0.25: u(b) beyond the doubles.)
+        {"u(b) beyond the doubles", "0 0\n0.25 1\n0.5 2\n0.75 3\n", "1.7e308", "逐差的结果超出了双精度的范围。", 0, "",
+         "", "", "", "", "", ""},
     };
     for (const worked& w : table) {
         SCOPED_TRACE(w.what);

@@ -29,6 +29,9 @@ struct fixed_text {
 // mean's power of ten: their expression takes up to 1293 bytes.)
 using lab_text = fixed_text<1536>;
 
+// What the lab says where it can have no memory for a result.
+inline constexpr std::string_view no_room_for_result = "内存不足，无法计算。";
+
 // A decimal: its digits × 10^exponent, negative or not; the digits have no
 // leading zeros but for the zero itself, "0". (Room for a mean kept to an
 // uncertainty's place far below it.)

@@ -27,6 +27,9 @@
 #include "statistics.h"
 
 inline constexpr int formula_most_characters = 500;
+// What is said of a formula too long even to be taken (beyond what any
+// text a caller can hold: longer than the grammar's own limit).
+inline constexpr std::string_view formula_beyond_holding = "公式太长。";
 inline constexpr int formula_most_depth = 32;  // parentheses (a function's too) inside one another
 inline constexpr int most_quantities = 24;
 inline constexpr int symbol_most_characters = 16;

@@ -221,6 +221,7 @@ void fit_differences(line_fit& f, std::string_view y_limit, bool round_up, cover
         beyond_range(f.u_delta, f.u_delta_type_a != 0.0 || f.u_delta_type_b != 0.0) ||
         beyond_range(f.differences_slope, mean != 0.0) || beyond_range(f.u_differences_slope, f.u_delta != 0.0)) {
         f.differences_why.add("逐差的结果超出了双精度的范围。");
+        f.half_count = 0;  // no differences to give
         return;
     }
     f.differences = true;

@@ -53,10 +53,11 @@ struct line_fit {
     coverage_result a_coverage;  // and for a
 
     // Successive differences: when the x are equally spaced and there are
-    // 2k of them (k ≥ 2): δ_i = y_{i+k} − y_i, their mean, its Type A part
-    // (k − 1 degrees of freedom) and its Type B part from y's limit of
-    // error Δ (each δ_i is two readings apart, each with u = Δ/√3:
-    // √2·Δ/√3), the slope δ̄/(k·Δx) and its u (k = half_count).
+    // 2m of them (m = half_count ≥ 2): δ_i = y_{i+m} − y_i, their mean, its
+    // Type A part (m − 1 degrees of freedom) and its Type B part from y's
+    // limit of error Δ (each δ_i is two readings apart, each with u = Δ/√3:
+    // √2·Δ/√3), the slope δ̄/(m·Δx) and its u. Where there are none,
+    // half_count is 0 (and differences_why says why).
     bool differences = false;
     lab_text differences_why;  // why there are none (empty when there are)
     int half_count = 0;

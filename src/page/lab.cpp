@@ -141,14 +141,14 @@ const indirect_answer* indirect_call(const indirect_arguments& a) {
     static fixed_text<64> firsts[most_quantities / 2];
     static fixed_text<64> seconds[most_quantities / 2];
     if (kept_on_heap(kept) == nullptr) {
-        return fault_alone(answer, "内存不足，无法计算。");
+        return fault_alone(answer, no_room_for_result);
     }
     const int count = quantities_of(a.quantities, given, quantities);
     *kept = a.formula.data == nullptr
                 ? indirect_result{}
                 : indirect_of(view(a.formula), quantities, count, a.round_up.set != 0, chosen(a.k, coverage_values));
     if (a.formula.data == nullptr) {
-        kept->fault.add("公式太长。");
+        kept->fault.add(formula_beyond_holding);
     }
     const indirect_result& r = *kept;
     for (int k = 0; k < r.rows; ++k) {
@@ -203,7 +203,7 @@ const line_fit_answer* line_fit_call(const line_fit_arguments& a) {
     static line_fit* kept = nullptr;
     static line_fit_answer answer;
     if (kept_on_heap(kept) == nullptr) {
-        return fault_alone(answer, "内存不足，无法计算。");
+        return fault_alone(answer, no_room_for_result);
     }
     line_fit& f = *kept;
     fit_line(view(a.data), view(a.y_limit), a.round_up.set != 0, chosen(a.k, coverage_values), f);
@@ -211,7 +211,7 @@ const line_fit_answer* line_fit_call(const line_fit_arguments& a) {
         return fault_alone(answer, f.fault.view());
     }
     const auto n = static_cast<std::uint32_t>(f.n);
-    const auto half_count = static_cast<std::uint32_t>(f.differences ? f.half_count : 0);
+    const auto half_count = static_cast<std::uint32_t>(f.half_count);
     const coverage_result& differences = f.differences_coverage;
     answer = line_fit_answer::of({.fault = f.fault.view(),
                                   .n = f.n,
