@@ -75,26 +75,26 @@ struct draw_source {
     // few of a handful of readings, −2·ln of ⌊ν/2⌋ uniforms' product (each
     // pair of degrees an exponential), and z² for an odd one; beyond, twice
     // a gamma of shape ν/2.
-    double chi_squared(double nu) {
-        if (nu <= 10.0) {
-            const int pairs = static_cast<int>(nu) / 2;
+    double chi_squared(double freedom) {
+        if (freedom <= 10.0) {
+            const int pairs = static_cast<int>(freedom) / 2;
             double product = 1.0;
             for (int k = 0; k < pairs; ++k) {
                 product *= uniform_open();
             }
             double sum = pairs > 0 ? -2.0 * plain_log(product) : 0.0;
-            if (static_cast<int>(nu) % 2 == 1) {
+            if (static_cast<int>(freedom) % 2 == 1) {
                 const double z = normal();
                 sum += z * z;
             }
             return sum;
         }
-        return 2.0 * gamma(nu / 2.0);
+        return 2.0 * gamma(freedom / 2.0);
     }
 
     // Student's t with ν degrees of freedom, and the factor √(ν/χ²) that
     // turns a standard normal into one (for a pair, shared).
-    double t_factor(double nu) { return std::sqrt(nu / chi_squared(nu)); }
+    double t_factor(double freedom) { return std::sqrt(freedom / chi_squared(freedom)); }
 };
 
 void add_to_place_of(lab_text& text, double v, double u) {

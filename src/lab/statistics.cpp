@@ -50,13 +50,13 @@ void add_decimals(lab_text& text, double v, int decimals) {
 void boost::throw_exception(const std::exception&) { std::abort(); }
 #endif
 
-double student_t_upper(double tail, double nu) {
-    const boost::math::students_t_distribution<double, quiet> t(nu);
+double student_t_upper(double tail, double freedom) {
+    const boost::math::students_t_distribution<double, quiet> t(freedom);
     return boost::math::quantile(boost::math::complement(t, tail));
 }
 
-double chi_square_upper(double chi_square, double nu) {
-    return boost::math::gamma_q(nu / 2.0, chi_square / 2.0, quiet());
+double chi_square_upper(double chi_square, double freedom) {
+    return boost::math::gamma_q(freedom / 2.0, chi_square / 2.0, quiet());
 }
 
 double root_sum_of_squares(const double* parts, int count, double* shares, cross_term* terms, int term_count) {
@@ -125,25 +125,25 @@ double type_a_precision(double magnitude, double u_type_a, int count) {
     return eps * ((std::fabs(magnitude) / spread + 1.0) * std::sqrt(n) + n / 2.0 + 4.0);
 }
 
-double truncated_freedom(double nu, double precision) {
+double truncated_freedom(double freedom, double precision) {
     // (A ν known to fewer than four digits is truncated as it is: a bound
     // that wide would take up values that lie below the whole number.)
     if (!(precision <= 1e-4)) {
-        return std::floor(nu);
+        return std::floor(freedom);
     }
-    const double whole = std::ceil(nu);
+    const double whole = std::ceil(freedom);
     // (Bounds below 2^-52 are no bound: a double is never nearer its
     // exact value than its rounding.)
-    const double bound = std::max(precision, 0x1p-52) * nu;
-    return whole - nu <= bound ? whole : std::floor(nu);
+    const double bound = std::max(precision, 0x1p-52) * freedom;
+    return whole - freedom <= bound ? whole : std::floor(freedom);
 }
 
 double effective_freedom(const double* shares, const double* freedom, int count, double precision) {
     // Each share u_i²/u_C² is off by at most four times the components'
     // relative error (twice for u_i², twice for u_C²), its square by
     // eight, and so is ν_eff = 1/Σ(share²/ν_i), with its own sum's rounding.
-    const double nu = welch_satterthwaite(shares, freedom, count);
-    return truncated_freedom(nu, 8.0 * precision + (2.0 * count + 8.0) * 0x1p-52);
+    const double nu_eff = welch_satterthwaite(shares, freedom, count);
+    return truncated_freedom(nu_eff, 8.0 * precision + (2.0 * count + 8.0) * 0x1p-52);
 }
 
 namespace {

@@ -8,13 +8,13 @@
 
 #include "decimal.h"
 
-// t with P(T > t) = tail for Student's t with nu degrees of freedom (at
+// t with P(T > t) = tail for Student's t with ν = freedom (at
 // least 1, or infinite: the normal distribution's), by Boost.Math.
-double student_t_upper(double tail, double nu);
+double student_t_upper(double tail, double freedom);
 
-// P(χ² ≥ chi_square) for χ² with nu degrees of freedom (at least 1): the
+// P(χ² ≥ chi_square) for χ² with ν = freedom (at least 1): the
 // regularized upper incomplete gamma function Q(ν/2, χ²/2), by Boost.Math.
-double chi_square_upper(double chi_square, double nu);
+double chi_square_upper(double chi_square, double freedom);
 
 // A cross term of a sum of squares: 2·weight·p_first·p_second (for a
 // covariance in u_C², weight = sign(c_i·c_j)·ρ_ij, within ±1); once summed,
@@ -69,13 +69,13 @@ double type_a_precision(double magnitude, double u_type_a, int count);
 // and of a sensitivity coefficient: a few units in the last place.
 inline constexpr double plain_precision = 16 * 0x1p-52;
 
-// ν (not-a-number, or at least 1, or infinite) truncated to a whole number
+// ν = freedom (not-a-number, or at least 1, or infinite) truncated to a whole number
 // (GUM G.4.1): the whole number at or below ν's exact value, which its
 // double may miss by its relative error (at most precision): where ν lies
 // within that below a whole number, the whole number (ν_eff = 8 exactly,
 // from u_A = u_B and two degrees of freedom, computed as 7.9999999999996,
 // is 8, not 7); where precision is above 10⁻⁴, ν truncated as it is.
-double truncated_freedom(double nu, double precision);
+double truncated_freedom(double freedom, double precision);
 
 // The ν_eff a result states: Welch–Satterthwaite's, truncated to a whole
 // number, once, at the end (GUM G.4.1); precision bounds each component's
