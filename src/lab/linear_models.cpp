@@ -90,37 +90,35 @@ void householder_qr(double* a, int m, int p, double* diagonal, double* scale) {
     }
 }
 
+namespace {
+
+// Reflection k of Q applied to b, in place.
+void reflect(const double* a, int m, int k, const double* scale, double* b) {
+    if (scale[k] == 0.0) {
+        return;
+    }
+    const double* v = a + k * m + k;
+    double s = 0.0;
+    for (int i = 0; i < m - k; ++i) {
+        s += v[i] * b[k + i];
+    }
+    s *= scale[k];
+    for (int i = 0; i < m - k; ++i) {
+        b[k + i] -= s * v[i];
+    }
+}
+
+}  // namespace
+
 void apply_qt(const double* a, int m, int p, const double* scale, double* b) {
     for (int k = 0; k < p; ++k) {
-        if (scale[k] == 0.0) {
-            continue;
-        }
-        const double* v = a + k * m + k;
-        double s = 0.0;
-        for (int i = 0; i < m - k; ++i) {
-            s += v[i] * b[k + i];
-        }
-        s *= scale[k];
-        for (int i = 0; i < m - k; ++i) {
-            b[k + i] -= s * v[i];
-        }
+        reflect(a, m, k, scale, b);
     }
 }
 
 void apply_q(const double* a, int m, int p, const double* scale, double* b) {
     for (int k = p - 1; k >= 0; --k) {
-        if (scale[k] == 0.0) {
-            continue;
-        }
-        const double* v = a + k * m + k;
-        double s = 0.0;
-        for (int i = 0; i < m - k; ++i) {
-            s += v[i] * b[k + i];
-        }
-        s *= scale[k];
-        for (int i = 0; i < m - k; ++i) {
-            b[k + i] -= s * v[i];
-        }
+        reflect(a, m, k, scale, b);
     }
 }
 

@@ -17,8 +17,8 @@
 // finer than their last places). Readings equal to within their last
 // places (equal y, residuals of a line through every point) are drawn flat.
 import { button_of } from "./button.js";
-import { axes_of, colours, difference, element_in, legend_rows, mapping, picture_view, plot_svg, scale_of,
-         size_for, text_width, ulp_of, value_axis, x_ticks_of } from "./picture.js";
+import { axes_of, colours, difference, element_in, legend_rows, mapping, picture_view, plot_box, plot_svg,
+         scale_of, size_for, text_width, ulp_of, with_margin, x_ticks_of } from "./picture.js";
 
 const largest = Number.MAX_VALUE;
 const saved_size = size_for(640);
@@ -82,21 +82,6 @@ export function equation_of(answer) {
     return `y = ${answer.a_text} ${b.startsWith("-") ? `− ${b.slice(1)}` : `+ ${b}`}·x`;
 }
 
-// An axis's extent [low, high] (finite, low ≤ high) with room where the
-// values are equal to within what the last places of numbers as large as
-// magnitude and the arithmetic can tell (noise): about `middle`, 10^-3 of
-// the magnitude or 512 times the noise, whichever is more (±1 where every
-// number is a zero).
-function with_room(low, high, middle, magnitude, noise) {
-    if (high / 2 - low / 2 > noise) {
-        return [low, high];
-    }
-    const room = magnitude === 0 ? 1 : Math.max(magnitude * 1e-3, 512 * noise);
-    return [Math.max(-largest, middle - room), Math.min(largest, middle + room)];
-}
-
-// The segment (x1, y1)–(x2, y2) (x1 ≤ x2, both inside the plot across)
-// cut to the plot's height; null when none of it is inside.
 function clipped(x1, y1, x2, y2, plot) {
     let t1 = 0;
     let t2 = 1;
@@ -157,7 +142,7 @@ export function fit_layout(answer, decimals, size = saved_size, {residuals = fal
     }
     const noise = (16 + 2 * n) * ulp_of(magnitude);
     const flat = high / 2 - low / 2 <= noise;
-    [low, high] = with_room(low, high, residuals ? 0 : low / 2 + high / 2, magnitude, noise);
+    [low, high] = with_margin(low, high, residuals ? 0 : low / 2 + high / 2, magnitude, noise);
 
     // The legend above the plot; the y axis's ticks at least 30 px apart,
     // room on the left for their longest label; the x axis's below.
@@ -168,11 +153,7 @@ export function fit_layout(answer, decimals, size = saved_size, {residuals = fal
         items.push({kind: "text", text: equation});
     }
     const legend = legend_rows(items, width);
-    const top = legend.bottom + 16;
-    const bottom = height - 52;
-    const y_axis = value_axis(low, high, decimals, Math.max(2, Math.min(5, Math.floor((bottom - top) / 30))));
-    const longest = Math.max(...y_axis.ticks.map((t) => text_width(t.label)));
-    const plot = {left: Math.min(width - 100, Math.ceil(Math.max(60, 40 + longest))), right: width - 20, top, bottom};
+    const {axis: y_axis, plot} = plot_box(legend, width, height, low, high, decimals);
     const x = x_ticks_of(across.low, across.high, decimals, plot, width);
 
     const y_scaled = mapping(y_axis, plot.bottom, plot.top);

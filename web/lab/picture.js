@@ -102,6 +102,30 @@ function labelled(ticks) {
     return ticks.map((t) => ({value: t.value, label: t.texts[form]}));
 }
 
+// An axis's extent [low, high] (finite, low ≤ high) with a margin where the
+// values are equal to within what the last places of numbers as large as
+// magnitude and the arithmetic can tell (noise): about `middle`, 10^-3 of
+// size (magnitude, unless told) or 512 times the noise, whichever is more
+// (±1 where every number is a zero).
+export function with_margin(low, high, middle, magnitude, noise, size = magnitude) {
+    if (high / 2 - low / 2 > noise) {
+        return [low, high];
+    }
+    const margin = magnitude === 0 ? 1 : Math.max(size * 1e-3, 512 * noise);
+    return [Math.max(-largest, middle - margin), Math.min(largest, middle + margin)];
+}
+
+// The plot's box under a legend (its bottom), in a picture width × height:
+// the value axis over [low, high] with its ticks at least 30 px apart, and
+// room on the left for their longest label.
+export function plot_box(legend, width, height, low, high, decimals) {
+    const top = legend.bottom + 16;
+    const bottom = height - 52;
+    const axis = value_axis(low, high, decimals, Math.max(2, Math.min(5, Math.floor((bottom - top) / 30))));
+    const longest = Math.max(...axis.ticks.map((t) => text_width(t.label)));
+    return {axis, plot: {left: Math.min(width - 100, Math.ceil(Math.max(60, 40 + longest))), right: width - 20, top, bottom}};
+}
+
 // The value axis across [low, high] (finite, low < high): its ends, a
 // little beyond the two and on round ticks where those are finite, and
 // 2 to 12 ticks (about `about` of them, 2 to 5), each a round step
@@ -237,20 +261,10 @@ export function layout(results, decimals, size = default_size) {
     // the last place off them, from the rounding of the running sum.)
     const noise = (16 + 2 * n) * ulp_of(magnitude);
     const flat = high / 2 - low / 2 <= noise;
-    if (flat) {
-        const room = magnitude === 0 ? 1 : Math.max(Math.abs(mean) * 1e-3, 512 * noise);
-        low = Math.max(-largest, mean - room);
-        high = Math.min(largest, mean + room);
-    }
+    [low, high] = with_margin(low, high, mean, magnitude, noise, Math.abs(mean));
 
-    // The legend above the plot; the value axis's ticks at least 30 px
-    // apart; room on the left for their longest label.
     const legend = legend_of(results, width);
-    const top = legend.bottom + 16;
-    const bottom = height - 52;
-    const axis = value_axis(low, high, decimals, Math.max(2, Math.min(5, Math.floor((bottom - top) / 30))));
-    const longest = Math.max(...axis.ticks.map((t) => text_width(t.label)));
-    const plot = {left: Math.min(width - 100, Math.ceil(Math.max(60, 40 + longest))), right: width - 20, top, bottom};
+    const {axis, plot} = plot_box(legend, width, height, low, high, decimals);
     const plot_width = plot.right - plot.left;
     const plot_height = plot.bottom - plot.top;
 
