@@ -262,9 +262,9 @@ ${await driver.value(fault)}`));
             .catch(async (error) => fail(`${error.message}\n${await driver.value(text_of("fit-note"))}`));
         const got = (await driver.value(fit_lines)).join("\n");
         for (const wanted of ["6 个点；直线 y = a + b·x，最小二乘法", "斜率 b = 1.99514 cm/kg", "测量结果 k = (1.995 ± 0.014) cm/kg",
-                              "逐差法：x 等间距（Δx = 1），6 个点分成前后两组，δ_i = y_(i+3) − y_i",
+                              "逐差法：x 等间距（Δx = 1），6 个点分成前后两组（每组 3 个），δ_i = y_(i+3) − y_i",
                               "u_B(δ̄) = √2·Δ仪/√3 = 0.04082 cm（每个 δ_i 是两次读数之差，两次读数各有 Δ仪/√3；" +
-                              "仪器的误差不因对各 δ_i 取平均而减小，故不除以 √k，取较稳妥的值）",
+                              "仪器的误差不因对各 δ_i 取平均而减小，故不除以 √3，取较稳妥的值）",
                               "逐差法：b = δ̄/(3·Δx) = 1.99667 cm/kg，u(b) = 0.01905 cm/kg", "cov(a, b) = −x̄·u(b)² = -0.0006735 cm·cm/kg"]) {
             if (!got.split("\n").includes(wanted)) {
                 fail(`the fit has no line "${wanted}":\n${got}`);

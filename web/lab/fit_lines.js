@@ -71,13 +71,15 @@ export function difference_lines(a, {y_limit, y_unit, b_unit, b_name}, contract)
         more.push(`逐差法：${a.differences_why}`);
         return more;
     }
-    more.push(`逐差法：x 等间距（Δx = ${a.spacing}），${2 * a.half_count} 个点分成前后两组，δ_i = y_(i+${a.half_count}) − y_i`,
+    more.push(`逐差法：x 等间距（Δx = ${a.spacing}），${2 * a.half_count} 个点分成前后两组（每组 ${a.half_count} 个），` +
+                  `δ_i = y_(i+${a.half_count}) − y_i`,
               with_unit(`δ̄ = ${a.delta_mean}`, y_unit),
-              with_unit(`u_A(δ̄) = s(δ)/√${a.half_count} = ${a.u_delta_type_a}`, y_unit) + `（ν = k − 1 = ${a.half_count - 1}）`);
+              with_unit(`u_A(δ̄) = s(δ)/√${a.half_count} = ${a.u_delta_type_a}`, y_unit) +
+                  `（ν = ${a.half_count} − 1 = ${a.half_count - 1}）`);
     if (limit_given(contract, a.y_limit_reading)) {
         more.push(with_unit(`u_B(δ̄) = √2·Δ仪/√3 = ${a.u_delta_type_b}`, y_unit) +
                   "（每个 δ_i 是两次读数之差，两次读数各有 Δ仪/√3；仪器的误差不因对各 δ_i 取平均而减小，" +
-                  "故不除以 √k，取较稳妥的值）");
+                  `故不除以 √${a.half_count}，取较稳妥的值）`);
     }
     more.push(with_unit(`u_C(δ̄) = ${a.u_delta}`, y_unit),
               with_unit(`逐差法：b = δ̄/(${a.half_count}·Δx) = ${a.differences_slope}`, b_unit) + "，" +
