@@ -144,7 +144,7 @@ function expect(what, got, wanted) {
 
 for (const [what, results_of_run, typed, lines] of results) {
     const a = lab.lab_result({mean: results_of_run.mean, u_type_a: results_of_run.uncertainty, count: results_of_run.count,
-                              limit: typed.limit, round_up: typed.round_up ?? false, k: typed.k});
+                              limit: typed.limit, round_up: typed.round_up ?? false, k: typed.k, unit: typed.unit});
     expect(`result_lines, ${what}`, panel.result_lines(a, results_of_run, typed, contract), lines);
 }
 

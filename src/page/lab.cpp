@@ -77,7 +77,11 @@ const lab_result_answer* lab_result_call(const lab_result_arguments& a) {
     static lab_limit limit;
     static lab_angle angle;
     static lab_result_answer answer;
-    limit = a.limit.data == nullptr ? lab_limit{.reading = limit_reading::not_a_number} : read_lab_limit(view(a.limit));
+    limit = read_lab_limit(view(a.limit));
+    if (a.limit.data == nullptr) {
+        limit = {};
+        limit.reading = limit_reading::not_a_number;
+    }
     const limit_reading reading = limit.reading;
     kept = lab_result_of(a.mean, a.u_type_a, reading == limit_reading::number ? &limit.value : nullptr,
                          a.round_up.set != 0, chosen(a.k, coverage_values), static_cast<int>(a.count));
