@@ -173,6 +173,20 @@ TEST(LabResult, TheLimitOfErrorByTheProgramsNumberRules) {
         {"inf", limit_reading::not_a_number, 0},
         {"-0.01", limit_reading::negative, 0},
         {"1e400", limit_reading::not_finite, 0},
+        // A fraction of two whole numbers, one division.
+        {"1/60", limit_reading::number, 1.0 / 60},
+        {" 1 / 3 ", limit_reading::number, 1.0 / 3},
+        {"+2/3", limit_reading::number, 2.0 / 3},
+        {"0/7", limit_reading::number, 0.0},
+        {"999999999999999/7", limit_reading::number, 999999999999999.0 / 7},
+        {"-1/60", limit_reading::negative, 0},
+        {"1/0", limit_reading::not_a_number, 0},
+        {"1/", limit_reading::not_a_number, 0},
+        {"/60", limit_reading::not_a_number, 0},
+        {"1.5/60", limit_reading::not_a_number, 0},
+        {"1/60/2", limit_reading::not_a_number, 0},
+        {"1/60mm", limit_reading::not_a_number, 0},
+        {"1000000000000000/7", limit_reading::not_a_number, 0},  // (16 digits)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -182,6 +196,88 @@ TEST(LabResult, TheLimitOfErrorByTheProgramsNumberRules) {
             EXPECT_EQ(value, c.value);
             EXPECT_FALSE(std::signbit(value));
         }
+    }
+}
+
+// The limit of error as an angle: in degrees, "1′" 1/60° (the double
+// nearest to it, the one IEEE division of 1 by 60 gives), read_angle's
+// forms; a number or a fraction stays one; what is neither stays no number.
+TEST(LabResult, TheLimitOfErrorAsAnAngle) {
+    const struct {
+        const char* text;
+        limit_reading reading;
+        bool angle;
+        double value;
+        const char* degrees_text;
+    } cases[] = {
+        {"1′", limit_reading::number, true, 1.0 / 60, "0.01667"},
+        {"1'", limit_reading::number, true, 1.0 / 60, "0.01667"},
+        {" 1’ ", limit_reading::number, true, 1.0 / 60, "0.01667"},
+        {"30″", limit_reading::number, true, 30.0 / 3600, "0.008333"},
+        {"30\"", limit_reading::number, true, 30.0 / 3600, "0.008333"},
+        {"0°1′", limit_reading::number, true, 1.0 / 60, "0.01667"},
+        {"0.5°", limit_reading::number, true, 0.5, "0.5"},
+        {"1′30″", limit_reading::number, true, 90.0 / 3600, "0.025"},
+        {"0′", limit_reading::number, true, 0.0, "0"},
+        {"-0′", limit_reading::number, true, 0.0, "0"},
+        {"-1′", limit_reading::negative, true, 0, ""},
+        {"0.02", limit_reading::number, false, 0.02, ""},
+        {"1/60", limit_reading::number, false, 1.0 / 60, ""},
+        {"1e400", limit_reading::not_finite, false, 0, ""},
+        {"", limit_reading::none, false, 0, ""},
+        {"1′′′", limit_reading::not_a_number, false, 0, ""},
+        {"1°70′", limit_reading::not_a_number, false, 0, ""},
+        {"abc", limit_reading::not_a_number, false, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const lab_limit l = read_lab_limit(c.text);
+        EXPECT_EQ(l.reading, c.reading);
+        EXPECT_EQ(l.angle, c.angle);
+        if (c.reading == limit_reading::number) {
+            EXPECT_EQ(l.value, c.value);
+            EXPECT_FALSE(std::signbit(l.value));
+            EXPECT_EQ(l.degrees_text.view(), c.degrees_text);
+        }
+    }
+}
+
+// A result in degrees also in degrees and minutes, with U (u_C for k = 1)
+// in minutes, rounded as the expression is; nothing for another unit, nor
+// where there is no expression or u_C is zero.
+TEST(LabResult, AResultInDegreesInDegreesAndMinutes) {
+    const double limit = 1.0 / 60;
+    const double nan = std::nan("");
+    const struct {
+        const char* what;
+        double mean;
+        double u_type_a;
+        const double* limit;
+        bool round_up;
+        coverage k;
+        const char* unit;
+        bool unit_degree;
+        const char* text;
+    } cases[] = {
+        {"u_C of 0.6′", 19.1235, 0.01, nullptr, false, coverage::standard, "°", true, "19°07.4′ ± 0.6′"},
+        {"typed deg", 19.1235, 0.01, nullptr, false, coverage::standard, " deg ", true, "19°07.4′ ± 0.6′"},
+        {"rounded up", 19.1235, 0.01, nullptr, true, coverage::standard, "°", true, "19°07.4′ ± 0.6′"},
+        {"U with k = 2", 19.1235, 0.01, nullptr, false, coverage::two, "°", true, "19°07.4′ ± 1.2′"},
+        {"Δ仪 1′ measured once", 215.6, nan, &limit, false, coverage::standard, "°", true, "215°36.0′ ± 0.6′"},
+        {"a carry into the degrees", 19.9999, 0.01, nullptr, false, coverage::standard, "°", true, "20°00.0′ ± 0.6′"},
+        {"below zero", -0.5, 0.01, nullptr, false, coverage::standard, "°", true, "-0°30.0′ ± 0.6′"},
+        {"in radians: none", 0.3, 0.01, nullptr, false, coverage::standard, "rad", false, ""},
+        {"in minutes: none", 30, 1, nullptr, false, coverage::standard, "′", false, ""},
+        {"no unit: none", 19.1235, 0.01, nullptr, false, coverage::standard, "", false, ""},
+        {"u_C zero: none", 19.5, 0, nullptr, false, coverage::standard, "°", true, ""},
+        {"measured once, no limit: none", 19.5, nan, nullptr, false, coverage::standard, "°", true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const lab_result r = lab_result_of(c.mean, c.u_type_a, c.limit, c.round_up, c.k, 5);
+        const lab_angle a = angle_result(r, c.mean, c.unit, c.round_up);
+        EXPECT_EQ(a.unit_degree, c.unit_degree);
+        EXPECT_EQ(a.text.view(), c.text);
     }
 }
 

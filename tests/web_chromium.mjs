@@ -35,7 +35,10 @@
 //   and buttons in view, the picture laid out for the width, both colour
 //   schemes, printed;
 // - NarrowScreenLab: indirect measurement and Grubbs' test at 320 px, the
-//   budget a block to a quantity, every cell labelled and on the screen.
+//   budget a block to a quantity, every cell labelled and on the screen;
+// - Angles: readings typed in degrees and minutes given to the program as
+//   decimal degrees and said, one held with why; the unit's field saying
+//   what it read; Δ仪 1′ and the result in degrees and minutes.
 //
 //   web_chromium.mjs PAGE_FOLDER NATIVE_TYPEA SCENARIO
 //   web_chromium.mjs --list         (the scenarios' names, one a line)
@@ -43,7 +46,7 @@ import fs from "node:fs";
 import path from "node:path";
 import {
     arguments_or_skip, chinese_keyboard, chromium_launch_options, chromium_or_skip, dialogue_reload_and_keys, lab_or_skip,
-    equal_readings, fail, gbk, grubbs_flow, indirect_flow, indirect_table, kept_runs, lab_panel, lab_table,
+    equal_readings, fail, gbk, grubbs_flow, indirect_flow, indirect_table, kept_runs, lab_lines, lab_panel, lab_table,
     last_results, log_text, native_output, no_faults, playwright_driver, require_web, result_lines, serve, skip, sleep,
     state, three_values_input, typed_run, wait_for, wait_for_log, wait_for_state,
 } from "./web_common.mjs";
@@ -939,6 +942,65 @@ const scenarios = {
         await context.close();
         console.log("indirect measurement and Grubbs' test at 320 px: nothing wider than the screen, the budget's " +
                     "cells on the screen, each with its heading, no accessibility violation");
+    },
+
+    // Angles typed in degrees and minutes in the dialogue (with a Chinese
+    // keyboard's ’ and ” too), given to the program as decimal degrees and
+    // said; the unit's field saying what it read, an unknown unit once
+    // there; Δ仪 1′; the result in degrees and minutes.
+    Angles: async () => {
+        const {context, page} = await new_page();
+        const driver = driver_of(page);
+        await page.goto(server.url);
+        await wait_for_state(driver, "line");
+        await page.keyboard.type("3");
+        await page.keyboard.press("Enter");
+        await wait_for_log(driver, "请输入第1次测量数据： ");
+        const notes = [];
+        for (const [typed, said] of [["19°07′", "已将 19°07′ 按 19.116666666666667 读入（度）。"],
+                                     ["19°08’", "已将 19°08’ 按 19.133333333333333 读入（度）。"],
+                                     ["19°67′", "角度“19°67′”的分应小于 60。这一行没有读入，请改好后再按回车。"],
+                                     ["19°07’30”", "已将 19°07’30” 按 19.125 读入（度）。"]]) {
+            await page.fill("#line", "");
+            await page.keyboard.type(typed);
+            await page.keyboard.press("Enter");
+            await wait_for(driver, `document.getElementById("line-note").textContent === ${JSON.stringify(said)}`,
+                           `the note under the dialogue for ${typed}`, 10000);
+            notes.push(said);
+        }
+        await wait_for_state(driver, "key");
+        const log = await driver.value(log_text);
+        for (const shown of ["请输入第1次测量数据： 19.116666666666667", "19.133333333333333", "19.125\n",
+                             "该数据的平均值为：19.125000", "该数据的A类（贝塞尔）不确定度为：0.004811"]) {
+            if (!log.includes(shown)) {
+                fail(`the dialogue of angles shows no "${shown}":\n${log}`);
+            }
+        }
+        await page.keyboard.press("x");
+        await wait_for_state(driver, "ended");
+        const unit_note = (text) => wait_for(driver, `(() => {
+            const note = document.getElementById("lab-unit-note");
+            return note.textContent === ${JSON.stringify(text)} && note.hidden === ${text === ""};
+        })()`, `the unit's field saying "${text}"`, 10000);
+        await page.fill("#lab-unit", "furlong");
+        await unit_note("未识别的单位：“furlong”，不作换算。");
+        await page.fill("#lab-unit", "");
+        await unit_note("");
+        await page.fill("#lab-unit", "°");
+        await unit_note("单位：度（(π/180) rad）");
+        await page.fill("#lab-limit", "1′");
+        const want = ["A类不确定度 u_A = 0.004811°（程序所印）", "仪器允差 Δ仪 = 1′ ≈ 0.01667°",
+                      "B类不确定度 u_B = Δ仪/√3 = 0.009623°", "合成不确定度 u_C = √(u_A² + u_B²) = 0.01076°",
+                      "相对不确定度 u_r = u_C/|x̄| = 0.056%", "测量结果 x = (19.125 ± 0.011)°",
+                      "测量结果（度、分）x = 19°07.5′ ± 0.6′"].join("\n");
+        await wait_for(driver, `[...document.querySelectorAll('#lab-lines li span')].map((s) => s.textContent)
+                                .join('\\n') === ${JSON.stringify(want)}`, "the lab panel's lines in degrees", 10000)
+            .catch(async (error) => fail(`${error.message}\nthe lines:\n${await lab_lines(driver)}`));
+        await no_accessibility_violations(page, "with the result in degrees and minutes");
+        await no_faults(driver);
+        await context.close();
+        console.log(`angles typed in degrees and minutes, given as decimal degrees and said (${notes.length} ` +
+                    "notes); the unit's field saying what it read; Δ仪 1′; the result in degrees and minutes");
     },
 };
 

@@ -451,7 +451,7 @@ export async function lab_table(driver) {
         const k = {1: "standard", 2: "two", t: "student"};
         return JSON.parse(JSON.stringify(${JSON.stringify(cases)}.map(([, mean, u_a, limit, up, , , , , factor, n]) =>
             lab_result({mean: Number(mean), u_type_a: Number(u_a), count: Number(n ?? 0), limit: limit === "-" ? "" : limit,
-                        round_up: up === "1", k: k[factor ?? 1]}))));
+                        round_up: up === "1", k: k[factor ?? 1], unit: ""}))));
     })()`);
     const wrong = [];
     cases.forEach(([what, , , , , expression, u_b, u_c, relative, , , k, freedom, expanded], i) => {

@@ -28,10 +28,12 @@ const cases = [
      {formula: "2*", quantities: [d], round_up: false, k: "student"}],
     ["indirect", {formula: "2*d", quantities: [d], round_up: true, k: "two"},
      {formula: "", quantities: [], round_up: false, k: "standard"}],
-    ["lab_result", {mean: 0.79, u_type_a: 0.01, count: 6, limit: "0.01", round_up: false, k: "student"},
-     {mean: 0.79, u_type_a: 0, count: 6, limit: "", round_up: false, k: "standard"}],
-    ["lab_result", {mean: 123.45, u_type_a: 0.5, count: 3, limit: "0.02", round_up: true, k: "two"},
-     {mean: 123.45, u_type_a: NaN, count: 1, limit: "abc", round_up: false, k: "standard"}],
+    ["lab_result", {mean: 0.79, u_type_a: 0.01, count: 6, limit: "0.01", round_up: false, k: "student", unit: "°"},
+     {mean: 0.79, u_type_a: 0, count: 6, limit: "", round_up: false, k: "standard", unit: ""}],
+    ["lab_result", {mean: 123.45, u_type_a: 0.5, count: 3, limit: "1′", round_up: true, k: "two", unit: "mm"},
+     {mean: 123.45, u_type_a: NaN, count: 1, limit: "abc", round_up: false, k: "standard", unit: ""}],
+    ["unit_said", {unit: "kg/m³"}, {unit: "furlong"}],
+    ["read_angle", {text: "19°07′30″"}, {text: "19°67′"}],
     ["grubbs", {values: [0.82, 0.78, 0.80, 0.91, 0.79, 0.76], mean: 0.81},
      {values: [1, 2], mean: 1.5}],
     ["symbol_check", {symbol: "sin"}, {symbol: "d"}],
@@ -72,7 +74,7 @@ const throws = (what, call) => {
     }
     fail(`${what} did not throw`);
 };
-const answer = lab.lab_result({mean: 1, u_type_a: 0.1, count: 3, limit: "", round_up: false, k: "standard"});
+const answer = lab.lab_result({mean: 1, u_type_a: 0.1, count: 3, limit: "", round_up: false, k: "standard", unit: ""});
 throws("reading a field an answer lacks", () => answer.u_C);
 throws("reading a row's field it lacks",
        () => lab.indirect({formula: "2*d", quantities: [d], round_up: false, k: "standard"}).rows[0].coefficient);
@@ -82,7 +84,7 @@ throws("an argument missing", () => lab.grubbs({values: [1, 2, 3]}));
 throws("a quantity's field misspelt",
        () => lab.indirect({formula: "2*d", quantities: [{...d, U: 1}], round_up: false, k: "standard"}));
 throws("a choice's value that is not one of its names",
-       () => lab.lab_result({mean: 1, u_type_a: 0.1, count: 3, limit: "", round_up: false, k: "t"}));
+       () => lab.lab_result({mean: 1, u_type_a: 0.1, count: 3, limit: "", round_up: false, k: "t", unit: ""}));
 throws("a function that is not in the contract", () => lab.circle_fit);
 // The dialogue's module exports what a run needs and nothing of the lab.
 const dialogue = await WebAssembly.compile(fs.readFileSync(process.argv[2]));

@@ -97,7 +97,7 @@ const limit = fc.oneof(finite.map(String), magnitude.map((v) => v.toExponential(
                        fc.string({maxLength: 12}));
 const outcome = fc.check(fc.property(finite, type_a, limit, fc.boolean(), fc.constantFrom(...factors),
                                      (mean, {u_type_a, count}, limit_text, round_up, k) => {
-    const args = {mean, u_type_a, count, limit: limit_text, round_up, k};
+    const args = {mean, u_type_a, count, limit: limit_text, round_up, k, unit: ""};
     const wrong = faults(args, lab.lab_result(args));
     if (wrong.length > 0) {
         throw new Error(wrong.join("; "));
@@ -112,10 +112,10 @@ if (outcome.failed) {
 // double range); wavelengths in metres, 589.3 nm ± 0.23 nm (the program
 // printed u_A as 0.000000).
 const exact = [
-    [{mean: 9.81, u_type_a: 0.01, count: 3, limit: "1e308", round_up: false, k: "standard"},
+    [{mean: 9.81, u_type_a: 0.01, count: 3, limit: "1e308", round_up: false, k: "standard", unit: ""},
      {limit: "1 × 10³⁰⁸", u_type_a: "0.01", u_type_b: "5.774 × 10³⁰⁷", u_c: "5.774 × 10³⁰⁷", relative: "5.9 × 10³⁰⁸",
       expression: "x = (0 ± 6) × 10³⁰⁷"}],
-    [{mean: 5.893e-7, u_type_a: 2.3094010767586767e-10, count: 3, limit: "", round_up: false, k: "standard"},
+    [{mean: 5.893e-7, u_type_a: 2.3094010767586767e-10, count: 3, limit: "", round_up: false, k: "standard", unit: ""},
      {limit: "", u_type_a: "2.309 × 10⁻¹⁰", u_type_b: "", u_c: "2.309 × 10⁻¹⁰", relative: "0.039",
       expression: "x = (5.8930 ± 0.0023) × 10⁻⁷"}],
 ];

@@ -10,9 +10,14 @@
 // characters the page counts as invisible are Unicode's (the control
 // characters, the spaces but ASCII's, the default-ignorable code points),
 // and the lab's C++ names the same ones in its faults (symbol_check over
-// every code point).
+// every code point). An angle in degrees, minutes and seconds at a
+// value's prompt goes as decimal degrees: the page's reading of it is the
+// lab's read_angle over arbitrary texts, and the program reads back the
+// double the lab makes.
 import { invisible_in, quoted } from "../web/shared/keyboard.js";
+import { read_angle } from "../web/dialogue/angle_read.js";
 import { split_line } from "../web/dialogue/line_split.js";
+import { lines_given } from "../web/dialogue/typed_lines.js";
 import { program as compile, run_on_bytes } from "../web/dialogue/wasi_run.js";
 import { fail, fast_check_or_skip, lab_or_skip, module_or_skip } from "./web_common.mjs";
 import fs from "node:fs";
@@ -47,6 +52,27 @@ const cases = [
     ["9\u200c,81", "value", "held", "（含不可见字符 U+200C）"],
     ["9,81\u200b", "value", "held", "“9,81\u200b”（含不可见字符 U+200B）中的逗号"],
     ["x\u200d", "value", ["x\u200d"], "这一行“x\u200d”（含不可见字符 U+200D）不是一个数"],
+    // Angles in degrees, minutes and seconds, given as decimal degrees at
+    // a value's prompt; at the count's, as typed.
+    ["19°07′", "value", ["19.116666666666667"], "已将 19°07′ 按 19.116666666666667 读入（度）。"],
+    ["19°07′30″", "value", ["19.125"], "已将 19°07′30″ 按 19.125 读入（度）。"],
+    ["19°07'30\"", "value", ["19.125"], "按 19.125"],
+    ["19°07’30”", "value", ["19.125"], "按 19.125"],
+    ["19°07‘30“", "value", ["19.125"], "按 19.125"],
+    ["19°07＇30＂", "value", ["19.125"], "按 19.125"],
+    ["19°07''", "value", ["19.001944444444444"], "按 19.001944444444444"],
+    [" 19° 07′ ", "value", ["19.116666666666667"], "已将 19° 07′ 按"],
+    ["19°7.25′", "value", ["19.120833333333334"], "按 19.120833333333334"],
+    ["19°07", "value", ["19.116666666666667"], "按 19.116666666666667"],
+    ["-0°30′", "value", ["-0.5"], "已将 -0°30′ 按 -0.5 读入（度）。"],
+    ["215°36′, 35°36′", "value", ["215.6", "35.6"], "已将 215°36′ 按 215.6、35°36′ 按 35.6 读入（度）。"],
+    ["19°67′", "value", "held", "角度“19°67′”的分应小于 60。这一行没有读入"],
+    ["19°07.25′30″", "value", "held", "只有最后一部分可以有小数"],
+    ["19′07°", "value", "held", "度、分、秒要依次写"],
+    ["1e5°", "value", "held", "请写成 19°07′30″ 或 19°7.25′ 的样子"],
+    ["19°07′, 9.81", "value", "held", "角度“9.81”读不懂"],
+    ["19°07,5′", "value", "held", "中的逗号可能是小数点"],
+    ["19°07′", "count", ["19°07′"], "只读取了“19”（测量次数）；其后的“°07′”不是数"],
 ];
 const wrong = [];
 for (const [line, kind, lines, said] of cases) {
@@ -134,6 +160,51 @@ await fc.assert(fc.asyncProperty(fc.oneof(line, numbers), async (typed) => {
     }
     return true;
 }), {numRuns: 400, seed: 20261215});
+// A column of angles pasted: said once.
+const column = lines_given(["19°07′", "19°08′", "19°09′", "19°10′", "9.81"], 1);
+if (column.said !== "已将 19°07′ 按 19.116666666666667、19°08′ 按 19.133333333333333、19°09′ 按 19.15 等 4 个角度读入（度）。" ||
+    column.lines.length !== 5) {
+    fail(`a pasted column of angles: ${JSON.stringify(column)}`);
+}
+
+// The dialogue's reading of angles is the lab's read_angle, over arbitrary
+// texts: the same fault, or the same double and the same exact fraction;
+// and what the page gives the program reads back as that double.
+const spaces = [" ", "\t", "\u00a0", "\u2009", "\u3000"];
+const marks = ["°", "′", "″", "'", "\"", "’", "”", "‘", "“", "＇", "＂", "''"];
+// (Long digits too, whose fraction n/d is beyond 2^53: no one division of
+// doubles rounds it.)
+const digits = fc.oneof(fc.string({unit: fc.constantFrom(..."0123456789"), maxLength: 4}),
+                        fc.string({unit: fc.constantFrom(..."0123456789"), minLength: 14, maxLength: 31}));
+const part = fc.tuple(digits, fc.option(digits), fc.constantFrom(...marks, ""), fc.constantFrom("", ...spaces))
+    .map(([whole, fraction, mark, space]) => `${whole}${fraction === null ? "" : `.${fraction}`}${mark}${space}`);
+const dms = fc.tuple(fc.constantFrom("", "-", "−", "+", " "), fc.array(part, {minLength: 1, maxLength: 4}))
+    .map(([sign, parts]) => sign + parts.join(""));
+const reading = fc.tuple(fc.nat(400), fc.nat(70), fc.nat(70), fc.nat(999), fc.constantFrom(0, 1, 2, 3))
+    .map(([d, m, sec, f, form]) => [`${d}°${m}′`, `${d}°${m}′${sec}″`, `${d}°${m}.${f}′`,
+                                    `${d}°${String(m).padStart(2, "0")}'${sec}.${f}"`][form]);
+const arbitrary = fc.string({unit: fc.constantFrom(..."0123456789.-+x", ...marks, ...spaces), maxLength: 16});
+let angles = 0;
+await fc.assert(fc.asyncProperty(fc.oneof(dms, reading, arbitrary), async (text) => {
+    const page = read_angle(text);
+    const own = lab.read_angle({text});
+    if (page.fault !== own.fault || (own.fault === "" && (!Object.is(page.degrees, own.degrees) ||
+                                                          page.exact !== own.exact))) {
+        throw new Error(`"${text}": the page reads ${JSON.stringify(page)}, the lab ` +
+                        `${JSON.stringify({fault: own.fault, degrees: own.degrees, exact: own.exact})}`);
+    }
+    const got = split_line(text, "value");
+    if (own.fault === "" && got.angles !== undefined && got.lines.length === 1) {
+        ++angles;
+        const read = await values_read(1, got.lines);
+        if (read === null || !Object.is(read[0], own.degrees)) {
+            throw new Error(`"${text}": given as ${got.lines}, the program read ${read}, not ${own.degrees}`);
+        }
+    }
+    return true;
+}), {numRuns: 1500, seed: 19073});
+
 console.log(`${cases.length} lines as the page gives them; 400 arbitrary lines (${split} of them split): ` +
             "the numbers the page says are taken are the program's own values; the invisible characters named, " +
-            "Unicode's and the lab's alike");
+            "Unicode's and the lab's alike; 1500 arbitrary angles read as the lab reads them (" +
+            `${angles} given to the program as decimal degrees, read back as the same double)`);

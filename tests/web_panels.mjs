@@ -7,17 +7,21 @@
 // record where the function reads a few fields, and the exact lines it
 // must give: the main paths, the lab's faults and the limit of error it
 // refuses, a quantity measured once, u_C zero or beyond the double range,
-// a mean of zero, the symbol refused or taken, a perfect fit, correlated
-// inputs, the report's quantities. (Monte Carlo's lines are
+// a mean of zero, a quantity in degrees (in degrees and minutes too, its
+// limit typed as an angle), the symbol refused or taken, a perfect fit,
+// correlated inputs, the report's quantities; what a unit's field says. (Monte Carlo's lines are
 // web.MonteCarlo's; the budget's table, web.Indirect's.)
 //
 //   web_panels.mjs MODULE.wasm   (the dialogue's module; the lab's is beside it)
-import { fail, lab_or_skip } from "./web_common.mjs";
+import fs from "node:fs";
+import path from "node:path";
+import { fail, here, lab_or_skip } from "./web_common.mjs";
 import * as fit from "../web/lab/fit_lines.js";
 import * as indirect from "../web/lab/indirect_lines.js";
 import * as panel from "../web/lab/lab_lines.js";
 import { run_of, seed_of } from "../web/lab/mc_lines.js";
 import { report_quantities } from "../web/lab/report.js";
+import { say_unit, unit_said_text } from "../web/lab/unit_said.js";
 
 const {contract, lab} = await lab_or_skip(process.argv[2]);
 
@@ -26,6 +30,8 @@ const run = (values, mean, uncertainty, mean_text, uncertainty_text) =>
     ({count: values.length, values: Float64Array.from(values), mean, uncertainty, mean_text, uncertainty_text});
 const g_run = run([9.81, 9.79, 9.83], 9.81, 0.011547005383792516, "9.810000", "0.011547");
 const once = run([12.3], 12.3, NaN, "12.300000", "nan");
+const dms_run = run([19.116666666666667, 19.133333333333333, 19.125], 19.125, 0.004811252243246608, "19.125000",
+                    "0.004811");
 
 // The lab panel's result: the run, the inputs as typed ({limit, unit, k,
 // round_up, name}), the lines.
@@ -63,6 +69,29 @@ const results = [
     ["a mean of zero", run([-1, 1], 0, 1, "0.000000", "1.000000"), {limit: "", unit: "", k: "standard", name: ""},
      ["A类不确定度 u_A = 1（程序所印：1.000000）", "合成不确定度 u_C = u_A = 1（没有仪器允差：只计入A类分量）",
       "相对不确定度 u_r：平均值为零，u_r 没有定义。", "测量结果 x = (0.0 ± 1.0)"]],
+    // A quantity in degrees, typed in degrees and minutes (19°07′, 19°08′,
+    // 19°07′30″ given as decimal degrees): its result in degrees and
+    // minutes too, with u_C or U; Δ仪 typed as an angle, and as a fraction.
+    ["in degrees, Δ仪 1′", dms_run, {limit: "1′", unit: "°", k: "standard", name: "θ"},
+     ["A类不确定度 u_A = 0.004811°（程序所印）", "仪器允差 Δ仪 = 1′ ≈ 0.01667°", "B类不确定度 u_B = Δ仪/√3 = 0.009623°",
+      "合成不确定度 u_C = √(u_A² + u_B²) = 0.01076°", "相对不确定度 u_r = u_C/|x̄| = 0.056%",
+      "测量结果 θ = (19.125 ± 0.011)°", "测量结果（度、分）θ = 19°07.5′ ± 0.6′"]],
+    ["in degrees, k = t", dms_run, {limit: "", unit: "°", k: "student", name: ""},
+     ["A类不确定度 u_A = 0.004811°（程序所印）", "合成不确定度 u_C = u_A = 0.004811°（没有仪器允差：只计入A类分量）",
+      "相对不确定度 u_r = u_C/|x̄| = 0.025%", "有效自由度 ν_eff = 2（韦尔奇–萨特思韦特公式，ν_A = n − 1，ν_B = ∞）",
+      "包含因子 k = t_0.975(ν_eff) = 4.303", "扩展不确定度 U = k·u_C = 0.02070°（P = 95%）",
+      "测量结果 x = (19.125 ± 0.021)°，k = 4.303", "测量结果（度、分）x = 19°07.5′ ± 1.2′，k = 4.303"]],
+    ["measured once in degrees, Δ仪 1/60", run([215.6], 215.6, NaN, "215.600000", "nan"),
+     {limit: "1/60", unit: "deg", k: "standard", name: ""},
+     ["只测量了一次：A类不确定度没有定义，不确定度只有B类分量 u_B = Δ仪/√3。", "仪器允差 Δ仪 = 1/60 deg",
+      "B类不确定度 u_B = Δ仪/√3 = 0.009623 deg", "合成不确定度 u_C = u_B = 0.009623 deg",
+      "相对不确定度 u_r = u_C/|x̄| = 0.0045%", "测量结果 x = (215.600 ± 0.010) deg",
+      "测量结果（度、分）x = 215°36.0′ ± 0.6′"]],
+    ["Δ仪 1′ with no unit, k = 2", dms_run, {limit: "1′", unit: "", k: "two", name: ""},
+     ["A类不确定度 u_A = 0.004811（程序所印）", "仪器允差 Δ仪 = 1′ ≈ 0.01667°", "仪器允差是角度，按度计入：这个量的单位应填 °。",
+      "B类不确定度 u_B = Δ仪/√3 = 0.009623", "合成不确定度 u_C = √(u_A² + u_B²) = 0.01076",
+      "相对不确定度 u_r = u_C/|x̄| = 0.056%", "扩展不确定度 U = k·u_C = 2 × u_C = 0.02152（k = 2，P ≈ 95%）",
+      "测量结果 x = (19.125 ± 0.022)，k = 2"]],
     ["u_C beyond the double range", run([1, 1, 1], 1, 1.7e308, "1.000000", "x"),
      {limit: "1.7e308", unit: "", k: "two", name: "z"},
      ["A类不确定度 u_A = 1.7 × 10³⁰⁸（程序所印：x）", "仪器允差 Δ仪 = 1.7e308", "B类不确定度 u_B = Δ仪/√3 = 9.815 × 10³⁰⁷",
@@ -144,7 +173,7 @@ function expect(what, got, wanted) {
 
 for (const [what, results_of_run, typed, lines] of results) {
     const a = lab.lab_result({mean: results_of_run.mean, u_type_a: results_of_run.uncertainty, count: results_of_run.count,
-                              limit: typed.limit, round_up: typed.round_up ?? false, k: typed.k});
+                              limit: typed.limit, round_up: typed.round_up ?? false, k: typed.k, unit: typed.unit});
     expect(`result_lines, ${what}`, panel.result_lines(a, results_of_run, typed, contract), lines);
 }
 
@@ -276,8 +305,20 @@ expect("report_quantities", [report_quantities(kept, now), report_quantities(kep
           from: "直线拟合的斜率，6 个点，ν = 4：v = 1.99143，u = 0.03911"},
          {key: "run.2", symbol: "", unit: "s", limit: "0.01", texts: ["1.5"], lines: ["A类……"], from: null}], 2, []]);
 
+// What a unit's field says: the table of names worked by hand
+// (unit_said_cases.tsv, which the unit test gives the lab natively), each
+// case through the page's module and the note under the field.
+const said_cases = fs.readFileSync(path.join(here, "unit_said_cases.tsv"), "utf8").split("\n")
+    .filter((line) => line !== "" && !line.startsWith("#")).map((line) => line.split("\t"));
+const note = {textContent: "", hidden: false};
+for (const [what, unit, said = ""] of said_cases) {
+    expect(`unit_said_text, ${what}`, unit_said_text(lab.unit_said({unit})), said);
+    say_unit(note, lab, unit);
+    expect(`say_unit, ${what}`, [note.textContent, note.hidden], [said, said === ""]);
+}
+
 if (failures.length > 0) {
     fail(`${failures.length} of the panels' texts are not as they should be:\n${failures.join("\n")}`);
 }
 console.log(`the panels' texts: ${results.length} results, ${fits.length} fits, ${formulas.length} formulas, ` +
-            "Grubbs' test, the symbols, the quantities kept and reported, the seed");
+            `Grubbs' test, the symbols, the quantities kept and reported, the seed; ${said_cases.length} units said`);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "rounded_pair.h"
+#include "unit.h"
 
 lab_result lab_result_of(double mean, double u_type_a, const double* limit, bool round_up, coverage k, int count) {
     lab_result r;
@@ -46,4 +47,35 @@ lab_result lab_result_of(double mean, double u_type_a, const double* limit, bool
     }
     add_rounded_pair(r.expression, mean, r.coverage.expanded, round_up);
     return r;
+}
+
+lab_limit read_lab_limit(std::string_view text) {
+    lab_limit l;
+    l.reading = read_limit(text, l.value);
+    if (l.reading != limit_reading::not_a_number) {
+        return l;
+    }
+    const angle_reading a = read_angle(text);
+    if (a.fault.size != 0) {
+        return l;
+    }
+    l.angle = true;
+    l.value = a.degrees == 0.0 ? 0.0 : a.degrees;  // (-0 is 0)
+    l.reading = a.degrees < 0.0 ? limit_reading::negative : limit_reading::number;
+    add_significant(l.degrees_text, l.value, 4);
+    return l;
+}
+
+lab_angle angle_result(const lab_result& r, double mean, std::string_view unit, bool round_up) {
+    lab_angle a;
+    const unit_reading u = read_unit(unit);
+    const unit_reading degree = read_unit("°");
+    a.unit_degree = u.fault.size == 0 && !u.celsius && u.dimension == degree.dimension && u.factor == degree.factor;
+    if (a.unit_degree && r.expression.size != 0 && !r.u_c_zero) {
+        const angle_text w = write_angle(mean, r.coverage.expanded, round_up);
+        if (w.fault.size == 0) {
+            a.text = w.text;
+        }
+    }
+    return a;
 }

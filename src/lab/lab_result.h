@@ -15,7 +15,10 @@
 // build.
 #pragma once
 
+#include <string_view>
+
 #include "decimal.h"
+#include "reading.h"
 #include "statistics.h"
 
 struct lab_result {
@@ -43,3 +46,28 @@ struct lab_result {
 // infinite): the expression is then x = (x̄ ± U) with U rounded as u_C is.
 lab_result lab_result_of(double mean, double u_type_a, const double* limit, bool round_up,
                          coverage k = coverage::standard, int count = 0);
+
+// The limit of error as typed: a number by read_limit (reading.h), or
+// else an angle in degrees, minutes and seconds (read_angle, unit.h: "1′"
+// is 1/60°, "30″", "0°1′"), taken in degrees, the unit of the quantity
+// it is the limit of.
+struct lab_limit {
+    limit_reading reading = limit_reading::none;
+    double value = 0.0;     // where reading is number
+    bool angle = false;     // typed as an angle: value in degrees
+    lab_text degrees_text;  // an angle's value in degrees, four significant digits
+};
+
+lab_limit read_lab_limit(std::string_view text);
+
+// A quantity in degrees (its unit the degree: ° or deg) written in degrees
+// and minutes as well: "19°07.4′ ± 0.6′" (write_angle, unit.h), the mean
+// and r's U (u_C where k is 1), rounded (or rounded up) as r's expression
+// is; empty for any other unit and where r has no expression or u_C is
+// zero.
+struct lab_angle {
+    bool unit_degree = false;
+    lab_text text;
+};
+
+lab_angle angle_result(const lab_result& r, double mean, std::string_view unit, bool round_up);

@@ -16,5 +16,9 @@ std::size_t number_at(std::string_view text, double& value);
 // none that can be used.
 enum class limit_reading : unsigned char { none, number, not_a_number, negative, not_finite };
 
-// The limit of error's text; limit set when it is a number.
+// The limit of error's text; limit set when it is a number: one the
+// program reads, or a fraction of two whole numbers as a student writes
+// one ("1/60", "-1/60", spaces around the "/"; each at most 15 digits, so
+// that each is its double exactly and their quotient, one division, is
+// correctly rounded; a denominator of zero is no number).
 limit_reading read_limit(std::string_view text, double& limit);

@@ -1,5 +1,6 @@
 #include "unit.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -1312,4 +1313,446 @@ angle_text write_angle(double degrees, double u, bool round_up) {
 double angle_between(double a, double b) {
     const double d = std::fmod(std::fabs(b - a), 360.0);
     return d > 180.0 ? 360.0 - d : d;
+}
+
+// ---- What a unit's field says.
+
+namespace {
+
+struct unit_name {
+    std::string_view symbol;
+    std::string_view name;
+};
+
+// GB 3100-1993's names, in full (tables 1 to 4), by each symbol the reader
+// takes.
+constexpr unit_name unit_names[] = {
+    {"m", "米"},        {"g", "克"},    {"s", "秒"},      {"A", "安培"},    {"K", "开尔文"},    {"mol", "摩尔"},
+    {"cd", "坎德拉"},   {"Hz", "赫兹"}, {"N", "牛顿"},    {"Pa", "帕斯卡"}, {"J", "焦耳"},      {"W", "瓦特"},
+    {"C", "库仑"},      {"V", "伏特"},  {"F", "法拉"},    {"Ω", "欧姆"},    {"\u2126", "欧姆"}, {"ohm", "欧姆"},
+    {"S", "西门子"},    {"Wb", "韦伯"}, {"T", "特斯拉"},  {"H", "亨利"},    {"lm", "流明"},     {"lx", "勒克斯"},
+    {"Bq", "贝可勒尔"}, {"Gy", "戈瑞"}, {"Sv", "希沃特"}, {"kat", "开特"},  {"rad", "弧度"},    {"sr", "球面度"},
+    {"L", "升"},        {"l", "升"},    {"eV", "电子伏"}, {"min", "分"},    {"h", "小时"},      {"t", "吨"},
+    {"°", "度"},        {"deg", "度"},  {"°C", "摄氏度"}, {"℃", "摄氏度"},
+};
+
+struct prefix_name {
+    int ten;
+    std::string_view name;
+};
+
+// The prefixes' short names (GB 3100-1993, table 5; R Q r q, from 2022).
+constexpr prefix_name prefix_names[] = {
+    {30, "昆"}, {27, "容"},  {24, "尧"},  {21, "泽"},  {18, "艾"},  {15, "拍"},  {12, "太"},  {9, "吉"},
+    {6, "兆"},  {3, "千"},   {2, "百"},   {1, "十"},   {-1, "分"},  {-2, "厘"},  {-3, "毫"},  {-6, "微"},
+    {-9, "纳"}, {-12, "皮"}, {-15, "飞"}, {-18, "阿"}, {-21, "仄"}, {-24, "幺"}, {-27, "柔"}, {-30, "亏"},
+};
+
+std::string_view name_of_unit(std::string_view symbol) {
+    for (const unit_name& u : unit_names) {
+        if (u.symbol == symbol) {
+            return u.name;
+        }
+    }
+    return {};
+}
+
+std::string_view name_of_prefix(int ten) {
+    for (const prefix_name& p : prefix_names) {
+        if (p.ten == ten) {
+            return p.name;
+        }
+    }
+    return {};
+}
+
+// A symbol (one the reader took) as unit_named reads it: the unit, and its
+// prefix's power of ten (0: none).
+std::string_view unit_of_symbol(std::string_view symbol, int& ten) {
+    ten = 0;
+    if (!name_of_unit(symbol).empty() || is_one_of(symbol, minute_marks, std::size(minute_marks)) ||
+        is_one_of(symbol, second_marks, std::size(second_marks))) {
+        return symbol;
+    }
+    for (const prefix_entry& p : prefixes) {
+        if (symbol.size() <= p.symbol.size() || symbol.substr(0, p.symbol.size()) != p.symbol) {
+            continue;
+        }
+        const std::string_view rest = symbol.substr(p.symbol.size());
+        for (const unit_entry& u : units) {
+            if (u.symbol == rest && u.kind == takes::prefixes) {
+                ten = p.ten;
+                return rest;
+            }
+        }
+    }
+    return symbol;
+}
+
+// A symbol's name: its prefix's and its unit's; length: it is the metre,
+// with or without a prefix.
+void add_symbol_name(lab_text& text, std::string_view symbol, bool& length) {
+    int ten = 0;
+    const std::string_view unit = unit_of_symbol(symbol, ten);
+    length = unit == "m";
+    if (ten != 0) {
+        text.add(name_of_prefix(ten));
+    }
+    const std::string_view name = name_of_unit(unit);
+    text.add(!name.empty()                                            ? name
+             : is_one_of(unit, minute_marks, std::size(minute_marks)) ? std::string_view("角分")
+             : is_one_of(unit, second_marks, std::size(second_marks)) ? std::string_view("角秒")
+                                                                      : unit);
+}
+
+// Whether a symbol is a unit with a special name (N, Pa, Ω, eV …), with or
+// without a prefix: a unit typed with one is written in SI with the special
+// names (V/mA is 10³ Ω), one typed in base units alone in base units
+// (m²/s² stays so, not J/kg; and the becquerel, 1/s, is no Hz).
+bool is_special_name(std::string_view symbol) {
+    static constexpr std::string_view base[] = {"m", "g", "s",   "A", "K", "mol", "cd",  "rad",
+                                                "L", "l", "min", "h", "t", "°",   "deg", "Bq"};
+    int ten = 0;
+    const std::string_view unit = unit_of_symbol(symbol, ten);
+    return !is_one_of(unit, base, std::size(base)) && !is_one_of(unit, minute_marks, std::size(minute_marks)) &&
+           !is_one_of(unit, second_marks, std::size(second_marks));
+}
+
+// The factors of a unit read, in the order typed, each symbol with its power
+// in all (below a "/" negative; a parenthesis's power on each inside it),
+// and the leading power of ten.
+struct named_factor {
+    std::string_view symbol;
+    int power = 1;
+};
+
+struct unit_words {
+    named_factor factor[unit_most_characters];
+    int count = 0;
+    bool ten_present = false;
+    int ten = 0;
+};
+
+// The same steps as read_quotient's, read_product's and read_factor's, on
+// a text that they read without a fault.
+void words_of_quotient(reader& r, unit_words& w, int sign, bool top);
+
+void words_of_factor(reader& r, unit_words& w, int sign) {
+    const int first = w.count;
+    if (is_open(next_code(r))) {
+        step(r);
+        skip_spaces(r);
+        words_of_quotient(r, w, sign, false);
+        skip_spaces(r);
+        step(r);  // (its ")")
+    } else {
+        const std::string_view symbol = run_at(r, in_symbol);
+        if (w.count < unit_most_characters) {
+            w.factor[w.count++] = {symbol, sign};
+        }
+    }
+    bool present = false;
+    int power = 0;
+    read_power(r, present, power);
+    for (int k = first; present && k < w.count; ++k) {
+        w.factor[k].power *= power;
+    }
+}
+
+void words_of_product(reader& r, unit_words& w, int sign, bool top) {
+    if (!at_end(r) && is_digit(next_code(r))) {
+        const std::size_t from = r.at;
+        const std::string_view number = run_at(r, in_number);
+        if (number == "10" && top && from == 0) {
+            read_power(r, w.ten_present, w.ten);
+        }
+    } else {
+        words_of_factor(r, w, sign);
+    }
+    for (;;) {
+        const std::size_t before = r.at;
+        skip_spaces(r);
+        if (at_end(r)) {
+            return;
+        }
+        const char32_t c = next_code(r);
+        if (is_times(c)) {
+            step(r);
+            skip_spaces(r);
+            words_of_factor(r, w, sign);
+        } else if (r.at > before && begins_factor(c)) {
+            words_of_factor(r, w, sign);
+        } else {
+            r.at = before;
+            return;
+        }
+    }
+}
+
+void words_of_quotient(reader& r, unit_words& w, int sign, bool top) {
+    words_of_product(r, w, sign, top);
+    const std::size_t before = r.at;
+    skip_spaces(r);
+    if (at_end(r) || !is_slash(next_code(r))) {
+        r.at = before;
+        return;
+    }
+    step(r);
+    skip_spaces(r);
+    words_of_factor(r, w, -sign);
+}
+
+// 0 to 99 in Chinese numerals: 四, 十二, 二十.
+void add_chinese_number(lab_text& text, int n) {
+    static constexpr std::string_view digit[] = {"零", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
+    if (n < 10) {
+        text.add(digit[n]);
+        return;
+    }
+    if (n >= 20) {
+        text.add(digit[n / 10]);
+    }
+    text.add("十");
+    if (n % 10 != 0) {
+        text.add(digit[n % 10]);
+    }
+}
+
+// A power's name before its unit (p above zero, or zero): none for 1.
+void add_power_name(lab_text& text, int p, bool length) {
+    if (p == 1) {
+        return;
+    }
+    if (length && (p == 2 || p == 3)) {
+        text.add(p == 2 ? "平方" : "立方");
+        return;
+    }
+    add_chinese_number(text, p);
+    text.add("次方");
+}
+
+// The factors of one side (those with a power of that sign; zero counts as
+// above), named one after another.
+void add_side_names(lab_text& text, const unit_words& w, bool below) {
+    for (int k = 0; k < w.count; ++k) {
+        const named_factor& f = w.factor[k];
+        if ((f.power < 0) != below) {
+            continue;
+        }
+        lab_text name;
+        bool length = false;
+        add_symbol_name(name, f.symbol, length);
+        add_power_name(text, below ? -f.power : f.power, length);
+        text.add(name.view());
+    }
+}
+
+// The product of the factor's bases 2, 3, 5 and 89009813 to their powers
+// of one sign (powers: as unit_factor's first four).
+big whole_side(const int* power, int sign) {
+    big b = big_of(1);
+    for (int k = 0; k < unit_factor_bases - 1; ++k) {
+        for (int i = 0; i < sign * power[k]; ++i) {
+            multiply_small(b, unit_factor_base[k]);
+        }
+    }
+    return b;
+}
+
+constexpr std::size_t factor_most_digits = 12;
+
+// b's decimal digits, if they are at most factor_most_digits.
+bool digits_of(const big& b, lab_text& digits) {
+    if (b.overflow || b.size > 2) {
+        return false;
+    }
+    add_decimal(digits, b);
+    return digits.size <= factor_most_digits;
+}
+
+// digits × 10^ten: in plain decimals where its leading digit's place is
+// from 10^-3 to 10^5, else as d.ddd × 10ⁿ.
+void add_scaled(lab_text& text, std::string_view digits, int ten) {
+    const int lead = ten + static_cast<int>(digits.size()) - 1;
+    if (lead < -3 || lead > 5) {
+        text.add(digits.substr(0, 1));
+        if (digits.size() > 1) {
+            text.add(".");
+            text.add(digits.substr(1));
+        }
+        add_times_ten_to(text, lead);
+        return;
+    }
+    if (ten >= 0) {
+        text.add(digits);
+        for (int i = 0; i < ten; ++i) {
+            text.add("0");
+        }
+        return;
+    }
+    const int whole = static_cast<int>(digits.size()) + ten;  // digits before the point
+    if (whole > 0) {
+        text.add(digits.substr(0, static_cast<std::size_t>(whole)));
+    } else {
+        text.add("0");
+    }
+    text.add(".");
+    for (int i = whole; i < 0; ++i) {
+        text.add("0");
+    }
+    text.add(digits.substr(static_cast<std::size_t>(whole > 0 ? whole : 0)));
+}
+
+// "π", "π²" (k above zero).
+void add_pi(lab_text& text, int k) {
+    text.add("π");
+    if (k > 1) {
+        add_superscript(text, k);
+    }
+}
+
+// The factor exactly, where its digits are few: nothing for 1, 10ⁿ, a
+// number, or a fraction (then true).
+bool add_exact_factor(lab_text& text, const unit_factor& f, bool& fraction) {
+    fraction = false;
+    const int* p = f.power;
+    const int pi = p[unit_factor_bases - 1];
+    if (pi == 0 && p[1] == 0 && p[3] == 0 && p[0] == p[2]) {
+        if (p[0] != 0) {
+            text.add("10");
+            if (p[0] != 1) {
+                add_superscript(text, p[0]);
+            }
+        }
+        return true;
+    }
+    lab_text above;
+    lab_text below;
+    if (!digits_of(whole_side(p, 1), above) || !digits_of(whole_side(p, -1), below)) {
+        if (pi != 0) {
+            return false;
+        }
+        // Long digits: a power of ten taken out, the lower of 2's and 5's
+        // where they have one sign (1602176634 × 10⁻²⁸, 25/9 × 10⁻¹³).
+        const int ten = (p[0] >= 0) == (p[2] >= 0) || p[0] == 0 || p[2] == 0 ? std::min(p[0], p[2]) : 0;
+        const int rest[] = {p[0] - ten, p[1], p[2] - ten, p[3]};
+        above.size = 0;
+        below.size = 0;
+        if (ten == 0 || !digits_of(whole_side(rest, 1), above) || !digits_of(whole_side(rest, -1), below)) {
+            return false;
+        }
+        if (below.view() == "1") {
+            add_scaled(text, above.view(), ten);
+            return true;
+        }
+        fraction = true;
+        text.add(above.view());
+        text.add("/");
+        text.add(below.view());
+        add_times_ten_to(text, ten);
+        return true;
+    }
+    if (pi == 0 && below.view() == "1") {
+        // A whole number: its powers of ten as zeros or a power of ten.
+        std::string_view digits = above.view();
+        int ten = 0;
+        while (digits.size() > 1 && digits.back() == '0') {
+            digits.remove_suffix(1);
+            ++ten;
+        }
+        add_scaled(text, digits, ten);
+        return true;
+    }
+    fraction = below.view() != "1" || pi < 0;
+    if (pi > 0) {
+        if (above.view() != "1") {
+            text.add(above.view());
+        }
+        add_pi(text, pi);
+    } else {
+        text.add(above.view());
+    }
+    if (!fraction) {
+        return true;
+    }
+    text.add("/");
+    const bool two = below.view() != "1" && pi < 0;
+    text.add(two ? "(" : "");
+    if (below.view() != "1") {
+        text.add(below.view());
+    }
+    if (pi < 0) {
+        add_pi(text, -pi);
+    }
+    text.add(two ? ")" : "");
+    return true;
+}
+
+}  // namespace
+
+unit_saying unit_said(std::string_view text) {
+    unit_saying s;
+    const unit_reading u = read_unit(text);
+    if (u.fault.size != 0) {
+        s.fault = u.fault;
+        return s;
+    }
+    lab_text unused;
+    reader r;
+    r.whole = text;
+    r.text = trimmed(text);
+    r.fault = &unused;
+    if (r.text.empty()) {
+        return s;
+    }
+    unit_words w;
+    words_of_quotient(r, w, 1, true);
+    lab_text name;
+    if (w.ten_present) {
+        name.add("10");
+        add_superscript(name, w.ten);
+        name.add(" ");
+    }
+    add_side_names(name, w, false);
+    bool divided = false;
+    for (int k = 0; k < w.count; ++k) {
+        divided = divided || w.factor[k].power < 0;
+    }
+    if (divided) {
+        name.add("每");
+        add_side_names(name, w, true);
+    }
+    s.said.add("单位：");
+    s.said.add(w.count > 0 ? name.view() : r.text);
+    s.said.add("（");
+    if (u.celsius) {
+        s.said.add("t °C = (t + 273.15) K");
+    } else {
+        lab_text factor;
+        bool fraction = false;
+        if (!add_exact_factor(factor, u.factor, fraction)) {
+            factor.size = 0;
+            factor.add("≈");
+            add_significant(factor, u.scale, 17);
+        }
+        bool special = false;
+        for (int k = 0; k < w.count; ++k) {
+            special = special || is_special_name(w.factor[k].symbol);
+        }
+        lab_text si;
+        add_unit(si, u.dimension, special ? unit_style::named : unit_style::base);
+        if (si.size == 0) {
+            s.said.add(factor.view());
+            s.said.add(factor.size == 0 ? "纯数" : "，纯数");
+        } else {
+            if (factor.size != 0) {
+                s.said.add(fraction ? "(" : "");
+                s.said.add(factor.view());
+                s.said.add(fraction ? ") " : " ");
+            }
+            s.said.add(si.view());
+        }
+    }
+    s.said.add("）");
+    return s;
 }

@@ -165,3 +165,32 @@ angle_text write_angle(double degrees, double u, bool round_up = false);
 // |b − a| taken the short way round the circle, in degrees, from 0 to 180:
 // a spectrometer's readings of 359°50′ and 0°10′ are 20′ apart.
 double angle_between(double a, double b);
+
+// What a field where a unit is typed says of it, at once: the unit's name
+// in words, then what it is in SI units, "单位：毫米（10⁻³ m）",
+// "单位：千克每立方米（kg/m³）", "单位：牛顿每平方米（Pa）", "单位：千米每小时
+// （(5/18) m/s）", "单位：度（(π/180) rad）", "单位：摄氏度（t °C = (t + 273.15) K）";
+// or, in fault, why it names none (read_unit's sentence, "未识别的单位：
+// “furlong”，不作换算。"); neither for a unit left empty.
+//
+// The names are GB 3100-1993's: each unit's full name (the words its tables
+// put in square brackets kept: 安培, 开尔文, 小时, 角分), each prefix's short
+// one, as a lab says them (纳米, 皮法拉; 容 昆 柔 亏 for R Q r q), Bq Gy Sv
+// kat as 贝可勒尔 戈瑞 希沃特 开特. A compound unit is named as GB 3100 (3.4)
+// names one: in the order it is typed, a product without a word for the
+// product, "每" once before all that is divided by (焦耳每千克开尔文 for
+// J/(kg·K), 每开尔文 for 1/K and K⁻¹), a power before the unit it raises
+// (四次方米), a length's square and cube as 平方 and 立方 (立方厘米), any
+// other unit's as 二次方 and 三次方 (米每二次方秒).
+//
+// The SI side: the factor exactly, as 10ⁿ, a whole or decimal number (60,
+// 3600, 1.602176634 × 10⁻¹⁹), or a fraction (5/18, π/180) in parentheses
+// before the unit; "≈" and the factor's double where its exact digits run
+// beyond a dozen; then the coherent SI unit as add_unit names it, or 纯数
+// for a plain number ("单位：千米每米（10³，纯数）").
+struct unit_saying {
+    lab_text said;
+    lab_text fault;
+};
+
+unit_saying unit_said(std::string_view text);

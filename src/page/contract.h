@@ -67,17 +67,32 @@ using page_quantity_records = page_records;
 
 // The result as a lab report writes it, from a run's mean, Type A
 // uncertainty and count, the limit of error as typed, whether the
-// uncertainty is rounded up, and the coverage factor.
+// uncertainty is rounded up, the coverage factor, and the unit as typed.
 #define TYPEA_LAB_RESULT_ARGUMENTS(field)                                                                     \
     field(mean, number) field(u_type_a, number) field(count, number) field(limit, text) field(round_up, flag) \
-        field(k, coverage)
+        field(k, coverage) field(unit, text)
 // How the limit was read, then lab_result's texts (u_type_a: u_A to four
 // significant digits, as u_type_b and u_c are, empty for a single value) and flags, and u_C
-// itself.
+// itself; whether the limit was typed as an angle (then limit_degrees, its
+// value in degrees to four significant digits), whether the unit is the
+// degree, and the result in degrees and minutes (angle: "19°07.4′ ± 0.6′",
+// or empty).
 #define TYPEA_LAB_RESULT_ANSWER(field)                                                                            \
     field(reading, limit_reading) field(limit, text) field(u_type_a, text) field(u_type_b, text) field(u_c, text) \
         field(relative, text) field(expression, text) field(u_c_zero, flag) field(u_c_overflows, flag)            \
-            field(measured_once, flag) field(u_c_value, number) TYPEA_COVERAGE(field)
+            field(measured_once, flag) field(u_c_value, number) TYPEA_COVERAGE(field) field(limit_angle, flag)    \
+                field(limit_degrees, text) field(unit_degree, flag) field(angle, text)
+
+// What a unit's field says of the unit typed there (unit_said): its name
+// and what it is in SI units, or why it is none (fault); both empty for an
+// empty unit.
+#define TYPEA_UNIT_SAID_ARGUMENTS(field) field(unit, text)
+#define TYPEA_UNIT_SAID_ANSWER(field) field(said, text) field(fault, text)
+
+// An angle in degrees, minutes and seconds read (read_angle): why not
+// (fault, empty: read), its value in degrees and exactly ("n/d").
+#define TYPEA_READ_ANGLE_ARGUMENTS(field) field(text, text)
+#define TYPEA_READ_ANGLE_ANSWER(field) field(fault, text) field(degrees, number) field(exact, text)
 
 // Grubbs' test on a run's values with their mean (GB/T 4883-2008, one
 // outlier at 0.05).
@@ -195,7 +210,9 @@ using page_quantity_records = page_records;
     function(decimal_labels, TYPEA_DECIMAL_LABELS_ARGUMENTS, TYPEA_LABELS_ANSWER)       \
     function(shortest_labels, TYPEA_SHORTEST_LABELS_ARGUMENTS, TYPEA_LABELS_ANSWER)     \
     function(line_fit, TYPEA_LINE_FIT_ARGUMENTS, TYPEA_LINE_FIT_ANSWER)                 \
-    function(monte_carlo, TYPEA_MONTE_CARLO_ARGUMENTS, TYPEA_MONTE_CARLO_ANSWER)
+    function(monte_carlo, TYPEA_MONTE_CARLO_ARGUMENTS, TYPEA_MONTE_CARLO_ANSWER)       \
+    function(unit_said, TYPEA_UNIT_SAID_ARGUMENTS, TYPEA_UNIT_SAID_ANSWER)             \
+    function(read_angle, TYPEA_READ_ANGLE_ARGUMENTS, TYPEA_READ_ANGLE_ANSWER)
 // clang-format on
 
 // The records of each function's arguments and answer.

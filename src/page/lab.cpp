@@ -20,6 +20,7 @@
 #include "statistics.h"
 #include "system.h"
 #include "texts.h"
+#include "unit.h"
 
 #define TYPEA_EXPORT(name) extern "C" [[clang::export_name(#name)]]
 
@@ -73,12 +74,18 @@ bool taken(const arguments* a) {
 
 const lab_result_answer* lab_result_call(const lab_result_arguments& a) {
     static lab_result kept;
+    static lab_limit limit;
+    static lab_angle angle;
     static lab_result_answer answer;
-    double limit = 0.0;
-    const limit_reading reading =
-        a.limit.data == nullptr ? limit_reading::not_a_number : read_limit(view(a.limit), limit);
-    kept = lab_result_of(a.mean, a.u_type_a, reading == limit_reading::number ? &limit : nullptr, a.round_up.set != 0,
-                         chosen(a.k, coverage_values), static_cast<int>(a.count));
+    limit = read_lab_limit(view(a.limit));
+    if (a.limit.data == nullptr) {
+        limit = {};
+        limit.reading = limit_reading::not_a_number;
+    }
+    const limit_reading reading = limit.reading;
+    kept = lab_result_of(a.mean, a.u_type_a, reading == limit_reading::number ? &limit.value : nullptr,
+                         a.round_up.set != 0, chosen(a.k, coverage_values), static_cast<int>(a.count));
+    angle = angle_result(kept, a.mean, view(a.unit), a.round_up.set != 0);
     answer = lab_result_answer::of({.reading = choice_of(reading, limit_reading_values),
                                     .limit = kept.limit_text.view(),
                                     .u_type_a = kept.u_type_a_text.view(),
@@ -90,7 +97,27 @@ const lab_result_answer* lab_result_call(const lab_result_arguments& a) {
                                     .u_c_overflows = kept.u_c_overflows,
                                     .measured_once = kept.measured_once,
                                     .u_c_value = kept.u_c,
-                                    TYPEA_COVERAGE_FROM(kept.coverage)});
+                                    TYPEA_COVERAGE_FROM(kept.coverage),
+                                    .limit_angle = limit.angle,
+                                    .limit_degrees = limit.degrees_text.view(),
+                                    .unit_degree = angle.unit_degree,
+                                    .angle = angle.text.view()});
+    return &answer;
+}
+
+const unit_said_answer* unit_said_call(const unit_said_arguments& a) {
+    static unit_saying kept;
+    static unit_said_answer answer;
+    kept = unit_said(view(a.unit));
+    answer = unit_said_answer::of({.said = kept.said.view(), .fault = kept.fault.view()});
+    return &answer;
+}
+
+const read_angle_answer* read_angle_call(const read_angle_arguments& a) {
+    static angle_reading kept;
+    static read_angle_answer answer;
+    kept = read_angle(view(a.text));
+    answer = read_angle_answer::of({.fault = kept.fault.view(), .degrees = kept.degrees, .exact = kept.exact.view()});
     return &answer;
 }
 

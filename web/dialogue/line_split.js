@@ -10,7 +10,11 @@
 //     number (19.98,20.02,2O.00) would lose the numbers after it: such a
 //     line is not given at all, and the page says why;
 //   - a line of which the program takes only its beginning (9.81m, 5.5 as
-//     the count) goes as typed, and the page says what it took.
+//     the count) goes as typed, and the page says what it took;
+//   - at a value's prompt, an angle in degrees, minutes and seconds
+//     (19°07′30″), or several apart by commas, goes as decimal degrees,
+//     and the page says so; one that is no angle (19°67′) is held, with
+//     why (angle_read.js).
 // The grammar here is the program's (its scan: [+-] digits [. digits]
 // [(e|E) [+-] digits], at least one digit before the exponent; a count is
 // [+-] digits), held to the program's own reader by a test. Its white
@@ -18,6 +22,7 @@
 // mark (pasted from a document or a web page) is no space to it, and the
 // page names such a character where it quotes the line (keyboard.js's
 // quoted), so that what it quotes never looks valid.
+import { angle_line, angles_said } from "./angle_read.js";
 import { invisible_in, quoted } from "../shared/keyboard.js";
 
 const value_at = /^[ \t\n\v\f\r]*([+-]?(?:[0-9]+(?:\.[0-9]*)?|\.[0-9]+)(?:[eE][+-]?[0-9]+)?)/;
@@ -37,7 +42,8 @@ const decimal_comma = /(?:^|[^0-9.eE+-])[+-]?[0-9]+,[0-9]+(?![0-9.eE])/;
 // ("count", "value", or null when no prompt is known): {lines, note, taken},
 // the lines for the program (each without its line end), what the page says
 // of them ("" when nothing) and the numbers the program will take from them
-// as they are written, or {held} with the reason the line is not given.
+// as they are written (with angles, [typed, given] for each angle given as
+// decimal degrees), or {held} with the reason the line is not given.
 // (A line of one plain number, as most are, at once.)
 const plain = /^[ \t]*[+-]?[0-9]+(?:\.[0-9]*)?[ \t]*$/;
 
@@ -56,6 +62,10 @@ export function split_line(line, kind) {
     if (decimal_comma.test(trimmed)) {
         return {held: `${quoted(trimmed)}中的逗号可能是小数点：小数点请用“.”（例如 9.81），几个值之间请用空格或“，”隔开。` +
                       "这一行没有读入，请改好后再按回车。"};
+    }
+    const angles = kind === "value" ? angle_line(line) : null;
+    if (angles !== null) {
+        return angles.held !== undefined ? angles : {...angles, note: angles_said(angles.angles)};
     }
     const parts = trimmed.split(separators).filter((part) => part !== "");
     const whole = (part, i) => number_at(part, i === 0 && kind === "count" ? "count" : "value") === part;

@@ -1,9 +1,11 @@
 // The lines a run is typed, as plain values: what lines entered give the
-// program and what the page says of them (line_split.js), a paste made
+// program and what the page says of them (line_split.js; angles in degrees
+// and minutes, angle_read.js), a paste made
 // into lines, the lines entered that the program never read, each value's
 // text as it was typed, and the input with the last value taken back. No
 // DOM and no storage: line.js and page.js wire them to the page.
 import { to_half_width } from "../shared/keyboard.js";
+import { angles_said } from "./angle_read.js";
 import { number_at, plain_number, split_line } from "./line_split.js";
 
 // The kind of number the prompt written last asks for (asked: -1 none, 0
@@ -26,8 +28,11 @@ export function lines_given(lines, asked) {
     if (held !== undefined) {
         return {lines: null, said: held.held};
     }
+    // (Angles, a pasted column of them too, said once.)
+    const angles = split.flatMap((result) => result.angles ?? []);
+    const notes = split.filter((result) => result.angles === undefined).map((result) => result.note);
     return {lines: split.flatMap((result) => result.lines.map((text) => text + "\n")),
-            said: split.map((result) => result.note).filter((note) => note !== "").join(" ")};
+            said: [...notes, angles.length > 0 ? angles_said(angles) : ""].filter((note) => note !== "").join(" ")};
 }
 
 // A paste into the line's field, whose text is value with from..to

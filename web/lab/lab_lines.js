@@ -1,6 +1,7 @@
 // What the lab report's panel (lab_panel.js) says, from the lab's answers
 // and the inputs as typed: plain values in, texts out, no page. Its result's
-// lines (lab_result's answer), Grubbs' test's line, what is said of the
+// lines (lab_result's answer; a result in degrees in degrees and minutes
+// too, a limit of error typed as an angle), Grubbs' test's line, what is said of the
 // run's symbol, the quantity kept under it, the input lines of a run again
 // without its outlier. Every number in them is the lab's own text.
 
@@ -49,19 +50,30 @@ export const shortest_text = ({plain, exponent}) => (plain.length <= exponent.le
 export const other_quantity = (all, name, key) =>
     all.find((q) => one_symbol(q.symbol) === one_symbol(name) && q.key !== key);
 
+// A unit after a number: apart by a space, but the degree, minute and
+// second of arc, which stand close to it (SI Brochure 5.4.3): 19.12°.
+export const after_number = (unit) => (unit === "" ? "" : /^[°′″]$/.test(unit) ? unit : ` ${unit}`);
+
 // The result's lines from lab_result's answer a, under the run's results
 // (their uncertainty_text as printed); typed: {limit, unit, name}, the
 // limit of error and the unit as typed (trimmed), name the symbol that
 // names the result ("" for x).
 export function result_lines(a, results, {limit, unit, name}, contract) {
-    const u = unit === "" ? "" : ` ${unit}`;
+    const u = after_number(unit);
     const given = limit_given(contract, a.reading);
     const lines = [u_a_line(a, results, u)];
     const refused = limit_refused(contract, a.reading, limit);
     if (refused !== "") {
         lines.push(`仪器允差${refused}${a.measured_once ? "。" : "：下面只计入A类分量。"}`);
     }
-    if (given) {
+    if (given && a.limit_angle) {
+        // (An angle: in degrees, the quantity's unit.)
+        lines.push(`仪器允差 Δ仪 = ${limit} ≈ ${a.limit_degrees}°`);
+        if (!a.unit_degree) {
+            lines.push("仪器允差是角度，按度计入：这个量的单位应填 °。");
+        }
+        lines.push(`B类不确定度 u_B = Δ仪/√3 = ${a.u_type_b}${u}`);
+    } else if (given) {
         // (Δ as typed: the student's own figures.)
         lines.push(`仪器允差 Δ仪 = ${limit}${u}`, `B类不确定度 u_B = Δ仪/√3 = ${a.u_type_b}${u}`);
     }
@@ -103,6 +115,9 @@ function combined_lines(a, u, given, name) {
         // (Named by the quantity's symbol, once it has one.)
         const expression = name !== "" ? a.expression.replace(/^x =/, `${name} =`) : a.expression;
         lines.push(`测量结果 ${expression}${u}${a.clause}`);
+    }
+    if (a.angle !== "") {
+        lines.push(`测量结果（度、分）${name !== "" ? name : "x"} = ${a.angle}${a.clause}`);
     }
     if (a.u_c_zero) {
         lines.push("不确定度在双精度下为零：结果是程序所印的平均值。");

@@ -3,7 +3,9 @@
 // unit, typed by the student, and whether the uncertainty is rounded up
 // (JJF 1059.1 allows it, for safety); then u_A as the program printed it,
 // u_B = Δ仪/√3, u_C = √(u_A² + u_B²), u_r = u_C/|x̄| and the result
-// x = (x̄ ± u_C), each a line that can be copied. A run of one value is a
+// x = (x̄ ± u_C), each a line that can be copied (a result in degrees in
+// degrees and minutes too); under the unit, what the lab read in it
+// (unit_said.js), at once. A run of one value is a
 // quantity measured once: its u is u_B alone, and there is a result once
 // Δ仪 is given. Every number in it is the program's own: its C++ code
 // computes and writes them (lab_result, the same in every build); the page
@@ -33,6 +35,7 @@ import { grubbs_said, kept_said, lines_without, other_quantity, removed_elsewher
          run_quantity, says_kept, shortest_text, symbol_said } from "./lab_lines.js";
 import { lab_for } from "../shared/lab_said.js";
 import { why_no_result } from "./results.js";
+import { say_unit } from "./unit_said.js";
 
 // panel: the section, with its inputs and its list of lines;
 // functions(): a promise of the program's functions (wasi_run.js);
@@ -75,7 +78,8 @@ export function create(document, panel, functions, quantities, page, on_mapped, 
 function elements_of(document, panel, on_mapped, contract) {
     const field = (id) => panel.querySelector(`#${id}`);
     const view = {
-        grubbs: field("grubbs"), limit: field("lab-limit"), unit: field("lab-unit"), round_up: field("lab-up"),
+        grubbs: field("grubbs"), limit: field("lab-limit"), unit: field("lab-unit"), unit_note: field("lab-unit-note"),
+        round_up: field("lab-up"),
         k: field("lab-k"), symbol: field("lab-symbol"), symbol_note: field("lab-symbol-note"),
         fresh_note: field("lab-fresh"), list: field("lab-lines"),
     };
@@ -214,8 +218,10 @@ async function update(p) {
         }
     }
     const typed_now = typed_of(p);
+    say_unit(view.unit_note, f, typed_now.unit);
     const a = f.lab_result({mean: p.results.mean, u_type_a: p.results.uncertainty, count: p.results.count,
-                            limit: typed_now.limit, round_up: typed_now.round_up, k: typed_now.k});
+                            limit: typed_now.limit, round_up: typed_now.round_up, k: typed_now.k,
+                            unit: typed_now.unit});
     const lines = result_lines(a, p.results, {...typed_now, name: result_name(p, f)}, p.contract);
     view.list.replaceChildren(...lines.map((text) => copy_line(document, text)));
     name_quantity(p, f, a, lines);
