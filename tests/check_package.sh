@@ -9,7 +9,7 @@
 #       shows right (UTF-8 with a byte order mark, CR LF line ends)
 #   check_package.sh web BUILD_DIR   the page's zip: the page's files, the
 #       two modules in their scripts, the readme; at most 100 KB gzipped
-#       before the first prompt, 300 KB in all
+#       before the first prompt, 400 KB in all
 # Ends as skipped (tests/skip.sh) when the build is not there.
 set -eu
 kind=$1
@@ -90,11 +90,12 @@ web)
     [ "$first" -le 102400 ] || fail "the page before its first prompt is $first bytes gzipped, more than 100 KB"
     # (In all, 200 KB while the page was one module: the lab's module has a
     # C library, a reader of numbers and an allocator of its own, and both
-    # are in base64 now, which the browser decodes itself; 300 KB since the
-    # lab's part holds the line fit, its plot and the report too, all of it
-    # after the first prompt.)
+    # are in base64 now, which the browser decodes itself; 300 KB once the
+    # lab's part held the line fit, its plot and the report too; 400 KB
+    # since its module holds the units' grammar and the fitting engine, all
+    # of it after the first prompt.)
     gzipped=$(gzipped_of "$folder"/*)
-    [ "$gzipped" -le 307200 ] || fail "the page is $gzipped bytes gzipped, more than 300 KB"
+    [ "$gzipped" -le 409600 ] || fail "the page is $gzipped bytes gzipped, more than 400 KB"
     echo "$(basename "$zip"): the page's files, the two modules, the readme; $first bytes gzipped before the" \
         "first prompt, $gzipped in all"
     ;;
