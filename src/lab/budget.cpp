@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "formula_code.h"
+#include "formula_units.h"
 #include "rounded_pair.h"
 #include "unit.h"
 

@@ -50,7 +50,7 @@ struct formula_code {
     // plus 273.15 K where celsius (both as parse_formula leaves them: 1 and
     // false, the value as it stands); and the formula's value in the unit
     // it is shown in: the SI value less 273.15 K where result_celsius, over
-    // result_scale (formula_units sets them).
+    // result_scale (formula_units.h sets them).
     double scale[most_quantities] = {};
     bool celsius[most_quantities] = {};
     double result_scale = 1.0;
@@ -82,17 +82,3 @@ struct dual {
 // none, else with respect to its value in its own unit): the formula's
 // value and derivative in the unit it is shown in, or a fault.
 dual run_dual(const formula_code& p, const double* at, int seed, lab_text& fault);
-
-// The units of a formula: each quantity's read (a quantity whose unit
-// cannot be read is used as it stands, said once, and the formula then has
-// no dimension checked), the dimension of the formula's value derived from
-// its code, and the unit it is shown in: typed, converted where the
-// dimensions agree (a plain number taken in it as it stands); or, none
-// typed, its SI unit as a lab writes it. Sets p's scales; false with the
-// fault where the dimensions do not agree (a sum of a length and a time,
-// sin of a length, a power that is not whole, the typed unit's dimension
-// not the formula's). notes: what was done, in sentences (a quantity in °
-// or °C converted, a unit not read, a plain number taken in the typed
-// unit); unit: the unit shown.
-bool formula_units(formula_code& p, std::string_view formula, const quantity* quantities, int count,
-                   std::string_view typed, lab_text& unit, lab_text& notes, lab_text& fault);

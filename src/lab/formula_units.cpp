@@ -3,7 +3,7 @@
 // pass over its code, and the unit it is shown in.
 #include <cmath>
 
-#include "formula_code.h"
+#include "formula_units.h"
 #include "unit.h"
 
 namespace {
@@ -98,8 +98,9 @@ struct dimension_pass {
         return false;
     }
 
-    // The function f of a (b: adiff's second), into a; false with the fault.
-    bool call(function f, term& a, const term& b, const term& whole) {
+    // The function f of given (b: adiff's second), into a; false with the
+    // fault.
+    bool call(function f, term& a, const term& given, const term& b, const term& whole) {
         const std::string_view name = function_names[static_cast<int>(f)];
         switch (f) {
             case function::sin:
@@ -116,7 +117,7 @@ struct dimension_pass {
                     begin(whole);
                     fault.add(name);
                     fault.add(" 的自变量");
-                    add_is(a);
+                    add_is(given);
                     fault.add(trigonometric ? "，不是角度或纯数。" : "，不是纯数。");
                     return false;
                 }
@@ -125,7 +126,6 @@ struct dimension_pass {
                 return true;
             }
             case function::sqrt: {
-                const term given = a;
                 if (!times(a.dimension, 0.5)) {
                     begin(whole);
                     add_is(given);
@@ -139,7 +139,7 @@ struct dimension_pass {
             case function::adiff:
                 // (Not a plain number: whether it is in degrees or in
                 // radians, a reading's difference the short way depends.)
-                for (const term* t : {static_cast<const term*>(&a), &b}) {
+                for (const term* t : {&given, &b}) {
                     if (!(t->dimension == angle_dimension())) {
                         begin(whole);
                         fault.add("adiff 的自变量");
@@ -259,7 +259,7 @@ struct dimension_pass {
                     break;
                 }
                 case op::call:
-                    if (!call(x.f, a, b, whole)) {
+                    if (!call(x.f, a, given, b, whole)) {
                         return false;
                     }
                     a.value = std::nan("");  // (a constant's function: no exponent takes it)
@@ -343,6 +343,12 @@ bool formula_units(formula_code& p, std::string_view formula, const quantity* qu
         }
         notes.add("。");
     }
+    bool trigonometric = false;
+    for (int s = 0; s < p.count; ++s) {
+        const step& x = p.steps[s];
+        trigonometric = trigonometric ||
+                        (x.code == op::call && (x.f == function::sin || x.f == function::cos || x.f == function::tan));
+    }
     for (int k = 0; k < count; ++k) {
         const unit_reading& r = readings[k];
         if (!p.uses[k] || listed[k] || !(is_angle_unit(r) && r.scale != 1.0)) {
@@ -351,7 +357,8 @@ bool formula_units(formula_code& p, std::string_view formula, const quantity* qu
         add_symbols_with(notes, p, quantities, count, quantities[k].unit, listed);
         notes.add(" 的单位是 ");
         notes.add(quantities[k].unit);
-        notes.add("，换算为弧度（rad）代入公式：三角函数按弧度计算，sin(θ) 就是这个角的正弦，不要再写 θ°。");
+        notes.add(trigonometric ? "，换算为弧度（rad）代入公式：三角函数按弧度计算，sin(θ) 就是这个角的正弦。"
+                                : "，换算为弧度（rad）代入公式。");
     }
     for (int k = 0; k < count; ++k) {
         if (!p.uses[k] || listed[k] || !readings[k].celsius) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "formula_units.h"
+
 namespace {
 
 // k of the GUM's 95 % interval where ν_eff is undefined: the normal's.

@@ -1318,13 +1318,12 @@ double angle_between(double a, double b) {
 
 namespace {
 
-// Whether a unit as typed is more than one symbol (a product, a quotient,
-// a power with a sign).
+// Whether a unit as typed is more than one symbol with its power (a
+// product, a quotient).
 bool compound(std::string_view unit) {
     for (std::size_t i = 0; i < unit.size();) {
         const utf8_character c = utf8_character_at(unit, i);
-        if (is_space(c.code) || is_times(c.code) || is_slash(c.code) || c.code == '^' || c.code == 0x22c5 ||
-            is_superscript_sign(c.code)) {
+        if (is_space(c.code) || is_times(c.code) || is_slash(c.code) || c.code == 0x22c5) {
             return true;
         }
         i += c.bytes;
