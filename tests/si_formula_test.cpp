@@ -97,9 +97,10 @@ TEST(SiFormulas, UnitsOfSlopesAndCoefficients) {
         {"Pa", "", "Pa", "Pa"},             //
         {"kg/m³", "mm", "kg/(m³·mm)", "kg/(m³·mm)"},
         {"W/(m·K)", "mm", "W/(m·K·mm)", "W/(m·K·mm)"},
-        {"m", "m·s", "Hz", "m/(m·s)"},  // (1/s as add_unit writes it)
-        {"mg", "s", "mg/s", "mg/s"},    //
-        {"g", "kg", "g/kg", "g/kg"},    // 10⁻³, a plain number: as typed
+        {"m", "m·s", "1/s", "m/(m·s)"},  // a rate, not Hz
+        {"", "s", "1/s", "1/s"},         // ln A against t
+        {"mg", "s", "mg/s", "mg/s"},     //
+        {"g", "kg", "g/kg", "g/kg"},     // 10⁻³, a plain number: as typed
         {"furlong", "s", "furlong/s", "furlong/s"},
     };
     for (const quotient& c : cases) {

@@ -537,8 +537,8 @@ export async function indirect_table(driver) {
         // (NaN does not cross as JSON: u_type_a is set here.)
         return JSON.parse(JSON.stringify(${JSON.stringify(cases.map((c) => [c[1], quantities(c[2]), c[3] === "1"]))}
             .map(([formula, given, up]) => indirect({formula, quantities: given.map((q) => ({...q, u_type_a: NaN, freedom: NaN,
-                                                                                  fit_x_mean: NaN, fit_u_y_mean: NaN})),
-                                                      round_up: up, k: "standard"}))));
+                                                                                  fit_x_mean: NaN, fit_u_y_mean: NaN, unit: ""})),
+                                                      round_up: up, k: "standard", unit: ""}))));
     })()`);
     const wrong = [];
     cases.forEach(([what, , , , value, c, contribution, share, u_c, relative, expression, fault], k) => {

@@ -1454,7 +1454,10 @@ void add_slope_unit(lab_text& text, std::string_view y, std::string_view x) {
         f.power[k] = a.factor.power[k] - b.factor.power[k];
     }
     if (f == unit_factor{}) {
-        add_unit(text, d);
+        // (1/s as it is: a rate, not a frequency's Hz.)
+        unit_dimension per_second;
+        per_second.power[2] = -1;
+        add_unit(text, d, d == per_second ? unit_style::base : unit_style::named);
         return;
     }
     // 10^ten: as many 2s as 5s, nothing else.

@@ -177,7 +177,7 @@ void add_unit_quotient(lab_text& text, std::string_view y, std::string_view x);
 
 // A fitted line's slope's unit, y/x, simplified where that is exact: the
 // dimension written as add_unit writes it where the two factors are the
-// same (V/A is Ω, m/m nothing, "" over 1/K is K), one SI prefix on a unit
+// same (V/A is Ω, m/m nothing, "" over 1/K is K; 1/s, a rate, not Hz), one SI prefix on a unit
 // of one symbol where the factor is that prefix's (V/mA is kΩ, mV/A mΩ);
 // else as typed, add_unit_quotient's (mm/s, g/cm³). °C is taken as K (a
 // slope is of differences); a unit not read, as typed.
