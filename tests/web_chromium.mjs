@@ -901,7 +901,9 @@ const scenarios = {
         await page.goto(server.url);
         await indirect_flow(driver);
         await grubbs_flow(driver);
-        await page.fill("#formula-unit", "g/mm³");
+        // (50.12, h's mean in mm, a plain number: the formula's unit is a
+        // mass over an area.)
+        await page.fill("#formula-unit", "g/mm²");
         await page.fill("#formula", "ρ = 4*m/(pi*d^2*50.12)");
         await wait_for(driver, "document.querySelectorAll('#budget tbody tr').length === 2", "the budget's two rows",
                        10000);
