@@ -1,9 +1,10 @@
 // The units of a formula: each quantity's read and taken into SI units by
 // the code's scales, the dimension of the formula's value derived by a
 // pass over its code, and the unit it is shown in.
+#include "formula_units.h"
+
 #include <cmath>
 
-#include "formula_units.h"
 #include "unit.h"
 
 namespace {
