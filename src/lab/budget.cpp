@@ -155,7 +155,9 @@ indirect_result indirect_with_units(std::string_view formula, const quantity* qu
         lab_text c_unit;
         add_unit_quotient(c_unit, r.unit.view(), quantities[row.quantity].unit);
         row.c_unit.add(c_unit.view());
-        row.u_unit.add(quantities[row.quantity].unit);
+        if (!quantities[row.quantity].unit.empty()) {  // (an empty view may hold no bytes at all)
+            row.u_unit.add(quantities[row.quantity].unit);
+        }
         add_significant(row.contribution_text, row.contribution, 4);
         add_figure(row.square_text, row.contribution * row.contribution);
         if (r.u_c > 0.0) {
