@@ -125,8 +125,8 @@ const scenarios = {
         const {lab} = await lab_or_skip(path.join(page_folder, "..", "typea-async.wasm"));
         const quantity = (symbol, mean, u, u_type_a, count, limit) => ({symbol, mean, u, u_type_a, count, freedom: NaN,
                                                                   partner: "", covariance: 0, limit,
-                                                                  fit_x_mean: NaN, fit_u_y_mean: NaN});
-        const args = {formula: "ρ = 4*m/(pi*d^2*h)", seed: 2026, least: 0, blocks: 0, resume: false,
+                                                                  fit_x_mean: NaN, fit_u_y_mean: NaN, unit: ""});
+        const args = {formula: "ρ = 4*m/(pi*d^2*h)", seed: 2026, least: 0, blocks: 0, resume: false, unit: "",
                       quantities: [quantity("d", 20.022, 0.01332, 0.006633, 5, "0.02"),
                                    quantity("h", 50.12, 0.01633, 0.011547, 5, "0.02"),
                                    quantity("m", 123.45, 0.005774, NaN, 1, "0.01")]};
@@ -904,7 +904,9 @@ const scenarios = {
         await page.goto(server.url);
         await indirect_flow(driver);
         await grubbs_flow(driver);
-        await page.fill("#formula-unit", "g/mm³");
+        // (50.12, h's mean in mm, a plain number: the formula's unit is a
+        // mass over an area.)
+        await page.fill("#formula-unit", "g/mm²");
         await page.fill("#formula", "ρ = 4*m/(pi*d^2*50.12)");
         await wait_for(driver, "document.querySelectorAll('#budget tbody tr').length === 2", "the budget's two rows",
                        10000);

@@ -537,8 +537,8 @@ export async function indirect_table(driver) {
         // (NaN does not cross as JSON: u_type_a is set here.)
         return JSON.parse(JSON.stringify(${JSON.stringify(cases.map((c) => [c[1], quantities(c[2]), c[3] === "1"]))}
             .map(([formula, given, up]) => indirect({formula, quantities: given.map((q) => ({...q, u_type_a: NaN, freedom: NaN,
-                                                                                  fit_x_mean: NaN, fit_u_y_mean: NaN})),
-                                                      round_up: up, k: "standard"}))));
+                                                                                  fit_x_mean: NaN, fit_u_y_mean: NaN, unit: ""})),
+                                                      round_up: up, k: "standard", unit: ""}))));
     })()`);
     const wrong = [];
     cases.forEach(([what, , , , value, c, contribution, share, u_c, relative, expression, fault], k) => {
@@ -643,9 +643,10 @@ export async function indirect_flow(driver) {
     await expect_result("the density from three quantities", [
         "ρ = 0.00782303 g/mm³（各量取平均值代入公式）",
         "量|灵敏系数 c = ∂ρ/∂x|u(x)||c|·u(x) g/mm³|占 u_C² 的比例",
-        "d|-0.0007814|0.01332|0.00001041|94.2%",
-        "h|-0.0001561|0.01633|0.000002549|5.65%",
-        "m|0.00006337|0.005774|3.659 × 10⁻⁷|0.116%",
+        "d|-0.0007814 g/(mm³·mm)|0.01332 mm|0.00001041|94.2%",
+        "h|-0.0001561 g/(mm³·mm)|0.01633 mm|0.000002549|5.65%",
+        "m|0.00006337 g/(mm³·g)|0.005774 g|3.659 × 10⁻⁷|0.116%",
+        "单位：各量换算为国际单位制（SI）单位代入公式：d、h 由 mm 换算为 m，m 由 g 换算为 kg。结果由 kg/m³ 换算为 g/mm³。",
         "合成不确定度 u_C(ρ) = √Σ(c_i·u_i)² = 0.00001072 g/mm³",
         "相对不确定度 u_r(ρ) = u_C/|ρ| = 0.14%",
         "测量结果 ρ = (0.007823 ± 0.000011) g/mm³",
@@ -657,8 +658,9 @@ export async function indirect_flow(driver) {
     await expect_result("the volume from two quantities", [
         "V = 15780.3 mm³（各量取平均值代入公式）",
         "量|灵敏系数 c = ∂V/∂x|u(x)||c|·u(x) mm³|占 u_C² 的比例",
-        "d|1576|0.01332|20.99|94.3%",
-        "h|314.9|0.01633|5.141|5.66%",
+        "d|1576 mm³/mm|0.01332 mm|20.99|94.3%",
+        "h|314.9 mm³/mm|0.01633 mm|5.141|5.66%",
+        "单位：各量换算为国际单位制（SI）单位代入公式：d、h 由 mm 换算为 m。结果由 m³ 换算为 mm³。",
         "合成不确定度 u_C(V) = √Σ(c_i·u_i)² = 21.61 mm³",
         "相对不确定度 u_r(V) = u_C/|V| = 0.14%",
         "测量结果 V = (1.5780 ± 0.0022) × 10⁴ mm³",
@@ -668,7 +670,7 @@ export async function indirect_flow(driver) {
     await set_formula("", "mm");
     await driver.click("#formula");
     await driver.type("d，2");
-    await expect_result("a full-width comma", ["公式第 2 个字符“,”不能用在公式里。"]);
+    await expect_result("a full-width comma", ["公式第 2 个字符的“,”只能用在 adiff 的两个自变量之间，例如 adiff(θ1, θ2)。"]);
     await driver.click("#quantities li:nth-child(2) button");
     await wait_for(driver, "document.querySelectorAll('#quantities li').length === 2", "the height is removed");
     await set_formula("V = pi*d^2*h/4", "mm³");

@@ -30,7 +30,7 @@ const seed = Number(process.argv[4] ?? 611);
 
 // The lab's answer for pairs of doubles, each written as String() writes it.
 const fit_of = (pairs) => lab.line_fit({data: pairs.map(([x, y]) => `${String(x)} ${String(y)}`).join("\n"),
-                                        y_limit: "", round_up: false, k: "standard"});
+                                        y_limit: "", round_up: false, k: "standard", x_unit: "", y_unit: ""});
 
 // Doubles exactly, as m·2^e (m a BigInt).
 function exact(v) {

@@ -254,18 +254,20 @@ ${await driver.value(fault)}`));
             .catch(async (error) => fail(`${error.message}\n${await fit_state()}`));
         await driver.value(`(document.getElementById('fit-data').value = '', true)`);
         // (Typed as a student types a spring's loads and lengths: a Chinese
-        // comma between x and y, spaces, a tab.)
+        // comma between x and y, spaces, a tab. x counts the weights hung,
+        // with no unit: the formula's 2.5 below is a plain number, as a
+        // number in a formula is, and c + k*2.5 is then a sum of lengths.)
         await type_lines(["1，2.10", "2 3.95", "3 6.02", "4 8.01", "5 9.98", "6 12.05"]);
-        await lab_fields(driver, [["fit-x-unit", "kg"], ["fit-y-unit", "cm"], ["fit-y-limit", "0.05"],
+        await lab_fields(driver, [["fit-y-unit", "cm"], ["fit-y-limit", "0.05"],
                                   ["fit-b-symbol", "k"], ["fit-a-symbol", "c"]]);
         await wait_for(driver, `${text_of("fit-note")}.includes('已保存为量 c')`, "slope and intercept kept", 10000)
             .catch(async (error) => fail(`${error.message}\n${await driver.value(text_of("fit-note"))}`));
         const got = (await driver.value(fit_lines)).join("\n");
-        for (const wanted of ["6 个点；直线 y = a + b·x，最小二乘法", "斜率 b = 1.99514 cm/kg", "测量结果 k = (1.995 ± 0.014) cm/kg",
+        for (const wanted of ["6 个点；直线 y = a + b·x，最小二乘法", "斜率 b = 1.99514 cm", "测量结果 k = (1.995 ± 0.014) cm",
                               "逐差法：x 等间距（Δx = 1），6 个点分成前后两组（每组 3 个），δ_i = y_(i+3) − y_i",
                               "u_B(δ̄) = √2·Δ仪/√3 = 0.04082 cm（每个 δ_i 是两次读数之差，两次读数各有 Δ仪/√3；" +
                               "仪器的误差不因对各 δ_i 取平均而减小，故不除以 √3，取较稳妥的值）",
-                              "逐差法：b = δ̄/(3·Δx) = 1.99667 cm/kg，u(b) = 0.01905 cm/kg", "cov(a, b) = −x̄·u(b)² = -0.0006735 cm·cm/kg"]) {
+                              "逐差法：b = δ̄/(3·Δx) = 1.99667 cm，u(b) = 0.01905 cm", "cov(a, b) = −x̄·u(b)² = -0.0006735 cm·cm"]) {
             if (!got.split("\n").includes(wanted)) {
                 fail(`the fit has no line "${wanted}":\n${got}`);
             }
@@ -326,7 +328,8 @@ ${await driver.value(fault)}`));
             .catch(async (error) => fail(`${error.message}\n${await driver.value(listed)}\n${await driver.value(text_of("fit-note"))}`));
         // A line far from zero (x near 3·10⁶, a hundredth apart): the value at
         // x₀ (named E, as Young's modulus is: its relative uncertainty is not
-        // "E") keeps its uncertainty, s·√(1/n + (x₀ − x̄)²/Sxx) = 0.0022556, and
+        // "E") keeps its uncertainty, s·√(1/n + (x₀ − x̄)²/Sxx) = 0.0022556 cm
+        // (shown in m, the SI unit, as no unit is typed), and
         // the budget says why it shows no shares (they would be far beyond
         // 100 %).
         const far = Array.from({length: 10}, (_, i) => `${(3000000 + i / 100).toFixed(2)} ` +
@@ -344,7 +347,7 @@ ${await driver.value(fault)}`));
             return true;
         })()`);
         await wait_for(driver, "[...document.querySelectorAll('#indirect-lines li span')].some((s) => " +
-                               "s.textContent.startsWith('合成不确定度 u_C(E) = ') && s.textContent.endsWith(' = 0.002256')) && " +
+                               "s.textContent.startsWith('合成不确定度 u_C(E) = ') && s.textContent.endsWith(' = 0.00002256 m')) && " +
                                "[...document.querySelectorAll('#indirect-lines li span')].some((s) => " +
                                "s.textContent === '相对不确定度 u_r(E) = u_C/|E| = 0.086%')",
                        "u_C of a line far from zero, and a result named E with its relative uncertainty", 10000)
@@ -352,6 +355,46 @@ ${await driver.value(fault)}`));
         if (!(await driver.value("document.getElementById('budget-note').textContent")).includes("超过 100%") ||
             (await driver.value("[...document.querySelectorAll('#budget td')].some((cell) => /\\d%$/.test(cell.textContent))"))) {
             fail(`shares beyond 100 % shown, or not a word on them:\n${await indirect_state()}`);
+        }
+    }],
+
+    ["Young's modulus: L, D, b and Δn in cm, d in mm, E in Pa and in GPa", async (driver) => {
+        // (Each quantity a run of its own, with its limit of error, unit
+        // and symbol, as a student keeps them.)
+        for (const [values, limit, unit, symbol] of [[["9.800"], "0.002", "N", "F"], [["80.00"], "0.05", "cm", "L"],
+                                                     [["150.00"], "0.05", "cm", "D"],
+                                                     [["0.600", "0.602", "0.598", "0.601", "0.599"], "0.004", "mm", "d"],
+                                                     [["7.50"], "0.02", "cm", "b"],
+                                                     [["0.55", "0.56", "0.54"], "0.01", "cm", "Δn"]]) {
+            await typed_run(driver, values);
+            await lab_fields(driver, [["lab-limit", limit], ["lab-unit", unit], ["lab-symbol", symbol]]);
+            await wait_for(driver, text_of("lab-symbol-note") + `.includes('已保存为量 ${symbol}')`, `${symbol} kept`, 10000);
+        }
+        await driver.value("(document.getElementById('formula').scrollIntoView(), document.getElementById('formula').focus(), true)");
+        await driver.type("E = 8*F*L*D/(pi*d^2*b*Δn)");
+        const section = "[...document.querySelectorAll('#indirect-value span, #budget tr, #indirect-lines li span')]" +
+                        ".map((e) => e.tagName === 'TR' ? [...e.cells].map((c) => c.textContent).join('|') : e.textContent)";
+        const expect_lines = async (what, wanted) => {
+            await wait_for(driver, `((lines) => ${JSON.stringify(wanted)}.every((w) => lines.includes(w)))(${section})`,
+                           what, 10000)
+                .catch(async (error) => fail(`${error.message}\n${(await driver.value(section)).join("\n")}\n` +
+                                             `should hold:\n${wanted.join("\n")}`));
+        };
+        // Every length in SI, E in Pa: 2.0 × 10¹¹, not the 10⁶ times smaller
+        // figure the lengths as typed would give.
+        await expect_lines("E in Pa, the lengths converted", [
+            "E = 2.01661 × 10¹¹ Pa（各量取平均值代入公式）",
+            "d|-6.722 × 10¹¹ Pa/mm|0.002415 mm|1.624 × 10⁹|22.5%",
+            "单位：各量换算为国际单位制（SI）单位代入公式：L、D、b、Δn 由 cm 换算为 m，d 由 mm 换算为 m。",
+        ]);
+        await lab_fields(driver, [["formula-unit", "GPa"]]);
+        await expect_lines("E in GPa", [
+            "E = 201.661 GPa（各量取平均值代入公式）",
+            "d|-672.2 GPa/mm|0.002415 mm|1.624|22.5%",
+        ]);
+        const result = await driver.value(`${section}.find((line) => line.startsWith('测量结果 E = ')) ?? ''`);
+        if (!/^测量结果 E = \(\d+ ± \d+\) GPa$/.test(result)) {
+            fail(`the result in GPa: "${result}"`);
         }
     }],
 
@@ -364,6 +407,7 @@ ${await driver.value(fault)}`));
         }
         await driver.value("(document.getElementById('formula').scrollIntoView(), document.getElementById('formula').focus(), true)");
         await driver.type("V = pi*d^2*h/4");
+        await lab_fields(driver, [["formula-unit", "mm³"]]);
         await wait_for(driver, shown("monte-carlo"), "the Monte Carlo method offered under the GUM's result", 10000);
         await driver.value("(document.getElementById('mc-seed').value = '936', true)");
         const mc_lines = "[...document.querySelectorAll('#mc-lines li span')].map((s) => s.textContent).join('\\n')";
@@ -376,9 +420,11 @@ ${await driver.value(fault)}`));
             return driver.value(mc_lines);
         };
         const first = await run();
-        for (const wanted of [/^蒙特卡洛法：V = \d+，u\(V\) = \d+(\.\d+)?$/m, /^95% 包含区间（概率对称）：\[\d+, \d+\]$/m,
-                              /^95% 最短包含区间：\[\d+, \d+\]$/m, /^抽样次数 M = \d+（种子 936）/m,
-                              /^GUM 的结果：\[\d+, \d+\]（k = [\d.]+）；d_low = .*GUM 的结果(未)?通过验证/m]) {
+        // (In the unit typed for the formula: the values in mm³, not m³.)
+        for (const wanted of [/^蒙特卡洛法：V = \d+ mm³，u\(V\) = \d+(\.\d+)? mm³$/m,
+                              /^95% 包含区间（概率对称）：\[\d+, \d+\] mm³$/m,
+                              /^95% 最短包含区间：\[\d+, \d+\] mm³$/m, /^抽样次数 M = \d+（种子 936）/m,
+                              /^GUM 的结果：\[\d+, \d+\] mm³（k = [\d.]+）；d_low = .*GUM 的结果(未)?通过验证/m]) {
             if (!wanted.test(first)) {
                 fail(`the Monte Carlo method's lines have no ${wanted}:\n${first}`);
             }

@@ -20,8 +20,9 @@ const {lab} = await lab_or_skip(process.argv[2]);
 const indirect = (formula, quantities, round_up) =>
     lab.indirect({formula, quantities: quantities.map((q) => ({symbol: q.symbol, mean: q.mean, u: q.u, u_type_a: NaN,
                                                                 count: 1, freedom: NaN, partner: "",
-                                                                covariance: 0, limit: "", fit_x_mean: NaN, fit_u_y_mean: NaN})),
-                  round_up, k: "standard"});
+                                                                covariance: 0, limit: "", fit_x_mean: NaN, fit_u_y_mean: NaN,
+                                                                unit: ""})),
+                  round_up, k: "standard", unit: ""});
 const runs = Number(process.argv[3] ?? 300);
 const seed = Number(process.argv[4] ?? 936);
 const symbols = ["x", "y", "z"];
@@ -162,12 +163,12 @@ const any = check("any text", fc.property(fc.string({unit: "binary", maxLength: 
 // shares, which the covariance takes far beyond 100 %, keeps L's, and its
 // note gives u_C²'s part of the pair through ȳ and b.
 const fit = lab.line_fit({data: Array.from({length: 10}, (_, i) => `${3000000 + i / 100} ${1.5 + 25 * i / 100}`)
-    .map((line, i) => `${line}${i % 2 ? "1" : "3"}`).join("\n"), y_limit: "", round_up: false, k: "standard"});
+    .map((line, i) => `${line}${i % 2 ? "1" : "3"}`).join("\n"), y_limit: "", round_up: false, k: "standard", x_unit: "", y_unit: ""});
 const kept = (symbol, mean, u, partner, centre) => ({
     symbol, mean, u, u_type_a: u, count: fit.n, freedom: partner === "" ? NaN : fit.line_freedom, partner,
     covariance: partner === "" ? 0 : fit.cov_value, limit: "", fit_x_mean: centre ? fit.x_mean : NaN,
-    fit_u_y_mean: centre ? fit.u_y_mean : NaN});
-const budget = lab.indirect({formula: "E = (c + k*3000000.045)*L", round_up: false, k: "standard",
+    fit_u_y_mean: centre ? fit.u_y_mean : NaN, unit: ""});
+const budget = lab.indirect({formula: "E = (c + k*3000000.045)*L", round_up: false, k: "standard", unit: "",
                              quantities: [kept("k", fit.b, fit.u_b_value, "c", false),
                                           kept("c", fit.a, fit.u_a_value, "k", true),
                                           {...kept("L", 2, 0.05, "", false), count: 5}]});

@@ -140,14 +140,14 @@ const readable = (texts) => texts.filter(([, text]) => text !== "" && !in_words.
     .map(([name, text]) => `${name} "${text}"`);
 const quantity = (symbol, partner) => fc.record({mean: finite, u: magnitude, covariance: finite}).map((q) => ({
     symbol, mean: q.mean, u: q.u, u_type_a: NaN, count: 1, freedom: NaN, partner, covariance: q.covariance, limit: "",
-    fit_x_mean: NaN, fit_u_y_mean: NaN}));
+    fit_x_mean: NaN, fit_u_y_mean: NaN, unit: ""}));
 const others = fc.check(fc.property(
     quantity("a", "b"), quantity("b", "a"), fc.constantFrom("a*b", "a/b", "a + 30*b", "a - b", "sqrt(a^2 + b^2)"),
     fc.constantFrom(...factors), fc.array(finite, {minLength: 3, maxLength: 12}), fc.array(fc.tuple(finite, finite),
                                                                                              {minLength: 3, maxLength: 8}),
     (qa, qb, formula, k, values, pairs) => {
         const wrong = [];
-        const i = lab.indirect({formula, quantities: [qa, qb], round_up: false, k});
+        const i = lab.indirect({formula, quantities: [qa, qb], round_up: false, k, unit: ""});
         if (i.fault === "") {
             wrong.push(...readable([["value", i.value_text], ["u_c", i.u_c_text], ["relative", i.relative],
                                     ["k", i.k], ["expanded", i.expanded],
@@ -166,7 +166,8 @@ const others = fc.check(fc.property(
                 wrong.push(...readable([["g", g.g], ["g_crit", g.g_crit]]));
             }
         }
-        const fit = lab.line_fit({data: pairs.map(([x, y]) => `${x} ${y}`).join("\n"), y_limit: "", round_up: false, k});
+        const fit = lab.line_fit({data: pairs.map(([x, y]) => `${x} ${y}`).join("\n"), y_limit: "", round_up: false, k,
+                                  x_unit: "", y_unit: ""});
         if (fit.fault === "") {
             wrong.push(...readable([["a", fit.a_text], ["b", fit.b_text], ["r", fit.r_text], ["s", fit.s_text],
                                     ["u(a)", fit.u_a], ["u(b)", fit.u_b], ["cov", fit.cov], ["a's U", fit.a_expanded]]));

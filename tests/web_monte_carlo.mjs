@@ -28,12 +28,12 @@ if (!cli || !fs.existsSync(cli)) {
 
 const quantity = (symbol, mean, u, u_type_a, count, limit = "", more = {}) => ({
     symbol, mean, u, u_type_a, count, freedom: NaN, partner: "", covariance: 0, limit, fit_x_mean: NaN,
-    fit_u_y_mean: NaN, ...more});
+    fit_u_y_mean: NaN, unit: "", ...more});
 const w = Math.sqrt(3);
 // GUM H.3's line (as line_fit gives it for t and b, x the readings).
 const thermometer = fs.readFileSync(new URL("thermometer_cases.tsv", import.meta.url), "utf8")
                         .split("\n").filter((line) => line !== "" && !line.startsWith("#")).join("\n");
-const fit = lab.line_fit({data: thermometer, y_limit: "", round_up: false, k: "standard"});
+const fit = lab.line_fit({data: thermometer, y_limit: "", round_up: false, k: "standard", x_unit: "", y_unit: ""});
 const pair = [quantity("a", fit.a, fit.u_a_value, fit.u_a_value, 10, "", {freedom: fit.line_freedom, partner: "b",
                                                                             covariance: fit.cov_value}),
               quantity("b", fit.b, fit.u_b_value, fit.u_b_value, 10, "", {freedom: fit.line_freedom, partner: "a",
@@ -41,7 +41,7 @@ const pair = [quantity("a", fit.a, fit.u_a_value, fit.u_a_value, 10, "", {freedo
 // A slope kept alone (fit_panel.js keeps it so): a t with the fit's own
 // ν = n − 2, not the n − 1 of n readings.
 const slope_of = (data) => {
-    const f = lab.line_fit({data, y_limit: "", round_up: false, k: "standard"});
+    const f = lab.line_fit({data, y_limit: "", round_up: false, k: "standard", x_unit: "", y_unit: ""});
     return [quantity("b", f.b, f.u_b_value, f.u_b_value, f.n, "", {freedom: f.line_freedom}), f.u_b_value];
 };
 const [five, u_five] = slope_of("1 2.1\n2 3.9\n3 6.2\n4 7.8\n5 10.1");
@@ -91,7 +91,7 @@ if (native.status !== 0) {
 const expected = native.stdout.trim().split("\n");
 const wrong = [];
 cases.forEach(([what, formula, quantities, seed, holds], k) => {
-    const r = lab.monte_carlo({formula, quantities, seed, least: 0, blocks: 0, resume: false});
+    const r = lab.monte_carlo({formula, quantities, seed, least: 0, blocks: 0, resume: false, unit: ""});
     if (r.fault !== "") {
         wrong.push(`${what}: ${r.fault}`);
         return;
@@ -112,7 +112,7 @@ cases.forEach(([what, formula, quantities, seed, holds], k) => {
 // input was drawn, the ends to the interval's own digits where u(y) runs
 // away, a verdict not yet given, intervals that coincide.
 const lines_of = (formula, quantities, units = {}, seed = 41) => {
-    const a = lab.monte_carlo({formula, quantities, seed, least: 0, blocks: 0, resume: false});
+    const a = lab.monte_carlo({formula, quantities, seed, least: 0, blocks: 0, resume: false, unit: ""});
     return {a, lines: monte_carlo_lines(a, {unit: "", seed: String(seed), quantities, units}).join("\n")};
 };
 const readings = (symbol, values, limit = "") => {
@@ -142,7 +142,7 @@ for (const [what, {a, lines}, wanted] of [
     }
 }
 const not_yet = {...lab.monte_carlo({formula: "2*x", quantities: [quantity("x", 5, 0.02, 0.02, 6)], seed: 1, least: 0,
-                                     blocks: 0, resume: false})};
+                                     blocks: 0, resume: false, unit: ""})};
 const said = monte_carlo_lines({...not_yet, verdict: "not_yet", low_text: "1", high_text: "2", shortest_low_text: "1",
                                 shortest_high_text: "2"},
                                {unit: "", seed: "1", quantities: [], units: {}}).join("\n");

@@ -121,14 +121,14 @@ const fits = [
      ["逐差法：逐差法要有至少 4 个点（偶数个）。"]],
     ["x's unit of two words, k = 2, a limit that is no number", "1 2.1\n2 3.9\n3 6.2\n4 7.8", "x", "two",
      {x_unit: "m s", y_unit: "", b_symbol: "k", a_symbol: ""},
-     ["4 个点；直线 y = a + b·x，最小二乘法", "斜率 b = 1.94 1/(m s)", "截距 a = 0.150000", "相关系数 r = 0.9978",
-      "残差的标准差 s = 0.2025（ν = n − 2 = 2）", "u(b) = s/√Sxx = 0.09055 1/(m s)", "u(a) = u(b)·√(Σx²/n) = 0.2480",
-      "cov(a, b) = −x̄·u(b)² = -0.02050 1/(m s)", "扩展不确定度 U = k·u_C = 2 × u_C = 0.1811 1/(m s)（k = 2，P ≈ 95%）",
-      "截距的扩展不确定度 U(a) = 0.4960", "测量结果 k = (1.94 ± 0.18) 1/(m s)，k = 2", "测量结果 a = (0.2 ± 0.5)，k = 2"],
+     ["4 个点；直线 y = a + b·x，最小二乘法", "斜率 b = 1.94 1/(m·s)", "截距 a = 0.150000", "相关系数 r = 0.9978",
+      "残差的标准差 s = 0.2025（ν = n − 2 = 2）", "u(b) = s/√Sxx = 0.09055 1/(m·s)", "u(a) = u(b)·√(Σx²/n) = 0.2480",
+      "cov(a, b) = −x̄·u(b)² = -0.02050 1/(m·s)", "扩展不确定度 U = k·u_C = 2 × u_C = 0.1811 1/(m·s)（k = 2，P ≈ 95%）",
+      "截距的扩展不确定度 U(a) = 0.4960", "测量结果 k = (1.94 ± 0.18) 1/(m·s)，k = 2", "测量结果 a = (0.2 ± 0.5)，k = 2"],
      ["y 的仪器允差“x”不是一个数：逐差法只计入A类分量。",
       "逐差法：x 等间距（Δx = 1），4 个点分成前后两组（每组 2 个），δ_i = y_(i+2) − y_i", "δ̄ = 4",
       "u_A(δ̄) = s(δ)/√2 = 0.1000（ν = 2 − 1 = 1）", "u_C(δ̄) = 0.1000",
-      "逐差法：b = δ̄/(2·Δx) = 2 1/(m s)，u(b) = 0.05000 1/(m s)", "逐差法：k = (2.00 ± 0.10) 1/(m s)，k = 2"]],
+      "逐差法：b = δ̄/(2·Δx) = 2 1/(m·s)，u(b) = 0.05000 1/(m·s)", "逐差法：k = (2.00 ± 0.10) 1/(m·s)，k = 2"]],
     ["the same unit: a slope of no unit; a negative limit", "1 2.1\n2 3.9\n4 6.2", "-2", "standard",
      {x_unit: "kg", y_unit: "kg", b_symbol: "", a_symbol: ""},
      ["3 个点；直线 y = a + b·x，最小二乘法", "斜率 b = 1.33571", "截距 a = 0.95 kg", "相关系数 r = 0.9928",
@@ -138,7 +138,7 @@ const fits = [
 ];
 
 const d = {symbol: "d", mean: 20.022, u: 0.01332, u_type_a: 0.006633, count: 5, freedom: NaN, partner: "", covariance: 0,
-           limit: "0.02", fit_x_mean: NaN, fit_u_y_mean: NaN};
+           limit: "0.02", fit_x_mean: NaN, fit_u_y_mean: NaN, unit: ""};
 const h = {...d, symbol: "h", mean: 50.12, u: 0.01633, u_type_a: 0.011547, count: 3};
 const paired = [{...d, symbol: "a", freedom: 9, partner: "b", covariance: -1e-5},
                 {...h, symbol: "b", freedom: 9, partner: "a", covariance: -1e-5}];
@@ -223,27 +223,32 @@ expect("kept_said", [true, false].map((stored) => panel.kept_said("g", stored)).
         true, true]);
 
 for (const [what, data, y_limit, k, typed, lines, differences] of fits) {
-    const a = lab.line_fit({data, y_limit, round_up: false, k});
-    const shown = {y_unit: typed.y_unit, b_unit: fit.slope_unit(typed.x_unit, typed.y_unit), b_name: typed.b_symbol,
+    const a = lab.line_fit({data, y_limit, round_up: false, k, x_unit: typed.x_unit, y_unit: typed.y_unit});
+    const shown = {y_unit: typed.y_unit, b_unit: a.slope_unit, b_name: typed.b_symbol,
                    a_name: typed.a_symbol, y_limit};
     expect(`fit_lines, ${what}`, fit.fit_lines(a, shown), lines);
     expect(`difference_lines, ${what}`, fit.difference_lines(a, shown, contract), differences);
 }
-expect("slope_unit", [["s", "m"], ["", "m"], ["s", ""], ["", ""], ["m/s", "N"], ["s^2", "m"], ["K", "K"]]
-                         .map(([x, y]) => fit.slope_unit(x, y)), ["m/s", "m", "1/s", "", "N/(m/s)", "m/(s^2)", ""]);
+// (The slope's unit is the lab's: y's over x's, simplified where exact.)
+expect("slope_unit", [["s", "m"], ["", "m"], ["s", ""], ["", ""], ["m/s", "N"], ["s^2", "m"], ["K", "K"], ["mA", "V"],
+                      ["1/K", ""]]
+                         .map(([x_unit, y_unit]) => lab.line_fit({data: "1 2\n2 3\n3 5", y_limit: "", round_up: false,
+                                                                  k: "standard", x_unit, y_unit}).slope_unit),
+       ["m/s", "m", "1/s", "", "kg/s", "m/s²", "", "kΩ", "K"]);
 expect("axis_label", [fit.axis_label("", "", "x"), fit.axis_label("t", "", "x"), fit.axis_label("", "s", "x"),
                       fit.axis_label("t", "s", "x")], ["x", "t", "x / s", "t / s"]);
 
 // The slope and the intercept as quantities: kept both (with their
 // covariance, the intercept with the line's x̄ and u(ȳ)), or why not.
-const line = lab.line_fit({data: "1 2.1\n2 3.9\n3 6.2\n4 7.8\n5 10.1\n6 12.0", y_limit: "", round_up: false, k: "standard"});
+const line = lab.line_fit({data: "1 2.1\n2 3.9\n3 6.2\n4 7.8\n5 10.1\n6 12.0", y_limit: "", round_up: false, k: "standard",
+                           x_unit: "s", y_unit: "cm"});
 const parts = fit.fit_parts(line, {x_unit: "s", y_unit: "cm", b_symbol: "v", a_symbol: "s0"}, {b: "fit.t.b", a: "fit.t.a"});
 expect("part_quantity, both kept", [fit.part_quantity(parts[1], line, parts[0]), fit.part_quantity(parts[0], line, null)]
            .map((q) => [q.key, q.symbol, q.unit, q.count, q.freedom, q.partner, q.covariance === line.cov_value,
                         q.fit_x_mean, q.fit_u_y_mean === line.u_y_mean, q.from]),
        [["fit.t.a", "s0", "cm", 6, 4, "v", true, 3.5, true, "直线拟合的截距，6 个点，ν = 4"],
         ["fit.t.b", "v", "cm/s", 6, 4, "", false, null, false, "直线拟合的斜率，6 个点，ν = 4"]]);
-const perfect = lab.line_fit({data: "1 2\n2 4\n3 6", y_limit: "", round_up: false, k: "standard"});
+const perfect = lab.line_fit({data: "1 2\n2 4\n3 6", y_limit: "", round_up: false, k: "standard", x_unit: "", y_unit: ""});
 expect("part_refused", [
     fit.part_refused({...parts[0], symbol: ""}, line, "", []),
     fit.part_refused(parts[0], line, "", []),
@@ -260,7 +265,7 @@ expect("part_kept, both_kept", [fit.part_kept(parts[0], true), fit.part_kept(par
         "两者一同用于公式时，计入它们的协方差 cov(s0, v)。"]);
 
 for (const [formula, quantities, k, said, offered] of formulas) {
-    const a = lab.indirect({formula, quantities, round_up: false, k});
+    const a = lab.indirect({formula, quantities, round_up: false, k, unit: ""});
     expect(`indirect_lines, ${formula}`, a.fault === "" ? indirect.indirect_lines(a, " mm") : null, said);
     const request = indirect.monte_carlo_request(a, {formula, records: quantities, unit: "mm", all: quantities});
     expect(`monte_carlo_request, ${formula}`, request === null ? null : [request.used, request.units],
@@ -272,9 +277,9 @@ for (const [formula, quantities, k, said, offered] of formulas) {
 expect("lab_records", indirect.lab_records([{symbol: "t", mean: 2, u: 0.1, count: 3, unit: "s"},
                                             {symbol: "m", mean: 5, u: 0.2, u_a: 0.1, count: 4, unit: "g"}]),
        [{symbol: "t", mean: 2, u: 0.1, u_type_a: NaN, count: 3, freedom: NaN, partner: "", covariance: 0, limit: "",
-         fit_x_mean: NaN, fit_u_y_mean: NaN},
+         fit_x_mean: NaN, fit_u_y_mean: NaN, unit: "s"},
         {symbol: "m", mean: 5, u: 0.2, u_type_a: 0.1, count: 4, freedom: NaN, partner: "", covariance: 0, limit: "",
-         fit_x_mean: NaN, fit_u_y_mean: NaN}]);
+         fit_x_mean: NaN, fit_u_y_mean: NaN, unit: "g"}]);
 expect("quantity_line", [{symbol: "d", mean_text: "20.022000", u_text: "0.01332", unit: "mm", count: 5},
                          {symbol: "b", mean_text: "1.99", u_text: "0.04", unit: "", from: "直线拟合的斜率，6 个点，ν = 4"}]
                             .map(indirect.quantity_line),
@@ -287,9 +292,9 @@ expect("earlier_k", ["1", "2", "t", "two", "3", undefined].map((k) => indirect.e
 expect("seed_of", ["0", "18446744073709551615", "18446744073709551616", "-1", "1.5", "", "123456789012345678901"]
                       .map(seed_of),
        [{seed: 0n}, {seed: 18446744073709551615n}, ...Array(5).fill({why: "种子应是 0 到 18446744073709551615 之间的整数。"})]);
-const asked = {formula: "2*d", quantities: [d, h], unit: "mm", used: ["d"], units: {d: "mm", h: "mm"}};
+const asked = {formula: "2*d", quantities: [d, h], typed_unit: "cm", unit: "mm", used: ["d"], units: {d: "mm", h: "mm"}};
 expect("run_of", run_of(asked, 18446744073709551615n),
-       {args: {formula: "2*d", quantities: [d, h], seed: -1n, least: 0n, blocks: 0n, resume: false},
+       {args: {formula: "2*d", quantities: [d, h], seed: -1n, least: 0n, blocks: 0n, resume: false, unit: "cm"},
         said: {unit: "mm", seed: "18446744073709551615", units: {d: "mm", h: "mm"}, quantities: [d]}});
 
 // The report's quantities: one an earlier version kept (no texts, no

@@ -3,7 +3,9 @@
 #include <limits>
 
 #include "formula_code.h"
+#include "formula_units.h"
 #include "rounded_pair.h"
+#include "unit.h"
 
 namespace {
 
@@ -18,14 +20,18 @@ void add_figure(lab_text& text, double v) {
 
 }  // namespace
 
-indirect_result indirect_of(std::string_view formula, const quantity* quantities, int count, bool round_up,
-                            coverage kind) {
+namespace {
+
+// indirect_of's result, its fault perhaps with a unit and notes beside it.
+indirect_result indirect_with_units(std::string_view formula, const quantity* quantities, int count, bool round_up,
+                                    coverage kind, std::string_view unit) {
     indirect_result r;
     count = count < most_quantities ? count : most_quantities;
     // (The code is as large as the longest formula needs: kept apart
     // from the stack.)
     static formula_code p;
-    if (!parse_formula(formula, quantities, count, p, r.fault)) {
+    if (!parse_formula(formula, quantities, count, p, r.fault) ||
+        !formula_units(p, formula, quantities, count, unit, r.unit, r.notes, r.fault)) {
         return r;
     }
     double means[most_quantities];
@@ -146,6 +152,12 @@ indirect_result indirect_of(std::string_view formula, const quantity* quantities
         row.contribution = contributions[k];
         add_significant(row.c_text, row.c, 4);
         add_significant(row.u_text, quantities[row.quantity].u, 4);
+        lab_text c_unit;
+        add_unit_quotient(c_unit, r.unit.view(), quantities[row.quantity].unit);
+        row.c_unit.add(c_unit.view());
+        if (!quantities[row.quantity].unit.empty()) {  // (an empty view may hold no bytes at all)
+            row.u_unit.add(quantities[row.quantity].unit);
+        }
         add_significant(row.contribution_text, row.contribution, 4);
         add_figure(row.square_text, row.contribution * row.contribution);
         if (r.u_c > 0.0) {
@@ -217,5 +229,17 @@ indirect_result indirect_of(std::string_view formula, const quantity* quantities
         return r;
     }
     add_rounded_pair(r.expression, y.v, r.coverage.expanded, round_up);
+    return r;
+}
+
+}  // namespace
+
+indirect_result indirect_of(std::string_view formula, const quantity* quantities, int count, bool round_up,
+                            coverage kind, std::string_view unit) {
+    indirect_result r = indirect_with_units(formula, quantities, count, round_up, kind, unit);
+    if (r.fault.size > 0) {
+        r.unit.size = 0;
+        r.notes.size = 0;
+    }
     return r;
 }

@@ -9,9 +9,13 @@
 // The formula: numbers by the program's own number rules; the quantities'
 // symbols; + − * / ^ and parentheses, with unary minus; the constants pi
 // (π) and e; the functions sqrt sin cos tan asin acos atan ln lg exp abs,
-// each with its argument in parentheses; students' forms too: × and · for
-// *, ÷ for /, − for -, ² and ³ as powers, and ° after an angle in degrees
-// (sin(θ°), sin(30°)): the trigonometric functions take radians. An
+// each with its argument in parentheses, and adiff(a, b), the difference of
+// two angle readings taken the short way round the circle (a spectrometer's
+// 359°50′ and 0°10′ are 20′ apart); students' forms too: × and · for *, ÷
+// for /, − for -, ² and ³ as powers, and ° after a plain number that is an
+// angle in degrees (sin(θ°), sin(30°)): the trigonometric functions take
+// radians, and a quantity with an angle unit (° ′ ″ rad) enters in radians,
+// as every quantity enters in SI units (formula_units). An
 // optional name on the left: "ρ = 4*m/(pi*d^2*h)". A missing operator
 // (2m) is an error, not a product. The formula is parsed into code of
 // its own, without recursion, and run as often as there are quantities in
@@ -35,7 +39,8 @@ inline constexpr int most_quantities = 24;
 inline constexpr int symbol_most_characters = 16;
 
 // A measured quantity as the formula uses it: its symbol, its mean, its
-// standard uncertainty and that uncertainty's degrees of freedom (ν_eff of
+// standard uncertainty (both in its unit, as typed: "" for a plain number;
+// the formula takes them in SI units) and that uncertainty's degrees of freedom (ν_eff of
 // its own, not truncated; infinite when it has no Type A part); the
 // quantity it is correlated with (an index among those given, or −1), with
 // their covariance; and a bound on its u's relative error (for truncating
@@ -58,6 +63,7 @@ struct quantity {
     double precision = plain_precision;
     double fit_x_mean = std::numeric_limits<double>::quiet_NaN();    // an intercept's line's x̄ (NaN: none)
     double fit_u_y_mean = std::numeric_limits<double>::quiet_NaN();  // and its u(ȳ)
+    std::string_view unit = {};  // as typed (a fitted line's slope: y's over x's; its intercept: y's)
 };
 
 // Whether q is a fitted line's intercept that carries its line's centre.
@@ -88,6 +94,8 @@ struct budget_row {
     double share = 0.0;  // a fraction; not-a-number when u_C is zero
     lab_text c_text;
     lab_text u_text;
+    fixed_text<512> c_unit;  // c's unit: the result's over the quantity's, as typed ("Pa/mm"; "" for a plain number)
+    fixed_text<256> u_unit;  // u's: the quantity's, as typed (at most unit_most_characters characters)
     lab_text contribution_text;
     lab_text square_text;  // (c_i·u_i)², its part of u_C², four significant digits
     lab_text share_text;   // in percent, three significant digits; empty when u_C is zero
@@ -116,6 +124,8 @@ struct covariance_row {
 struct indirect_result {
     lab_text fault;  // what is wrong and where, one sentence; empty when nothing is
     lab_text name;   // the name on the formula's left, or y
+    lab_text unit;   // the unit the value, u_C and the budget's contributions are in ("" for none)
+    lab_text notes;  // what was done with the units, in sentences ("" for nothing to say)
     double value = 0.0;
     lab_text value_text;  // six significant digits
     int rows = 0;         // the quantities the formula uses, in the order given
@@ -134,7 +144,9 @@ struct indirect_result {
 
 // The formula at the quantities' means, its coefficients and its combined
 // uncertainty (round_up: rounded up rather than half to even; kind: the
-// coverage factor, the expression then with U); or, with fault set and
-// nothing else, why there is none.
+// coverage factor, the expression then with U; unit: the formula's unit as
+// typed, "" for none), all computed in SI units and shown in the unit
+// formula_units gives; or, with fault set and nothing else, why there is
+// none.
 indirect_result indirect_of(std::string_view formula, const quantity* quantities, int count, bool round_up,
-                            coverage kind = coverage::standard);
+                            coverage kind = coverage::standard, std::string_view unit = {});

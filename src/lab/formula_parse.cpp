@@ -144,6 +144,8 @@ struct pending {
     function f = function::sqrt;
     int at = 0;
     int precedence = 0;
+    int byte = 0;       // where it stands in the formula
+    int arguments = 0;  // a call's, before the last: those ended by a comma
 };
 
 int precedence_of(op code) {
@@ -193,7 +195,7 @@ bool binary_of(char32_t c, op& code) {
 // an operand (a missing operator).
 bool foreign(char32_t c) {
     op code = op::add;
-    return !binary_of(c, code) && c != U'²' && c != U'³' && c != U'°' && c != ')' && c != '(' && c != '.' &&
+    return !binary_of(c, code) && c != U'²' && c != U'³' && c != U'°' && c != ')' && c != '(' && c != '.' && c != ',' &&
            !is_letter(c) && !is_digit(c);
 }
 
@@ -212,16 +214,50 @@ struct parse {
     bool uses[most_quantities] = {};
     int depth = 0;  // on the stack
     int open = 0;   // parentheses open
+    // The bytes each value the code leaves stands for, as the code will
+    // leave them: [from, to) of the formula.
+    struct span {
+        int from;
+        int to;
+    };
+    span* spans = nullptr;  // room for one per character
+    int span_depth = 0;
 
     bool failed() const { return fault->size > 0; }
 
-    void emit(const step& s) { out->steps[out->count++] = s; }
+    int byte() const { return static_cast<int>(i); }
+
+    // A step, with the bytes it stands for: a number's or a quantity's
+    // own; an operator's and its operands' (a prefix's from its own byte, a
+    // postfix's to its own end, a call's from its name to its ")").
+    void emit(step s) {
+        const auto pop = [&]() { return span_depth > 0 ? spans[--span_depth] : span{s.from, s.to}; };
+        if (s.code == op::number || s.code == op::quantity) {
+            // (its own)
+        } else if (s.code == op::negate) {
+            s.to = pop().to;
+        } else if (s.code == op::power_of || s.code == op::degrees) {
+            s.from = pop().from;
+        } else if (s.code == op::call) {
+            pop();
+            if (s.f == function::adiff) {
+                pop();
+            }
+        } else {
+            const span b = pop();
+            const span a = pop();
+            s.from = a.from;
+            s.to = b.to;
+        }
+        spans[span_depth++] = {s.from, s.to};
+        out->steps[out->count++] = s;
+    }
 
     void unwind(const pending& p) {
         if (p.kind == waiting::call) {
-            emit({op::call, p.f, p.at});
+            emit({op::call, p.f, p.at, 0, 0.0, p.byte, byte()});
         } else {
-            emit({p.code, function::sqrt, p.at});
+            emit({p.code, function::sqrt, p.at, 0, 0.0, p.byte, p.byte + 1});
         }
     }
 
@@ -270,6 +306,8 @@ struct parse {
     // An operand that begins with a name; true when it is a function's,
     // whose argument follows.
     bool name_operand(std::string_view name, int where) {
+        const int name_from = static_cast<int>(name.data() - text.data());
+        const int name_to = name_from + static_cast<int>(name.size());
         const int f = function_of(name);
         if (f >= 0) {
             skip_spaces();
@@ -285,12 +323,12 @@ struct parse {
             }
             ++i;
             ++at;
-            open_parenthesis({waiting::call, op::add, static_cast<function>(f), where});
+            open_parenthesis({waiting::call, op::add, static_cast<function>(f), where, 0, name_from});
             return true;
         }
         double value = 0.0;
         if (constant_of(name, value)) {
-            emit({op::number, function::sqrt, where, 0, value});
+            emit({op::number, function::sqrt, where, 0, value, name_from, name_to});
             return false;
         }
         int found = -1;
@@ -314,7 +352,7 @@ struct parse {
             return false;
         }
         uses[found] = true;
-        emit({op::quantity, function::sqrt, where, found});
+        emit({op::quantity, function::sqrt, where, found, 0.0, name_from, name_to});
         return false;
     }
 
@@ -338,6 +376,7 @@ struct parse {
 
     // A number, by the program's own number rules, at i.
     void number_operand(int where) {
+        const int from = byte();
         double value = 0.0;
         const std::size_t used = number_at({text.data() + i, text.size() - i}, value);
         if (used == 0) {
@@ -353,7 +392,7 @@ struct parse {
             fault->add("起的数超出了双精度的范围。");
             return;
         }
-        emit({op::number, function::sqrt, where, 0, value});
+        emit({op::number, function::sqrt, where, 0, value, from, byte()});
     }
 
     void run() {
@@ -378,33 +417,36 @@ struct parse {
                     number_operand(where);
                     operand = false;
                 } else if (c.code == '(') {
+                    open_parenthesis({waiting::open, op::add, function::sqrt, where, 0, byte()});
                     i += c.bytes;
                     ++at;
-                    open_parenthesis({waiting::open, op::add, function::sqrt, where});
                 } else if (c.code == '-' || c.code == U'−') {
+                    push({waiting::negate, op::negate, function::sqrt, where, precedence_of(op::negate), byte()});
                     i += c.bytes;
                     ++at;
-                    push({waiting::negate, op::negate, function::sqrt, where, precedence_of(op::negate)});
                 } else if (binary_of(c.code, code) || c.code == ')' || c.code == U'²' || c.code == U'³' ||
-                           c.code == U'°') {
+                           c.code == U'°' || c.code == ',') {
                     missing_operand(where, shown);
                 } else {
                     unexpected(where, shown);
                 }
                 continue;
             }
+            const int from = byte();
             i += c.bytes;
             ++at;
             if (binary_of(c.code, code)) {
                 pop_for(precedence_of(code), code == op::power);
-                push({waiting::binary, code, function::sqrt, where, precedence_of(code)});
+                push({waiting::binary, code, function::sqrt, where, precedence_of(code), from});
                 operand = true;
             } else if (c.code == U'²' || c.code == U'³') {
-                emit({op::power_of, function::sqrt, where, 0, c.code == U'²' ? 2.0 : 3.0});
+                emit({op::power_of, function::sqrt, where, 0, c.code == U'²' ? 2.0 : 3.0, from, byte()});
             } else if (c.code == U'°') {
-                emit({op::degrees, function::sqrt, where});
+                emit({op::degrees, function::sqrt, where, 0, 0.0, from, byte()});
             } else if (c.code == ')') {
-                close_parenthesis(where);
+                close_parenthesis(where, from);
+            } else if (c.code == ',') {
+                operand = comma(where);
             } else if (!foreign(c.code)) {
                 add_place(*fault, where);
                 add_quoted(*fault, shown);
@@ -428,7 +470,9 @@ struct parse {
         }
     }
 
-    void close_parenthesis(int where) {
+    // A ")" at byte `from`: its group, or its call, ends (its value stands
+    // for the parentheses too).
+    void close_parenthesis(int where, int from) {
         pop_for(0, false);
         if (depth == 0) {
             add_place(*fault, where);
@@ -438,8 +482,31 @@ struct parse {
         const pending opened = stack[--depth];
         --open;
         if (opened.kind == waiting::call) {
+            const bool two = opened.f == function::adiff;
+            if (two != (opened.arguments == 1)) {
+                fault->add("函数 adiff 要两个自变量，用逗号隔开，例如 adiff(θ1, θ2)（");
+                add_place(*fault, opened.at);
+                fault->add("）。");
+                return;
+            }
             unwind(opened);
+        } else if (span_depth > 0) {
+            spans[span_depth - 1] = {opened.byte, from + 1};
         }
+    }
+
+    // A "," between a two-argument call's arguments: true (an operand
+    // follows), or the fault.
+    bool comma(int where) {
+        pop_for(0, false);
+        if (depth == 0 || stack[depth - 1].kind != waiting::call || stack[depth - 1].f != function::adiff ||
+            stack[depth - 1].arguments > 0) {
+            add_place(*fault, where);
+            fault->add("的“,”只能用在 adiff 的两个自变量之间，例如 adiff(θ1, θ2)。");
+            return false;
+        }
+        ++stack[depth - 1].arguments;
+        return true;
     }
 
     // Whether the character after a name (past spaces) is one no formula
@@ -504,6 +571,12 @@ bool parse_formula(std::string_view formula, const quantity* quantities, int cou
     p.count = 0;
     p.name.size = 0;
     count = count < most_quantities ? count : most_quantities;
+    for (int k = 0; k < most_quantities; ++k) {
+        p.scale[k] = 1.0;
+        p.celsius[k] = false;
+    }
+    p.result_scale = 1.0;
+    p.result_celsius = false;
 
     // Its length, in characters.
     int characters = 0;
@@ -527,7 +600,9 @@ bool parse_formula(std::string_view formula, const quantity* quantities, int cou
     // (The parser's stack is as large as the longest formula needs: kept
     // apart from the stack.)
     static pending waiting_stack[formula_most_characters + 1];
+    static parse::span spans[formula_most_characters + 1];
     parse reader{formula, quantities, count, &p, &fault, waiting_stack};
+    reader.spans = spans;
 
     // A name on the left: "ρ = ...".
     reader.skip_spaces();

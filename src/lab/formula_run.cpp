@@ -34,6 +34,47 @@ double cos_of(double v) {
     return std::fabs(c) < h && std::fabs(c) < h * std::fabs(std::sin(v)) ? 0.0 : c;
 }
 
+// 273.15 as a double (273.1499999999999772626…) and what it lacks of the
+// decimal: hi + lo is 273.15 to some 10^-30.
+constexpr double celsius_hi = 273.15;
+constexpr double celsius_lo = 2.2737367544323207e-14;
+
+// v + kelvins × 273.15, the sum compensated (each step's rounding error
+// and lo kept apart and added once): within an ulp of the exact sum.
+double with_kelvins(double v, int kelvins) {
+    const double sign = kelvins < 0 ? -1.0 : 1.0;
+    double sum = v;
+    double lost = 0.0;
+    for (int k = 0; k < kelvins * static_cast<int>(sign); ++k) {
+        const double add = sign * celsius_hi;
+        const double s = sum + add;
+        const double back = s - sum;
+        lost += (sum - (s - back)) + (add - back) + sign * celsius_lo;
+        sum = s;
+    }
+    return sum + lost;
+}
+
+// a with its offsets in kelvin taken into its value.
+void settle(dual& a) {
+    if (a.kelvins != 0) {
+        a.v = with_kelvins(a.v, a.kelvins);
+        a.kelvins = 0;
+    }
+}
+
+// The short way round from a to b, in radians: in [−π, π].
+double short_way(double a, double b) {
+    constexpr double turn = 2.0 * std::numbers::pi;
+    double d = std::fmod(b - a, turn);
+    if (d > std::numbers::pi) {
+        d -= turn;
+    } else if (d < -std::numbers::pi) {
+        d += turn;
+    }
+    return d;
+}
+
 void add_at_means(lab_text& fault, int at, std::string_view what) {
     fault.add("在各量的平均值处，");
     add_place(fault, at);
@@ -52,23 +93,32 @@ dual run_dual(const formula_code& p, const double* at, int seed, lab_text& fault
             continue;
         }
         if (x.code == op::quantity) {
-            stack[depth++] = {at[x.index], x.index == seed ? 1.0 : 0.0, true};
+            // (In SI units: a value in °C keeps its 273.15 K apart.)
+            const double scale = p.scale[x.index];
+            stack[depth++] = {at[x.index] * scale, x.index == seed ? scale : 0.0, true, p.celsius[x.index] ? 1 : 0};
             continue;
         }
         // The operands: a, whose place takes the result, and b (none for
         // the unary steps).
-        const bool unary =
-            x.code == op::negate || x.code == op::degrees || x.code == op::call || x.code == op::power_of;
-        const dual b = unary ? dual{0.0, 0.0, false} : stack[--depth];
+        const bool unary = x.code == op::negate || x.code == op::degrees ||
+                           (x.code == op::call && x.f != function::adiff) || x.code == op::power_of;
+        dual b = unary ? dual{0.0, 0.0, false} : stack[--depth];
         dual& a = stack[depth - 1];
         const bool varies = a.varies || b.varies;
+        if (x.code == op::add || x.code == op::subtract) {
+            // (The offsets in kelvin apart: t₁ − t₂ is exact where it is.)
+            const int kelvins = x.code == op::add ? a.kelvins + b.kelvins : a.kelvins - b.kelvins;
+            a = x.code == op::add ? dual{a.v + b.v, a.d + b.d, varies} : dual{a.v - b.v, a.d - b.d, varies};
+            a.kelvins = kelvins;
+            continue;
+        }
+        if (x.code == op::negate) {
+            a = {-a.v, -a.d, a.varies, -a.kelvins};
+            continue;
+        }
+        settle(a);
+        settle(b);
         switch (x.code) {
-            case op::add:
-                a = {a.v + b.v, a.d + b.d, varies};
-                break;
-            case op::subtract:
-                a = {a.v - b.v, a.d - b.d, varies};
-                break;
             case op::multiply:
                 a = {a.v * b.v, a.d * b.v + a.v * b.d, varies};
                 break;
@@ -81,9 +131,6 @@ dual run_dual(const formula_code& p, const double* at, int seed, lab_text& fault
                 a = {q, (a.d - q * b.d) / b.v, varies};
                 break;
             }
-            case op::negate:
-                a = {-a.v, -a.d, a.varies};
-                break;
             case op::degrees: {
                 constexpr double radians_per_degree = std::numbers::pi / 180.0;
                 a = {a.v * radians_per_degree, a.d * radians_per_degree, a.varies};
@@ -182,6 +229,18 @@ dual run_dual(const formula_code& p, const double* at, int seed, lab_text& fault
                         }
                         a = {std::fabs(v), chain(v < 0.0 ? -1.0 : 1.0, a.d), a.varies};
                         break;
+                    case function::adiff: {
+                        // |b − a| the short way, ±1 its derivatives by the
+                        // sign of the short way's difference.
+                        const double w = short_way(v, b.v);
+                        if (w == 0.0 && varies) {
+                            outside(" 的两个角相等：adiff 在那里不可导。");
+                            return {};
+                        }
+                        const double sign = w < 0.0 ? -1.0 : 1.0;
+                        a = {std::fabs(w), sign * (b.d - a.d), varies};
+                        break;
+                    }
                 }
                 break;
             }
@@ -189,5 +248,15 @@ dual run_dual(const formula_code& p, const double* at, int seed, lab_text& fault
                 break;
         }
     }
-    return stack[0];
+    // In the unit the value is shown in.
+    dual y = stack[0];
+    if (p.result_celsius) {
+        --y.kelvins;
+    }
+    settle(y);
+    if (p.result_scale != 1.0) {
+        y.v /= p.result_scale;
+        y.d /= p.result_scale;
+    }
+    return y;
 }

@@ -28,6 +28,7 @@ int quantities_of(const given_quantity* given, int count, quantity* out) {
         q.precision = own_freedom ? plain_precision : precision_of_measured(g.mean, g.u_type_a, readings);
         q.fit_x_mean = g.fit_x_mean;
         q.fit_u_y_mean = g.fit_u_y_mean;
+        q.unit = g.unit;
     }
     for (int k = 0; k < count; ++k) {
         for (int j = 0; j < count && !given[k].partner.empty(); ++j) {

@@ -17,7 +17,7 @@
 // from u_type_a and count); its partner's symbol ("" for none) and their
 // covariance; its limit of error as typed ("" for none); and, for a fitted
 // line's intercept kept with its slope, the line's x̄ and u(ȳ)
-// (not-a-number otherwise).
+// (not-a-number otherwise); its unit as typed ("" for a plain number).
 struct given_quantity {
     std::string_view symbol;
     double mean = 0.0;
@@ -30,6 +30,7 @@ struct given_quantity {
     std::string_view limit;
     double fit_x_mean = 0.0;
     double fit_u_y_mean = 0.0;
+    std::string_view unit = {};
 };
 
 // A fitted line's intercept and slope kept both, as the page keeps them

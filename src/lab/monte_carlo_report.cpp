@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "formula_units.h"
+
 namespace {
 
 // k of the GUM's 95 % interval where ν_eff is undefined: the normal's.
@@ -67,7 +69,8 @@ void describe_inputs(const formula_code& p, const draw_input* inputs, int count,
 }  // namespace
 
 void report_monte_carlo(std::string_view formula, const given_quantity* given, int count, std::uint64_t seed,
-                        double* values, std::int64_t room, monte_carlo_report& out, monte_carlo_options options) {
+                        double* values, std::int64_t room, monte_carlo_report& out, monte_carlo_options options,
+                        std::string_view unit) {
     // (As large as the longest formula needs, and the GUM's result too:
     // kept apart from the stack, and for a run resumed.)
     static formula_code p;
@@ -91,7 +94,7 @@ void report_monte_carlo(std::string_view formula, const given_quantity* given, i
     if (!options.resume) {
         quantity_count = quantities_of(given, count, quantities);
         // The GUM's result first (its faults are the formula's).
-        gum = indirect_of(formula, quantities, quantity_count, false, coverage::student);
+        gum = indirect_of(formula, quantities, quantity_count, false, coverage::student, unit);
         if (gum.fault.size > 0) {
             out.fault.add(gum.fault.view());
             out.run = monte_carlo_result{};
@@ -103,8 +106,11 @@ void report_monte_carlo(std::string_view formula, const given_quantity* given, i
         if (gum.u_c > 0.0 && std::isfinite(k * gum.u_c)) {
             target = {gum.value - k * gum.u_c, gum.value + k * gum.u_c, tolerance_of(gum.u_c)};
         }
-        lab_text ignored;
+        // (The code as indirect_of ran it: the same units.)
+        static lab_text ignored, shown, notes;
+        ignored.size = 0;
         parse_formula(formula, quantities, quantity_count, p, ignored);
+        formula_units(p, formula, quantities, quantity_count, unit, shown, notes, ignored);
         draw_inputs_of(given, quantities, quantity_count, inputs);
     }
     out.gum_y = gum.value;
@@ -210,7 +216,7 @@ void run_monte_carlo(std::string_view formula, const given_quantity* given, int 
     options.resume = request.resume;
     options.blocks = static_cast<int>(std::clamp<std::int64_t>(request.blocks, 0, most_trials / trials_in_a_block));
     options.scratch = scratch_for(room, options.blocks);
-    report_monte_carlo(formula, given, count, seed, room.values, room.count, out, options);
+    report_monte_carlo(formula, given, count, seed, room.values, room.count, out, options, request.unit);
     if (out.run.finished || !out.run.room_full) {
         return;
     }
@@ -226,5 +232,5 @@ void run_monte_carlo(std::string_view formula, const given_quantity* given, int 
         options.finish = true;
     }
     options.scratch = scratch_for(room, options.blocks);
-    report_monte_carlo(formula, given, count, seed, room.values, room.count, out, options);
+    report_monte_carlo(formula, given, count, seed, room.values, room.count, out, options, request.unit);
 }

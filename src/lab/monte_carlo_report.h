@@ -67,10 +67,12 @@ struct monte_carlo_report {
 // values (room of them, a multiple of trials_in_a_block, at most
 // most_trials); options as monte_carlo's (their GUM interval is the
 // formula's own, made here): a run resumed goes on with the formula and
-// quantities it began with. Into out (which is large: keep it apart from
-// the stack).
+// quantities it began with. The values in the unit the formula is shown in
+// (unit: as typed, "" for none; as indirect_of shows it). Into out (which
+// is large: keep it apart from the stack).
 void report_monte_carlo(std::string_view formula, const given_quantity* given, int count, std::uint64_t seed,
-                        double* values, std::int64_t room, monte_carlo_report& out, monte_carlo_options options = {});
+                        double* values, std::int64_t room, monte_carlo_report& out, monte_carlo_options options = {},
+                        std::string_view unit = {});
 
 // The room for a run's values, which its caller keeps from call to call (a
 // run in pieces goes on in it) and run_monte_carlo grows as the run needs:
@@ -99,12 +101,13 @@ inline constexpr std::string_view no_room_for_values = "内存不足，无法用
 // How the page asks a run to go: at least `least` draws; at most `blocks`
 // blocks of them in this call (0, or less: no limit), then paused; resume:
 // go on from the last call's pause; after_block(trials), when given, told
-// of each block done.
+// of each block done; unit: the formula's unit as typed ("" for none).
 struct monte_carlo_request {
     std::int64_t least = 0;
     std::int64_t blocks = 0;
     bool resume = false;
     void (*after_block)(std::int64_t trials) = nullptr;
+    std::string_view unit = {};
 };
 
 // The Monte Carlo method as the page runs it, report_monte_carlo's in the

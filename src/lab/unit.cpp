@@ -1756,3 +1756,168 @@ unit_saying unit_said(std::string_view text) {
     s.said.add("）");
     return s;
 }
+
+// ---- Units of results.
+
+namespace {
+
+// Whether a unit as typed is more than one symbol with its power (a
+// product, a quotient).
+bool compound(std::string_view unit) {
+    for (std::size_t i = 0; i < unit.size();) {
+        const utf8_character c = utf8_character_at(unit, i);
+        if (is_space(c.code) || is_times(c.code) || is_slash(c.code) || c.code == 0x22c5) {
+            return true;
+        }
+        i += c.bytes;
+    }
+    return false;
+}
+
+// Where unit's "/" at its own level is (npos: none).
+std::size_t top_slash(std::string_view unit) {
+    int depth = 0;
+    for (std::size_t i = 0; i < unit.size();) {
+        const utf8_character c = utf8_character_at(unit, i);
+        depth += is_open(c.code) ? 1 : is_close(c.code) ? -1 : 0;
+        if (depth == 0 && is_slash(c.code)) {
+            return i;
+        }
+        i += c.bytes;
+    }
+    return std::string_view::npos;
+}
+
+// unit without the parentheses around the whole of it.
+std::string_view unwrapped(std::string_view unit) {
+    unit = trimmed(unit);
+    if (unit.empty() || !is_open(utf8_character_at(unit, 0).code)) {
+        return unit;
+    }
+    int depth = 0;
+    for (std::size_t i = 0; i < unit.size();) {
+        const utf8_character c = utf8_character_at(unit, i);
+        depth += is_open(c.code) ? 1 : is_close(c.code) ? -1 : 0;
+        i += c.bytes;
+        if (depth == 0) {
+            if (i != unit.size()) {
+                return unit;
+            }
+            const std::size_t first = utf8_character_at(unit, 0).bytes;
+            return trimmed(unit.substr(first, unit.size() - first - c.bytes));
+        }
+    }
+    return unit;
+}
+
+// The units of one symbol that a prefix goes on, by dimension (the gram's
+// is kg's, its factor 10⁻³).
+struct prefixed_symbol {
+    std::string_view symbol;
+    unit_dimension dimension;
+    int ten;  // the symbol's own factor, 10^ten
+};
+
+constexpr prefixed_symbol prefixed_symbols[] = {
+    {"m", {{1}}, 0},
+    {"g", {{0, 1}}, -3},
+    {"s", {{0, 0, 1}}, 0},
+    {"A", {{0, 0, 0, 1}}, 0},
+    {"K", {{0, 0, 0, 0, 1}}, 0},
+    {"mol", {{0, 0, 0, 0, 0, 1}}, 0},
+    {"cd", {{0, 0, 0, 0, 0, 0, 1}}, 0},
+    {"Hz", {{0, 0, -1}}, 0},
+    {"N", {{1, 1, -2}}, 0},
+    {"Pa", {{-1, 1, -2}}, 0},
+    {"J", {{2, 1, -2}}, 0},
+    {"W", {{2, 1, -3}}, 0},
+    {"C", {{0, 0, 1, 1}}, 0},
+    {"V", {{2, 1, -3, -1}}, 0},
+    {"F", {{-2, -1, 4, 2}}, 0},
+    {"Ω", {{2, 1, -3, -2}}, 0},
+    {"S", {{-2, -1, 3, 2}}, 0},
+    {"Wb", {{2, 1, -2, -1}}, 0},
+    {"T", {{0, 1, -2, -1}}, 0},
+    {"H", {{2, 1, -2, -2}}, 0},
+};
+
+// The prefixes a result is written with: the powers of 10³, and c for the
+// metre alone (cm).
+constexpr prefix_entry result_prefixes[] = {
+    {"q", -30}, {"r", -27}, {"y", -24}, {"z", -21}, {"a", -18}, {"f", -15}, {"p", -12}, {"n", -9},
+    {"μ", -6},  {"m", -3},  {"", 0},    {"k", 3},   {"M", 6},   {"G", 9},   {"T", 12},  {"P", 15},
+    {"E", 18},  {"Z", 21},  {"Y", 24},  {"R", 27},  {"Q", 30},  {"c", -2},
+};
+
+}  // namespace
+
+void add_unit_quotient(lab_text& text, std::string_view y, std::string_view x) {
+    y = trimmed(y);
+    x = trimmed(x);
+    if (x == y) {
+        return;
+    }
+    if (x.empty()) {
+        text.add(y);
+        return;
+    }
+    const std::size_t slash = top_slash(y);
+    if (slash != std::string_view::npos) {
+        // N/D over x: N/(D·x).
+        const std::size_t after = slash + utf8_character_at(y, slash).bytes;
+        text.add(trimmed(y.substr(0, slash)));
+        text.add("/(");
+        text.add(unwrapped(y.substr(after)));
+        text.add("·");
+        text.add(x);
+        text.add(")");
+        return;
+    }
+    text.add(y.empty() ? "1" : y);
+    text.add("/");
+    const bool wrap = compound(x);
+    text.add(wrap ? "(" : "");
+    text.add(x);
+    text.add(wrap ? ")" : "");
+}
+
+void add_slope_unit(lab_text& text, std::string_view y, std::string_view x) {
+    const unit_reading a = read_unit(y);
+    const unit_reading b = read_unit(x);
+    if (a.fault.size > 0 || b.fault.size > 0) {
+        add_unit_quotient(text, y, x);
+        return;
+    }
+    unit_dimension d;
+    unit_factor f;
+    for (int k = 0; k < unit_bases; ++k) {
+        d.power[k] = a.dimension.power[k] - b.dimension.power[k];
+    }
+    for (int k = 0; k < unit_factor_bases; ++k) {
+        f.power[k] = a.factor.power[k] - b.factor.power[k];
+    }
+    if (f == unit_factor{}) {
+        // (1/s as it is: a rate, not a frequency's Hz.)
+        unit_dimension per_second;
+        per_second.power[2] = -1;
+        add_unit(text, d, d == per_second ? unit_style::base : unit_style::named);
+        return;
+    }
+    // 10^ten: as many 2s as 5s, nothing else.
+    const int ten = f.power[0];
+    if (f.power[2] == ten && f.power[1] == 0 && f.power[3] == 0 && f.power[4] == 0) {
+        for (const prefixed_symbol& s : prefixed_symbols) {
+            if (!(s.dimension == d)) {
+                continue;
+            }
+            for (const prefix_entry& p : result_prefixes) {
+                if (p.ten + s.ten == ten && (p.symbol != "c" || s.symbol == "m")) {
+                    text.add(p.symbol);
+                    text.add(s.symbol);
+                    return;
+                }
+            }
+        }
+    }
+    add_unit_quotient(text, y, x);
+}

@@ -194,3 +194,20 @@ struct unit_saying {
 };
 
 unit_saying unit_said(std::string_view text);
+
+// ---- Units of results: a quotient of two units, as a budget's
+// coefficient and a fitted line's slope have them.
+
+// y/x as typed (both trimmed): "" where the two are the same text, y alone
+// where x is "", 1/x where y is; x in parentheses where it is more than one
+// symbol, and y's own denominator joined to x's: "Pa/mm", "1/K",
+// "g/(cm³·mm)", "m/(m·s)".
+void add_unit_quotient(lab_text& text, std::string_view y, std::string_view x);
+
+// A fitted line's slope's unit, y/x, simplified where that is exact: the
+// dimension written as add_unit writes it where the two factors are the
+// same (V/A is Ω, m/m nothing, "" over 1/K is K; 1/s, a rate, not Hz), one SI prefix on a unit
+// of one symbol where the factor is that prefix's (V/mA is kΩ, mV/A mΩ);
+// else as typed, add_unit_quotient's (mm/s, g/cm³). °C is taken as K (a
+// slope is of differences); a unit not read, as typed.
+void add_slope_unit(lab_text& text, std::string_view y, std::string_view x);

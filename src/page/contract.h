@@ -48,11 +48,12 @@ TYPEA_CHOICE(compared, TYPEA_COMPARED_VALUES);
 // quantity it is correlated with ("" for none) and their covariance; its
 // limit of error as typed ("" for none: the Monte Carlo method's
 // rectangular); for a fitted line's intercept kept with its slope, the
-// line's x̄ and u(ȳ) = s/√n (not-a-number for any other quantity).
+// line's x̄ and u(ȳ) = s/√n (not-a-number for any other quantity); its
+// unit as typed ("" for a plain number: mean, u and limit are in it).
 #define TYPEA_QUANTITY(field)                                                                             \
     field(symbol, text) field(mean, number) field(u, number) field(u_type_a, number) field(count, number) \
         field(freedom, number) field(partner, text) field(covariance, number) field(limit, text)          \
-            field(fit_x_mean, number) field(fit_u_y_mean, number)
+            field(fit_x_mean, number) field(fit_u_y_mean, number) field(unit, text)
 TYPEA_RECORD(quantity_record, TYPEA_QUANTITY);
 using page_quantity_records = page_records;
 
@@ -105,16 +106,19 @@ using page_quantity_records = page_records;
 #define TYPEA_SYMBOL_CHECK_ANSWER(field) field(why, text)
 
 // An indirect measurement: the formula over the quantities, whether the
-// uncertainty is rounded up, the coverage factor; what is wrong (empty:
-// nothing), or the value, the budget (a row for each quantity the formula
-// uses), u_C, u_r and the result's expression.
+// uncertainty is rounded up, the coverage factor, the formula's unit as
+// typed; what is wrong (empty: nothing), or the value, the budget (a row
+// for each quantity the formula uses), u_C, u_r and the result's
+// expression, in the unit shown (unit: typed, or the SI unit derived),
+// with what was done with the units (notes: sentences, "" for none).
 #define TYPEA_INDIRECT_ARGUMENTS(field) \
-    field(formula, text) field(quantities, quantity_records) field(round_up, flag) field(k, coverage)
+    field(formula, text) field(quantities, quantity_records) field(round_up, flag) field(k, coverage) field(unit, text)
 // A quantity's row: its symbol, c_i, u_i, |c_i|·u_i, (c_i·u_i)² (its part of
-// u_C²) and its share of u_C².
+// u_C²) and its share of u_C²; c_i's unit (the result's over the
+// quantity's) and u_i's (the quantity's).
 #define TYPEA_BUDGET_ROW(field)                                                                       \
     field(symbol, text) field(c, number) field(c_text, text) field(u, text) field(contribution, text) \
-        field(square, text) field(share, text)
+        field(square, text) field(share, text) field(c_unit, text) field(u_unit, text)
 // A covariance's row of the budget: the two quantities, 2·c_i·c_j, cov_ij,
 // the term 2·c_i·c_j·cov_ij in u_C² and its share of u_C² (negative where
 // it takes from it).
@@ -127,7 +131,7 @@ using page_quantity_records = page_records;
     field(fault, text) field(name, text) field(value, number) field(value_text, text) field(rows, records) \
         field(covariances, records) field(u_c, number) field(u_c_text, text) field(relative, text)         \
             field(expression, text) field(u_c_zero, flag) field(freedom_undefined, flag)                   \
-                field(covariance_cancels, flag) TYPEA_COVERAGE(field)
+                field(covariance_cancels, flag) field(unit, text) field(notes, text) TYPEA_COVERAGE(field)
 
 // m × 10^power exactly, or the
 // shortest decimal that reads back as a finite v: in plain decimals and in
@@ -138,12 +142,16 @@ using page_quantity_records = page_records;
 
 // Paired readings (one pair a line, as typed), y's limit of error as typed
 // (for the slope by successive differences), whether the uncertainties are
-// rounded up, the coverage factor: what is wrong (empty: nothing), or the
+// rounded up, the coverage factor, x's and y's units as typed (the slope's
+// unit, slope_unit, is y's over x's, simplified where that is exact: V/mA
+// is kΩ): what is wrong (empty: nothing), or the
 // pairs read, the residuals, the line y = a + b·x with r, s, u(a), u(b),
 // cov(a, b) and their expressions (the coverage factor's fields are b's;
 // a's U apart), and the slope by successive differences where the x allow
 // it (or why not).
-#define TYPEA_LINE_FIT_ARGUMENTS(field) field(data, text) field(y_limit, text) field(round_up, flag) field(k, coverage)
+#define TYPEA_LINE_FIT_ARGUMENTS(field)                                                                 \
+    field(data, text) field(y_limit, text) field(round_up, flag) field(k, coverage) field(x_unit, text) \
+        field(y_unit, text)
 #define TYPEA_LINE_FIT_ANSWER(field)                                                                                   \
     field(fault, text) field(n, number) field(x, doubles) field(y, doubles) field(residuals, doubles) field(a, number) \
         field(b, number) field(r, number) field(s, number) field(u_a_value, number) field(u_b_value, number)           \
@@ -158,11 +166,12 @@ using page_quantity_records = page_records;
                                             field(differences_expression, text) field(differences_k, text)             \
                                                 field(differences_freedom, text) field(differences_expanded, text)     \
                                                     field(differences_clause, text)                                    \
-                                                        field(y_limit_reading, limit_reading)
+                                                        field(y_limit_reading, limit_reading) field(slope_unit, text)
 
 // The Monte Carlo method beside the GUM's result (JCGM 101): the formula
 // over the quantities, the seed of the draws and the least number of them
-// (0: as the adaptive procedure finds); what is wrong (empty: nothing), or
+// (0: as the adaptive procedure finds), the formula's unit as typed (the
+// values in the unit indirect shows them in); what is wrong (empty: nothing), or
 // M (and the draws where the formula has no value), whether the adaptive
 // procedure reached two stable digits of u(y), whether u(y) is defined
 // (not when a quantity whose t has ν ≤ 2 is used: its symbol), the
@@ -179,7 +188,7 @@ using page_quantity_records = page_records;
 // from the last call's pause (its own formula and quantities).
 #define TYPEA_MONTE_CARLO_ARGUMENTS(field)                                                          \
     field(formula, text) field(quantities, quantity_records) field(seed, whole) field(least, whole) \
-        field(blocks, whole) field(resume, flag)
+        field(blocks, whole) field(resume, flag) field(unit, text)
 // An input as drawn: its symbol, how, its t's ν and scale, its rectangular's
 // half-width (empty: none).
 #define TYPEA_DRAWN(field) \

@@ -149,8 +149,8 @@ int quantities_of(const page_records& records, given_quantity* given, quantity* 
     const int count = records.count < most_quantities ? static_cast<int>(records.count) : most_quantities;
     for (int k = 0; k < count; ++k) {
         const quantity_record& q = records_given[k];
-        given[k] = {view(q.symbol),  q.mean,       q.u,           q.u_type_a,   q.count,       q.freedom,
-                    view(q.partner), q.covariance, view(q.limit), q.fit_x_mean, q.fit_u_y_mean};
+        given[k] = {view(q.symbol),  q.mean,       q.u,           q.u_type_a,   q.count,        q.freedom,
+                    view(q.partner), q.covariance, view(q.limit), q.fit_x_mean, q.fit_u_y_mean, view(q.unit)};
     }
     return quantities_of(given, count, quantities);
 }
@@ -171,9 +171,9 @@ const indirect_answer* indirect_call(const indirect_arguments& a) {
         return fault_alone(answer, no_room_for_result);
     }
     const int count = quantities_of(a.quantities, given, quantities);
-    *kept = a.formula.data == nullptr
-                ? indirect_result{}
-                : indirect_of(view(a.formula), quantities, count, a.round_up.set != 0, chosen(a.k, coverage_values));
+    *kept = a.formula.data == nullptr ? indirect_result{}
+                                      : indirect_of(view(a.formula), quantities, count, a.round_up.set != 0,
+                                                    chosen(a.k, coverage_values), view(a.unit));
     if (a.formula.data == nullptr) {
         kept->fault.add(formula_beyond_holding);
     }
@@ -188,7 +188,9 @@ const indirect_answer* indirect_call(const indirect_arguments& a) {
                                        .u = row.u_text.view(),
                                        .contribution = row.contribution_text.view(),
                                        .square = row.square_text.view(),
-                                       .share = row.share_text.view()});
+                                       .share = row.share_text.view(),
+                                       .c_unit = row.c_unit.view(),
+                                       .u_unit = row.u_unit.view()});
     }
     for (int k = 0; k < r.covariance_rows; ++k) {
         const covariance_row& row = r.covariance[k];
@@ -221,6 +223,8 @@ const indirect_answer* indirect_call(const indirect_arguments& a) {
                                   .u_c_zero = r.u_c_zero,
                                   .freedom_undefined = r.freedom_undefined,
                                   .covariance_cancels = r.covariance_cancels,
+                                  .unit = r.unit.view(),
+                                  .notes = r.notes.view(),
                                   TYPEA_COVERAGE_FROM(r.coverage)});
     return &answer;
 }
@@ -232,11 +236,14 @@ const line_fit_answer* line_fit_call(const line_fit_arguments& a) {
     if (kept_on_heap(kept) == nullptr) {
         return fault_alone(answer, no_room_for_result);
     }
+    static lab_text slope_unit;
     line_fit& f = *kept;
     fit_line(view(a.data), view(a.y_limit), a.round_up.set != 0, chosen(a.k, coverage_values), f);
     if (f.fault.size > 0) {
         return fault_alone(answer, f.fault.view());
     }
+    slope_unit = {};
+    add_slope_unit(slope_unit, view(a.y_unit), view(a.x_unit));
     const auto n = static_cast<std::uint32_t>(f.n);
     const auto half_count = static_cast<std::uint32_t>(f.half_count);
     const coverage_result& differences = f.differences_coverage;
@@ -283,7 +290,8 @@ const line_fit_answer* line_fit_call(const line_fit_arguments& a) {
                                   .differences_freedom = differences.freedom_text.view(),
                                   .differences_expanded = differences.expanded_text.view(),
                                   .differences_clause = differences.clause.view(),
-                                  .y_limit_reading = choice_of(f.y_limit_reading, limit_reading_values)});
+                                  .y_limit_reading = choice_of(f.y_limit_reading, limit_reading_values),
+                                  .slope_unit = slope_unit.view()});
     return &answer;
 }
 
@@ -319,7 +327,11 @@ const monte_carlo_answer* monte_carlo_call(const monte_carlo_arguments& a) {
     const int count = quantities_of(a.quantities, given, quantities);
     monte_carlo_report& r = *report;
     run_monte_carlo(view(a.formula), given, count, static_cast<std::uint64_t>(a.seed),
-                    {.least = a.least, .blocks = a.blocks, .resume = a.resume.set != 0, .after_block = block_done},
+                    {.least = a.least,
+                     .blocks = a.blocks,
+                     .resume = a.resume.set != 0,
+                     .after_block = block_done,
+                     .unit = view(a.unit)},
                     room, r);
     monte_carlo_progress{.fault = r.fault.view(), .finished = r.run.finished, .trials = r.run.trials}.into(answer);
     if (r.fault.size > 0 || !r.run.finished) {

@@ -14,22 +14,12 @@ export const unsaved_inputs = "此浏览器没能保存这些输入（存储空�
 // "value unit", the unit after a space when there is one.
 export const with_unit = (text, unit) => (unit === "" ? text : `${text} ${unit}`);
 
-// The slope's unit from x's and y's (as typed, trimmed): y/x, "" where
-// they are the same (a pure number), x in parentheses where it is more
-// than a word.
-export function slope_unit(x, y) {
-    if (x === y) {
-        return "";
-    }
-    return x === "" ? y : `${y === "" ? "1" : y}/${/[/\s·*.^]/.test(x) ? `(${x})` : x}`;
-}
-
 // A result's expression with its symbol (name, "" for none) for a or b.
 const named_expression = (expression, name) => (name !== "" ? expression.replace(/^[ab] =/, `${name} =`) : expression);
 
 // The fit's lines from line_fit's answer a (one without a fault); typed:
 // {y_unit, b_unit, b_name, a_name}, y's unit as typed and the slope's
-// (slope_unit), the symbols that name the slope and the intercept ("" for
+// (the lab's a.slope_unit: y's over x's, simplified where exact), the symbols that name the slope and the intercept ("" for
 // b and a).
 export function fit_lines(a, {y_unit, b_unit, b_name, a_name}) {
     const out = [
@@ -99,13 +89,14 @@ export function axis_label(symbol, unit, otherwise) {
 }
 
 // The slope's and the intercept's parts as quantities, from the answer a
-// and the inputs as typed ({b_symbol, a_symbol, y_unit}, trimmed); keys:
+// (the slope's unit its slope_unit) and the inputs as typed ({b_symbol,
+// a_symbol, y_unit}, trimmed); keys:
 // {b, a}, their quantities' keys. Each {name, key, symbol, mean,
 // mean_text, u, u_text, unit, what}.
 export function fit_parts(a, typed, keys) {
     return [
         {name: "b_symbol", key: keys.b, symbol: typed.b_symbol, mean: a.b, mean_text: a.b_text, u: a.u_b_value,
-         u_text: a.u_b, unit: slope_unit(typed.x_unit, typed.y_unit), what: "斜率"},
+         u_text: a.u_b, unit: a.slope_unit, what: "斜率"},
         {name: "a_symbol", key: keys.a, symbol: typed.a_symbol, mean: a.a, mean_text: a.a_text, u: a.u_a_value,
          u_text: a.u_a, unit: typed.y_unit, what: "截距"},
     ];

@@ -18,7 +18,7 @@ import { copy_line } from "./copy_line.js";
 import { coverage_options } from "./coverage.js";
 import { create as create_fit_picture } from "./fit_picture.js";
 import { axis_label, both_kept, difference_lines, fit_lines, fit_parts, part_kept, part_quantity, part_refused,
-         part_removed, slope_unit, unsaved_inputs } from "./fit_lines.js";
+         part_removed, unsaved_inputs } from "./fit_lines.js";
 import { map_field, map_symbol_field } from "../shared/keyboard.js";
 import { lab_for } from "../shared/lab_said.js";
 import { panel_inputs } from "./panel_inputs.js";
@@ -198,8 +198,9 @@ async function update(p) {
     if (number !== p.shown || f === null) {
         return;
     }
+    const typed = typed_of(p);
     const a = f.line_fit({data: view.data.value, y_limit: view.y_limit.value.trim(), round_up: view.round_up.checked,
-                          k: view.k.value});
+                          k: view.k.value, x_unit: typed.x_unit, y_unit: typed.y_unit});
     view.differences.replaceChildren();
     if (view.data.value.trim() === "") {
         view.lines.replaceChildren();
@@ -214,8 +215,7 @@ async function update(p) {
         keep_quantities(p, f, a);
         return;
     }
-    const typed = typed_of(p);
-    const shown = {y_unit: typed.y_unit, b_unit: slope_unit(typed.x_unit, typed.y_unit),
+    const shown = {y_unit: typed.y_unit, b_unit: a.slope_unit,
                    b_name: valid_symbol(f, typed.b_symbol), a_name: valid_symbol(f, typed.a_symbol),
                    y_limit: view.y_limit.value.trim()};
     view.lines.replaceChildren(...fit_lines(a, shown).map((text) => copy_line(document, text)));

@@ -27,32 +27,42 @@ export function quantity_line(q) {
 
 // The quantities as the lab's indirect takes them, those an earlier
 // version kept given what they lack (and their Type A part, which they kept
-// as u_a, under its name).
+// as u_a, under its name; a unit: none).
 export function lab_records(all) {
     return all.map((q) => ({symbol: q.symbol, mean: q.mean, u: q.u, u_type_a: q.u_type_a ?? q.u_a ?? NaN, count: q.count,
                             freedom: q.freedom ?? NaN, partner: q.partner ?? "", covariance: q.covariance ?? 0,
                             limit: q.limit ?? "", fit_x_mean: q.fit_x_mean ?? NaN,
-                            fit_u_y_mean: q.fit_u_y_mean ?? NaN}));
+                            fit_u_y_mean: q.fit_u_y_mean ?? NaN, unit: q.unit ?? ""}));
 }
 
 // What the Monte Carlo method is asked beside answer a (mc_panel.js's
 // request), or null where the result has no uncertainty: the formula and
-// the records as sent to indirect, the formula's unit (trimmed), the
-// symbols the formula uses, each quantity's unit.
+// the records as sent to indirect, the formula's unit as typed (trimmed)
+// and as the lab shows the result in (a.unit), the symbols the formula
+// uses, each quantity's unit.
 export function monte_carlo_request(a, {formula, records, unit, all}) {
-    return a.fault === "" && !a.u_c_zero ? {formula, quantities: records, unit, used: a.rows.map((r) => r.symbol),
-                                            units: Object.fromEntries(all.map((q) => [q.symbol, q.unit]))}
+    return a.fault === "" && !a.u_c_zero ? {formula, quantities: records, typed_unit: unit, unit: a.unit,
+                                            used: a.rows.map((r) => r.symbol),
+                                            units: Object.fromEntries(all.map((q) => [q.symbol, q.unit ?? ""]))}
                                          : null;
 }
 
-// The result's lines from answer a (without a fault; u: " " and the
-// formula's unit, or ""): {value, lines, correlated}, value the formula's
-// value, lines under the budget, correlated: what is said where ν_eff is
-// not defined for correlated inputs (null where it is).
+// " unit" after a number, or "" for none.
+const after = (unit) => (unit === "" ? "" : ` ${unit}`);
+
+// The unit the lab shows the result in, as the result's lines take it
+// (indirect_lines' u, budget_table's).
+export const shown_unit = (a) => after(a.unit);
+
+// The result's lines from answer a (without a fault; u: " " and the unit
+// the lab shows it in, or "": shown_unit's): {value, lines, correlated},
+// value the formula's value, lines under the budget (what was done with
+// the units first, where the lab says anything), correlated: what is said
+// where ν_eff is not defined for correlated inputs (null where it is).
 export function indirect_lines(a, u) {
     const name = a.name;
     const correlated = a.covariances.length > 0;
-    const lines = [correlated ? `合成不确定度 u_C(${name}) = √(Σ(c_i·u_i)² + 2·Σc_i·c_j·cov_ij) = ${a.u_c_text}${u}`
+    const lines = [...(a.notes === "" ? [] : [`单位：${a.notes}`]), correlated ? `合成不确定度 u_C(${name}) = √(Σ(c_i·u_i)² + 2·Σc_i·c_j·cov_ij) = ${a.u_c_text}${u}`
                               : `合成不确定度 u_C(${name}) = √Σ(c_i·u_i)² = ${a.u_c_text}${u}`,
                    a.relative === "" ? `相对不确定度 u_r(${name})：${name} 为零，u_r 没有定义。`
                                      : `相对不确定度 u_r(${name}) = u_C/|${name}| = ${a.relative}%`,
@@ -91,8 +101,9 @@ export function budget_table(a, name, u) {
                                      ? "—" : `${text}%`);
     const head = ["量", `灵敏系数 c = ∂${name}/∂x`, "u(x)", `|c|·u(x)${u}`,
                   ...(correlated ? [`计入 u_C² 的项${squared}`] : []), "占 u_C² 的比例"];
-    const rows = a.rows.map((r) => [r.symbol, r.c_text, r.u, r.contribution, ...(correlated ? [`(c·u)² = ${r.square}`] : []),
-                                    share(r.share, r.symbol)]);
+    // (c in the result's unit over x's, u(x) in x's.)
+    const rows = a.rows.map((r) => [r.symbol, `${r.c_text}${after(r.c_unit)}`, `${r.u}${after(r.u_unit)}`, r.contribution,
+                                    ...(correlated ? [`(c·u)² = ${r.square}`] : []), share(r.share, r.symbol)]);
     // A pair of correlated quantities: its covariance's term in u_C², a
     // row of its own (its share negative where it takes from u_C²).
     rows.push(...a.covariances.map((r) => [`cov(${r.first}, ${r.second})`, `2·c·c = ${r.c_text}`, `cov = ${r.cov}`, "—",

@@ -11,7 +11,7 @@ import { button_of } from "./button.js";
 import { copy_line } from "./copy_line.js";
 import { coverage_options } from "./coverage.js";
 import { budget_copy, budget_table, earlier_k, indirect_lines, lab_records, monte_carlo_request, quantity_line,
-         unsaved_formula } from "./indirect_lines.js";
+         shown_unit, unsaved_formula } from "./indirect_lines.js";
 import { map_field } from "../shared/keyboard.js";
 import { named } from "./lab_module.js";
 import { lab_for } from "../shared/lab_said.js";
@@ -172,8 +172,8 @@ async function update(p) {
     }
     const records = lab_records(all);
     const formula = view.formula.value;
-    const a = f.indirect({formula, quantities: records, round_up: view.round_up.checked, k: view.k.value});
     const unit = view.unit.value.trim();
+    const a = f.indirect({formula, quantities: records, round_up: view.round_up.checked, k: view.k.value, unit});
     view.budget.hidden = true;
     view.budget.replaceChildren();
     view.budget_note.replaceChildren();
@@ -184,5 +184,5 @@ async function update(p) {
         view.value_line.replaceChildren(copy_line(document, a.fault));
         return;
     }
-    show_result(p, a, unit === "" ? "" : ` ${unit}`);
+    show_result(p, a, shown_unit(a));
 }

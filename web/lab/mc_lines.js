@@ -117,15 +117,16 @@ export function verdict_words(a, dropped) {
     return `GUM 的结果未通过验证（JCGM 101 8.1）${dropped ? "" : "，应以蒙特卡洛法的结果为准"}。${why}`;
 }
 
-// A run of the request (mc_panel.js's: {formula, quantities, unit, used,
-// units}) from the seed read (seed_of's): what it sends the lab (args: the
-// seed as the engine's signed 64 bits, all the draws at once) and what its
-// lines take (monte_carlo_lines': the seed as sent, the quantities the
+// A run of the request (mc_panel.js's: {formula, quantities, typed_unit,
+// unit, used, units}) from the seed read (seed_of's): what it sends the lab
+// (args: the seed as the engine's signed 64 bits, all the draws at once,
+// the formula's unit as typed) and what its lines take (monte_carlo_lines':
+// the unit the result is shown in, the seed as sent, the quantities the
 // formula uses).
 export function run_of(request, seed) {
     return {
         args: {formula: request.formula, quantities: request.quantities, seed: BigInt.asIntN(64, seed), least: 0n,
-               blocks: 0n, resume: false},
+               blocks: 0n, resume: false, unit: request.typed_unit},
         said: {unit: request.unit, seed: String(seed), units: request.units,
                quantities: request.quantities.filter((q) => request.used.includes(q.symbol))},
     };

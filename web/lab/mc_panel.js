@@ -28,7 +28,7 @@ export function create(document, window, container, functions) {
     keep_seed(window, view.seed);
     const p = {
         document, window, functions, view, histogram: create_histogram(document, view.picture),
-        request: null, // {formula, quantities, unit, used: the symbols the formula uses, units}
+        request: null, // {formula, quantities, typed_unit, unit, used: the symbols the formula uses, units}
         worker: null,
         worker_heard: false, // (it has said something: it runs, and an error of its is no refusal)
         refused: false, // (the browser would not run the worker: draws in the page from then on)
