@@ -191,9 +191,7 @@ bool starts_read(std::string_view text, curve_parameter* parameters, int& p, lab
 std::string_view name_without_start(std::string_view formula, const curve_parameter* parameters, int p) {
     std::size_t i = 0;
     bool first = true;
-    const auto character = [&](std::size_t at) {
-        return formula.substr(at, utf8_character_at(formula, at).bytes);
-    };
+    const auto character = [&](std::size_t at) { return formula.substr(at, utf8_character_at(formula, at).bytes); };
     while (i < formula.size()) {
         const std::string_view c = character(i);
         if (c[0] >= '0' && c[0] <= '9') {
@@ -508,8 +506,8 @@ void fit_formula(model_fit& f, std::string_view formula, std::string_view starts
 }
 
 void reset(model_fit& f) {
-    for (lab_text* t : {&f.fault, &f.name, &f.s_text, &f.r_text, &f.chi_square_text, &f.per_freedom_text,
-                        &f.probability_text}) {
+    for (lab_text* t :
+         {&f.fault, &f.name, &f.s_text, &f.r_text, &f.chi_square_text, &f.per_freedom_text, &f.probability_text}) {
         t->size = 0;
     }
     f.n = 0;

@@ -36,8 +36,8 @@ struct model_parameter {
     fixed_text<64> symbol;
     double value = 0.0;
     double u = 0.0;
-    lab_text line;        // "b = 1.00212，u = 0.0004298": six significant digits, u four
-    lab_text expression;  // "b = (1.0021 ± 0.0004)", with U; the value alone where u is zero
+    lab_text line;             // "b = 1.00212，u = 0.0004298": six significant digits, u four
+    lab_text expression;       // "b = (1.0021 ± 0.0004)", with U; the value alone where u is zero
     coverage_result coverage;  // k (t at ν = n − p), U
 };
 
@@ -53,9 +53,9 @@ struct model_fit {
     lab_text fault;  // what is wrong, one sentence; empty when nothing is (and then nothing else)
     model_kind model = model_kind::line;
     weighting weights = weighting::none;
-    lab_text name;  // what is fitted: y, or the name on the formula's left
-    int n = 0;      // the points read
-    int p = 0;      // the parameters
+    lab_text name;    // what is fitted: y, or the name on the formula's left
+    int n = 0;        // the points read
+    int p = 0;        // the parameters
     int freedom = 0;  // ν = n − p
     double x[model_most_points];
     double y[model_most_points];
@@ -63,24 +63,24 @@ struct model_fit {
     double u_x[model_most_points];  // (York)
     model_parameter parameter[model_most_parameters];
     double covariance[model_most_parameters * model_most_parameters];  // p×p, row by row
-    int correlations = 0;  // every pair, first < second, where p ≥ 2
+    int correlations = 0;                                              // every pair, first < second, where p ≥ 2
     model_correlation correlation[model_most_parameters * (model_most_parameters - 1) / 2];
     bool weighted = false;
-    double s = 0.0;  // unweighted: √(S/ν); weighted: not-a-number
-    lab_text s_text;  // four significant digits
-    lab_text r_text;  // the straight line unweighted: r, as line_fit gives it
-    chi_square_test chi_square;  // weighted (its numbers not-a-number else)
-    lab_text chi_square_text;    // four significant digits
-    lab_text per_freedom_text;   // χ²/ν, four significant digits
-    lab_text probability_text;   // Q, three significant digits
+    double s = 0.0;                               // unweighted: √(S/ν); weighted: not-a-number
+    lab_text s_text;                              // four significant digits
+    lab_text r_text;                              // the straight line unweighted: r, as line_fit gives it
+    chi_square_test chi_square;                   // weighted (its numbers not-a-number else)
+    lab_text chi_square_text;                     // four significant digits
+    lab_text per_freedom_text;                    // χ²/ν, four significant digits
+    lab_text probability_text;                    // Q, three significant digits
     double residual[model_most_points];           // y_i − f(x_i)
     int weighted_residuals = 0;                   // how many: n when weighted, else none
     double weighted_residual[model_most_points];  // e_i/u_i (York: e_i·√W_i)
     int curve_points = 0;
     double curve_x[model_curve_points];
     double curve_y[model_curve_points];  // not-a-number where the formula has no value
-    int iterations = 0;   // a formula's: Jacobians computed
-    int evaluations = 0;  // and the formula at every point
+    int iterations = 0;                  // a formula's: Jacobians computed
+    int evaluations = 0;                 // and the formula at every point
 
     // The engines' own results.
     line_fit line;
