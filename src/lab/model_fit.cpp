@@ -315,6 +315,8 @@ void fit_straight(model_fit& f) {
     f.freedom = l.n - 2;
     std::copy(l.x, l.x + l.n, f.x);
     std::copy(l.y, l.y + l.n, f.y);
+    std::fill(f.u_y, f.u_y + l.n, 0.0);
+    std::fill(f.u_x, f.u_x + l.n, 0.0);
     std::copy(l.residual, l.residual + l.n, f.residual);
     model_parameter& a = f.parameter[0];
     model_parameter& b = f.parameter[1];

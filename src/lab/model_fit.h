@@ -59,8 +59,8 @@ struct model_fit {
     int freedom = 0;  // ν = n − p
     double x[model_most_points];
     double y[model_most_points];
-    double u_y[model_most_points];  // (weighted)
-    double u_x[model_most_points];  // (York)
+    double u_y[model_most_points];  // (zero where not given)
+    double u_x[model_most_points];
     model_parameter parameter[model_most_parameters];
     double covariance[model_most_parameters * model_most_parameters];  // p×p, row by row
     int correlations = 0;                                              // every pair, first < second, where p ≥ 2
