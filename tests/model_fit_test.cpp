@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 #include "nist_files.h"
@@ -106,6 +107,9 @@ const fault_case fault_cases[] = {
     {"a number beyond the doubles", model_kind::origin, 0, weighting::none, "1 2\n2 1e999\n", "", "",
      "第 2 行的数超出了双精度的范围。"},
 };
+
+// (A case is named by what it is, in the test's list.)
+void PrintTo(const fault_case& c, std::ostream* out) { *out << c.what; }
 
 class ModelFitFaults : public testing::TestWithParam<fault_case> {};
 
