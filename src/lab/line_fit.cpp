@@ -108,50 +108,15 @@ double scaled_back(dd v, int e, bool& beyond) {
 
 bool is_space_byte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
-// One line's pair: x, then white space or one comma (with white space
-// about it), then y, then nothing but white space. Whether it is one.
+// One line's pair: x and y, as read_numbers reads them.
 bool read_pair(std::string_view line, double& x, double& y) {
-    std::size_t used = number_at(line, x);
-    if (used == 0) {
+    double v[2];
+    if (read_numbers(line, v, 2) != 2) {
         return false;
     }
-    line.remove_prefix(used);
-    std::size_t at = 0;
-    while (at < line.size() && is_space_byte(line[at])) {
-        ++at;
-    }
-    const bool comma = at < line.size() && line[at] == ',';
-    if (comma) {
-        ++at;
-    } else if (at == 0) {
-        return false;  // (nothing between the two numbers: 1-2 is not a pair)
-    }
-    line.remove_prefix(at);
-    used = number_at(line, y);
-    if (used == 0) {
-        return false;
-    }
-    for (std::size_t k = used; k < line.size(); ++k) {
-        if (!is_space_byte(line[k])) {
-            return false;
-        }
-    }
+    x = v[0];
+    y = v[1];
     return true;
-}
-
-// r to four decimals, or more where four would round it to ±1 and it is not.
-void add_correlation(lab_text& text, double r) {
-    for (int decimals = 4;; ++decimals) {
-        const decimal rounded = round_at(shortest(r), -decimals, rounding::half_even);
-        bool one = lead_place(rounded) == 0 && rounded.digits[0] == '1';
-        for (int k = 1; k < rounded.count; ++k) {
-            one = one && rounded.digits[k] == '0';
-        }
-        if (!one || std::fabs(r) == 1.0 || decimals == 17) {
-            add_plain(text, rounded, 0);
-            return;
-        }
-    }
 }
 
 // "name = (v ± U)": v and U = k·u rounded as a lab report writes them; the
@@ -259,6 +224,60 @@ void fit_differences(line_fit& f, std::string_view y_limit, bool round_up, cover
 
 }  // namespace
 
+int read_numbers(std::string_view line, double* values, int most) {
+    int count = 0;
+    for (;;) {
+        if (count == most) {
+            return -1;
+        }
+        const std::size_t used = number_at(line, values[count]);
+        if (used == 0) {
+            return -1;
+        }
+        ++count;
+        line.remove_prefix(used);
+        std::size_t at = 0;
+        while (at < line.size() && is_space_byte(line[at])) {
+            ++at;
+        }
+        if (at == line.size()) {
+            return count;
+        }
+        if (line[at] == ',') {
+            ++at;
+        } else if (at == 0) {
+            return -1;  // (nothing between two numbers: 1-2 is not a pair)
+        }
+        line.remove_prefix(at);
+    }
+}
+
+void add_line_excerpt(lab_text& text, std::string_view line) {
+    // (At most 60 bytes of it, cut between characters.)
+    std::size_t cut = line.size() > 60 ? 60 : line.size();
+    while (cut > 0 && cut < line.size() && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    text.add("“");
+    text.add(line.substr(0, cut));
+    text.add(cut < line.size() ? "……”" : "”");
+    add_invisible(text, line.substr(0, cut));
+}
+
+void add_correlation(lab_text& text, double r) {
+    for (int decimals = 4;; ++decimals) {
+        const decimal rounded = round_at(shortest(r), -decimals, rounding::half_even);
+        bool one = lead_place(rounded) == 0 && rounded.digits[0] == '1';
+        for (int k = 1; k < rounded.count; ++k) {
+            one = one && rounded.digits[k] == '0';
+        }
+        if (!one || std::fabs(r) == 1.0 || decimals == 17) {
+            add_plain(text, rounded, 0);
+            return;
+        }
+    }
+}
+
 void fit_line(std::string_view text, std::string_view y_limit, bool round_up, coverage kind, line_fit& f) {
     f.fault.size = 0;
     f.n = 0;
@@ -295,15 +314,8 @@ void fit_line(std::string_view text, std::string_view y_limit, bool round_up, co
         if (!read_pair(line, x, y)) {
             f.fault.add("第 ");
             add_number(f.fault, line_number);
-            f.fault.add(" 行不是两个数（x 和 y，用空格、制表符或逗号隔开）：“");
-            // (At most 60 bytes of it, cut between characters.)
-            std::size_t cut = line.size() > 60 ? 60 : line.size();
-            while (cut > 0 && cut < line.size() && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) {
-                --cut;
-            }
-            f.fault.add(line.substr(0, cut));
-            f.fault.add(cut < line.size() ? "……”" : "”");
-            add_invisible(f.fault, line.substr(0, cut));
+            f.fault.add(" 行不是两个数（x 和 y，用空格、制表符或逗号隔开）：");
+            add_line_excerpt(f.fault, line);
             f.fault.add("。");
             return;
         }

@@ -88,3 +88,17 @@ struct line_fit {
 // the coverage factor (ν = n − 2 for the line; ν_eff for the differences).
 // The result goes into fit (which is large: keep it apart from the stack).
 void fit_line(std::string_view text, std::string_view y_limit, bool round_up, coverage kind, line_fit& fit);
+
+// One line of numbers as the fits take them: each by the program's own
+// number rules, apart by white space or one comma (with white space about
+// it), nothing but white space after the last: how many (at most most,
+// into values), or -1 where the line is not such a list or has more.
+int read_numbers(std::string_view line, double* values, int most);
+
+// A line quoted in a fault, “…”: at most 60 bytes of it, cut between
+// characters (then “……”), the invisible characters it holds named.
+void add_line_excerpt(lab_text& text, std::string_view line);
+
+// A correlation r to four decimals, or more where four would round it to
+// ±1 and it is not.
+void add_correlation(lab_text& text, double r);

@@ -337,6 +337,9 @@ void fit_polynomial(const double* x, const double* y, const double* u_y, int n, 
         sum = sum + e * e;
     }
     fit.freedom = n - p;
+    fit.centre = c;
+    fit.scale = h;
+    std::copy(b, b + p, fit.b_t);
     fit.sum_of_squares = sum.hi;
     const dd variance = sum / dd{static_cast<double>(fit.freedom), 0.0};
     fit.s = dd_sqrt(variance).hi;

@@ -66,6 +66,11 @@ struct polynomial_fit {
     int p = 0;       // degree − lowest + 1
     bool weighted = false;
     double b[polynomial_most_degree + 1] = {};  // b[k]: x^k's coefficient (zero below lowest)
+    // The fit as made, in t = (x − centre)/scale: t^(lowest + j)'s coefficient
+    // b_t[j] (the curve where x's powers cancel: x far from zero).
+    double centre = 0.0;
+    double scale = 1.0;
+    double b_t[polynomial_most_degree + 1] = {};
     double u[polynomial_most_degree + 1] = {};
     double covariance[polynomial_most_degree + 1][polynomial_most_degree + 1] = {};  // by power
     double sum_of_squares = 0.0;  // Σ(y − f)², or χ² when weighted

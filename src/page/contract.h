@@ -6,6 +6,7 @@
 // build writes the page's module of it (cmake/make-contract.mjs).
 #pragma once
 
+#include "model_fit.h"
 #include "monte_carlo_report.h"
 #include "reading.h"
 #include "record.h"
@@ -38,8 +39,21 @@ TYPEA_CHOICE(verdict, TYPEA_VERDICT_VALUES);
     value(type, alike) value(type, shifted) value(type, narrower) value(type, wider)
 TYPEA_CHOICE(compared, TYPEA_COMPARED_VALUES);
 
+// The fit's model, its weights, and what a weighted fit's χ² says of the
+// u(y) given.
+#define TYPEA_MODEL_KIND_VALUES(value, type) \
+    value(type, line) value(type, origin) value(type, polynomial) value(type, formula)
+TYPEA_CHOICE(model_kind, TYPEA_MODEL_KIND_VALUES);
+#define TYPEA_WEIGHTING_VALUES(value, type) value(type, none) value(type, u_y) value(type, u_x_u_y)
+TYPEA_CHOICE(weighting, TYPEA_WEIGHTING_VALUES);
+#define TYPEA_CHI_SQUARE_VERDICT_VALUES(value, type) \
+    value(type, consistent) value(type, u_too_small) value(type, u_too_large)
+TYPEA_CHOICE(chi_square_verdict, TYPEA_CHI_SQUARE_VERDICT_VALUES);
+
 // The choices, choice(name) each.
-#define TYPEA_CHOICES(choice) choice(coverage) choice(limit_reading) choice(draw_kind) choice(verdict) choice(compared)
+#define TYPEA_CHOICES(choice)                                                                                    \
+    choice(coverage) choice(limit_reading) choice(draw_kind) choice(verdict) choice(compared) choice(model_kind) \
+        choice(weighting) choice(chi_square_verdict)
 
 // A measured quantity as indirect measurement takes it: its symbol, mean and
 // u, its Type A part (not-a-number for a single value) and how many values
@@ -209,6 +223,38 @@ using page_quantity_records = page_records;
                                         field(histogram_high, number)
 #define TYPEA_MONTE_CARLO_ANSWER(field) TYPEA_MONTE_CARLO_PROGRESS(field) TYPEA_MONTE_CARLO_RESULTS(field)
 
+// The fit by model (as typed: the points, one a line, x y and u(y), u(x)
+// as the weights say; the model, a polynomial's degree, the formula and
+// its starting values; the weights; whether the uncertainties are rounded
+// up; the coverage factor, at ν = n − p): what is wrong (empty: nothing),
+// or what is fitted (y, or the formula's name), n, p, ν, the points read
+// (u(y) and u(x) zero where not given), a row for each parameter, their
+// covariance matrix row by row, the correlation of every pair, s
+// (unweighted; its number not-a-number else) or χ², χ²/ν, Q and the
+// verdict (weighted; not-a-number else), r (the straight line
+// unweighted), the residuals y − f(x) and the weighted ones (e/u(y);
+// York's e·√W; none unweighted), the fitted curve's points for the
+// picture, and a formula's iterations and evaluations.
+#define TYPEA_MODEL_FIT_ARGUMENTS(field)                                                                      \
+    field(data, text) field(model, model_kind) field(degree, number) field(formula, text) field(starts, text) \
+        field(weights, weighting) field(round_up, flag) field(k, coverage)
+// A parameter's row: its symbol, value and u, its line "b = …，u = …", its
+// result's expression and its coverage factor's fields.
+#define TYPEA_FIT_PARAMETER(field)                                                                      \
+    field(symbol, text) field(value, number) field(u, number) field(line, text) field(expression, text) \
+        TYPEA_COVERAGE(field)
+// Two parameters' correlation, r = cov/(u·u), and its text.
+#define TYPEA_FIT_CORRELATION(field) field(first, text) field(second, text) field(r, number) field(r_text, text)
+#define TYPEA_MODEL_FIT_ANSWER(field)                                                                               \
+    field(fault, text) field(name, text) field(n, number) field(p, number) field(freedom, number) field(x, doubles) \
+        field(y, doubles) field(u_y, doubles) field(u_x, doubles) field(parameters, records)                        \
+            field(covariance, doubles) field(correlations, records) field(weighted, flag) field(s, number)          \
+                field(s_text, text) field(r_text, text) field(chi_square, number) field(chi_square_text, text)      \
+                    field(per_freedom, number) field(per_freedom_text, text) field(probability, number)             \
+                        field(probability_text, text) field(verdict, chi_square_verdict) field(verdict_text, text)  \
+                            field(residuals, doubles) field(weighted_residuals, doubles) field(curve_x, doubles)    \
+                                field(curve_y, doubles) field(iterations, number) field(evaluations, number)
+
 // The functions, function(name, arguments, answer) each.
 // clang-format off
 #define TYPEA_LAB_FUNCTIONS(function)                                                   \
@@ -221,7 +267,8 @@ using page_quantity_records = page_records;
     function(line_fit, TYPEA_LINE_FIT_ARGUMENTS, TYPEA_LINE_FIT_ANSWER)                 \
     function(monte_carlo, TYPEA_MONTE_CARLO_ARGUMENTS, TYPEA_MONTE_CARLO_ANSWER)       \
     function(unit_said, TYPEA_UNIT_SAID_ARGUMENTS, TYPEA_UNIT_SAID_ANSWER)             \
-    function(read_angle, TYPEA_READ_ANGLE_ARGUMENTS, TYPEA_READ_ANGLE_ANSWER)
+    function(read_angle, TYPEA_READ_ANGLE_ARGUMENTS, TYPEA_READ_ANGLE_ANSWER)           \
+    function(model_fit, TYPEA_MODEL_FIT_ARGUMENTS, TYPEA_MODEL_FIT_ANSWER)
 // clang-format on
 
 // The records of each function's arguments and answer.
@@ -232,3 +279,5 @@ TYPEA_LAB_FUNCTIONS(TYPEA_FUNCTION_RECORDS)
 TYPEA_RECORD(budget_record, TYPEA_BUDGET_ROW);
 TYPEA_RECORD(drawn_record, TYPEA_DRAWN);
 TYPEA_RECORD(covariance_record, TYPEA_COVARIANCE_ROW);
+TYPEA_RECORD(fit_parameter_record, TYPEA_FIT_PARAMETER);
+TYPEA_RECORD(fit_correlation_record, TYPEA_FIT_CORRELATION);

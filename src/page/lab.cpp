@@ -15,6 +15,7 @@
 #include "given_quantity.h"
 #include "lab_result.h"
 #include "line_fit.h"
+#include "model_fit.h"
 #include "monte_carlo.h"
 #include "monte_carlo_report.h"
 #include "statistics.h"
@@ -292,6 +293,72 @@ const line_fit_answer* line_fit_call(const line_fit_arguments& a) {
                                   .differences_clause = differences.clause.view(),
                                   .y_limit_reading = choice_of(f.y_limit_reading, limit_reading_values),
                                   .slope_unit = slope_unit.view()});
+    return &answer;
+}
+
+const model_fit_answer* model_fit_call(const model_fit_arguments& a) {
+    // (From the heap when first asked for, as indirect's result is.)
+    static model_fit* kept = nullptr;
+    static model_fit_answer answer;
+    static fit_parameter_record parameters[model_most_parameters];
+    static fit_correlation_record correlations[model_most_parameters * (model_most_parameters - 1) / 2];
+    if (kept_on_heap(kept) == nullptr) {
+        return fault_alone(answer, no_room_for_result);
+    }
+    model_fit& f = *kept;
+    fit_model(view(a.data), chosen(a.model, model_kind_values), a.degree, view(a.formula), view(a.starts),
+              chosen(a.weights, weighting_values), a.round_up.set != 0, chosen(a.k, coverage_values), f);
+    if (f.fault.size > 0) {
+        return fault_alone(answer, f.fault.view());
+    }
+    for (int k = 0; k < f.p; ++k) {
+        const model_parameter& m = f.parameter[k];
+        parameters[k] = fit_parameter_record::of({.symbol = m.symbol.view(),
+                                                  .value = m.value,
+                                                  .u = m.u,
+                                                  .line = m.line.view(),
+                                                  .expression = m.expression.view(),
+                                                  TYPEA_COVERAGE_FROM(m.coverage)});
+    }
+    for (int k = 0; k < f.correlations; ++k) {
+        const model_correlation& c = f.correlation[k];
+        correlations[k] = fit_correlation_record::of({.first = f.parameter[c.first].symbol.view(),
+                                                      .second = f.parameter[c.second].symbol.view(),
+                                                      .r = c.r,
+                                                      .r_text = c.r_text.view()});
+    }
+    const auto n = static_cast<std::uint32_t>(f.n);
+    answer = model_fit_answer::of(
+        {.fault = f.fault.view(),
+         .name = f.name.view(),
+         .n = f.n,
+         .p = f.p,
+         .freedom = f.freedom,
+         .x = page_doubles{f.x, n},
+         .y = page_doubles{f.y, n},
+         .u_y = page_doubles{f.u_y, n},
+         .u_x = page_doubles{f.u_x, n},
+         .parameters = records_of(parameters, f.p),
+         .covariance = page_doubles{f.covariance, static_cast<std::uint32_t>(f.p * f.p)},
+         .correlations = records_of(correlations, f.correlations),
+         .weighted = f.weighted,
+         .s = f.s,
+         .s_text = f.s_text.view(),
+         .r_text = f.r_text.view(),
+         .chi_square = f.chi_square.chi_square,
+         .chi_square_text = f.chi_square_text.view(),
+         .per_freedom = f.chi_square.per_freedom,
+         .per_freedom_text = f.per_freedom_text.view(),
+         .probability = f.chi_square.probability,
+         .probability_text = f.probability_text.view(),
+         .verdict = choice_of(f.chi_square.verdict, chi_square_verdict_values),
+         .verdict_text = f.chi_square.verdict_text.view(),
+         .residuals = page_doubles{f.residual, n},
+         .weighted_residuals = page_doubles{f.weighted_residual, static_cast<std::uint32_t>(f.weighted_residuals)},
+         .curve_x = page_doubles{f.curve_x, static_cast<std::uint32_t>(f.curve_points)},
+         .curve_y = page_doubles{f.curve_y, static_cast<std::uint32_t>(f.curve_points)},
+         .iterations = f.iterations,
+         .evaluations = f.evaluations});
     return &answer;
 }
 
