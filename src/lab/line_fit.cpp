@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
+#include <type_traits>
 
 #include "formula.h"
 #include "rounded_pair.h"
@@ -279,21 +281,12 @@ void add_correlation(lab_text& text, double r) {
 }
 
 void fit_line(std::string_view text, std::string_view y_limit, bool round_up, coverage kind, line_fit& f) {
-    f.fault.size = 0;
-    f.n = 0;
-    f.perfect = false;
-    f.differences = false;
-    f.half_count = 0;
-    for (lab_text* t : {&f.a_text, &f.b_text, &f.r_text, &f.s_text, &f.u_a_text, &f.u_b_text, &f.cov_text,
-                        &f.a_expression, &f.b_expression, &f.differences_why, &f.spacing_text, &f.delta_mean_text,
-                        &f.u_delta_type_a_text, &f.u_delta_type_b_text, &f.u_delta_text, &f.differences_slope_text,
-                        &f.u_differences_slope_text, &f.differences_expression}) {
-        t->size = 0;
-    }
-    f.a_coverage = {};
-    f.b_coverage = {};
-    f.differences_coverage = {};
-    f.y_limit_reading = limit_reading::none;
+    // Every member back to its default, made afresh in place (a member added
+    // later with the rest): nothing of an earlier call is left. (The points'
+    // arrays are left as they are: each is written up to its count before
+    // it is read.)
+    static_assert(std::is_trivially_destructible_v<line_fit>);
+    new (&f) line_fit;
 
     // The pairs, a line at a time.
     long long line_number = 0;
