@@ -8,7 +8,8 @@
 // must give: the main paths, the lab's faults and the limit of error it
 // refuses, a quantity measured once, u_C zero or beyond the double range,
 // a mean of zero, the symbol refused or taken, a perfect fit, correlated
-// inputs, the report's quantities. (Monte Carlo's lines are
+// inputs, the report's quantities, the named quantities as storage and
+// the page keep them (quantities.js). (Monte Carlo's lines are
 // web.MonteCarlo's; the budget's table, web.Indirect's.)
 //
 //   web_panels.mjs MODULE.wasm   (the dialogue's module; the lab's is beside it)
@@ -18,6 +19,7 @@ import * as indirect from "../web/lab/indirect_lines.js";
 import * as panel from "../web/lab/lab_lines.js";
 import { run_of, seed_of } from "../web/lab/mc_lines.js";
 import { report_quantities } from "../web/lab/report.js";
+import * as quantities from "../web/lab/quantities.js";
 
 const {contract, lab} = await lab_or_skip(process.argv[2]);
 
@@ -275,6 +277,66 @@ expect("report_quantities", [report_quantities(kept, now), report_quantities(kep
          {symbol: "v", unit: "cm/s", limit: "", texts: [], lines: [],
           from: "直线拟合的斜率，6 个点，ν = 4：v = 1.99143，u = 0.03911"},
          {key: "run.2", symbol: "", unit: "s", limit: "0.01", texts: ["1.5"], lines: ["A类……"], from: null}], 2, []]);
+
+// The named quantities (quantities.js): the list from what storage holds,
+// with those kept only in this page; a quantity kept, renamed.
+const q_of = (key, symbol = key) => ({key, symbol});
+const [qa, qb, qc] = [q_of("run.1", "a"), q_of("fit.t.b", "b"), q_of("run.2", "c")];
+const qa_here = {...qa, values: [1, 2]};
+expect("quantities.merged", [
+    quantities.merged([qa, qb], new Map()),
+    quantities.merged(null, new Map([[qc.key, qc]])),
+    quantities.merged({}, new Map()),
+    quantities.merged([qa, {key: "run.3"}, {symbol: "d"}, null, "x", qb], new Map()),
+    quantities.merged([qa, qb], new Map([[qc.key, qc], [qa.key, qa_here]])),
+], [[qa, qb], [qc], [], [qa, qb], [qa_here, qb, qc]]);
+expect("quantities.with_quantity", [quantities.with_quantity([qa, qb], qc), quantities.with_quantity([qa, qb], qa_here),
+                                    quantities.with_quantity([], qa)],
+       [[qa, qb, qc], [qa_here, qb], [qa]]);
+expect("quantities.rekeyed", [quantities.rekeyed([qa, qb], "fit.t.b", "fit.u.b"), quantities.rekeyed([qa, qb], "x", "y"),
+                              quantities.rekeyed([qa, qb], "fit.t.b", "run.1")],
+       [[qa, {key: "fit.u.b", symbol: "b"}], null, null]);
+
+// Kept through a browser's storage that takes no text longer than room:
+// one kept only in this page until storage takes the list again; another
+// tab's change, read as it is told.
+{
+    const kept = new Map();
+    let room = 100;
+    let on_storage = null;
+    const window = {
+        localStorage: {
+            getItem: (key) => kept.get(key) ?? null,
+            setItem(key, text) {
+                if (text.length > room) {
+                    throw Object.assign(new Error("full"), {name: "QuotaExceededError"});
+                }
+                kept.set(key, text);
+            },
+            removeItem: (key) => kept.delete(key),
+        },
+        addEventListener: (type, listener) => {
+            on_storage = listener;
+        },
+    };
+    const told = [];
+    const list = quantities.open(window);
+    list.listen((all, from_another_tab) => told.push([all.map((q) => q.symbol).join(" "), from_another_tab]));
+    const big = {...qc, values: Array(100).fill(1)};
+    const saved = [list.keep(qa), list.keep(big)];
+    room = 10000;
+    kept.set("typea.quantities", JSON.stringify([qa, qb])); // another tab's
+    on_storage({key: "typea.quantities"});
+    saved.push(list.keep(qa_here));
+    list.rekey("fit.t.b", "fit.u.b");
+    list.remove("run.2");
+    list.remove("run.2");
+    on_storage({key: "typea.other"});
+    expect("quantities.open", [saved, told, JSON.parse(kept.get("typea.quantities"))],
+           [[true, false, true], [["a", false], ["a c", false], ["a b c", true], ["a b c", false], ["a b c", false],
+                                   ["a b", false]],
+            [qa_here, {key: "fit.u.b", symbol: "b"}]]);
+}
 
 if (failures.length > 0) {
     fail(`${failures.length} of the panels' texts are not as they should be:\n${failures.join("\n")}`);
