@@ -87,7 +87,7 @@ async function start(url) {
     await page.waitForFunction(() => globalThis.first_prompt_at !== undefined, null, {timeout: 60000});
     const times = await page.evaluate(async () => {
         const f = await typea.functions();
-        const args = {mean: 9.8, u_a: 0.01, count: 5, limit: "0.02", round_up: false};
+        const args = {mean: 9.8, u_type_a: 0.01, count: 5, limit: "0.02", round_up: false};
         // (The earlier page took them in order.)
         const answer = f.lab_result.length === 1 ? f.lab_result({...args, k: "standard"})
                                                  : f.lab_result(9.8, 0.01, 5, "0.02", false, 1);
