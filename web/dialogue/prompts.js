@@ -14,7 +14,7 @@ export function create(texts) {
     // The prompts, a plain record that the calls below take: the prompts
     // as a pattern of the dialogue's text, the last one found there (last)
     // and whether it came twice in a row (again); the prompts' UTF-8 bytes
-    // ({count, head, tail}), and the last bytes the program wrote (kept,
+    // (count, head, tail), and the last bytes the program wrote (kept,
     // its first kept_length): a prompt is known by the bytes it ends with,
     // without decoding them (a pasted column of 10^5 values makes as many
     // writes); the prompt written last (now: -1 none, 0 the count's, k
@@ -23,15 +23,15 @@ export function create(texts) {
         pattern: new RegExp(`${literal(texts.count_prompt)}|${literal(texts.value_prompt_head)}\\d+` +
                             `${literal(texts.value_prompt_tail)}`, "g"),
         last: null, again: false,
-        bytes: {count: encoder.encode(texts.count_prompt), head: encoder.encode(texts.value_prompt_head),
-                tail: encoder.encode(texts.value_prompt_tail)},
+        count: encoder.encode(texts.count_prompt), head: encoder.encode(texts.value_prompt_head),
+        tail: encoder.encode(texts.value_prompt_tail),
         kept: new Uint8Array(128), kept_length: 0, now: -1,
     };
     return {
         // The program's bytes, as it writes them.
         wrote(bytes) {
             p.kept_length = kept_end(p.kept, p.kept_length, bytes);
-            p.now = prompt_at(p.kept, p.kept_length, p.bytes) ?? p.now;
+            p.now = prompt_at(p.kept, p.kept_length, p) ?? p.now;
         },
 
         // The prompt written last: -1 none, 0 the count's, k > 0 value k's.
