@@ -11,12 +11,18 @@
 //     note of lines never read;
 //   - kept_records.js: which record is a run, an earlier version's run,
 //     the runs offered and their order, the last finished run read back,
-//     the offer's row of a run.
+//     the offer's row of a run;
+//   - log.js: what the log shows of a text (its complete lines, the
+//     unfinished one, the field's name) and how lines fall into blocks;
+//   - prompts.js: the prompt written last, told from the program's bytes
+//     however they are cut into writes, and a prompt asked again.
 // (What a single line splits into and what is said of it, against the
 // program's own reading, is web.LineSplit's.)
 //
 //   web_dialogue.mjs
 import assert from "node:assert/strict";
+import { block_pieces, shown_text } from "../web/dialogue/log.js";
+import { create as create_prompts } from "../web/dialogue/prompts.js";
 import { earlier_run, finished_run, offer_row, offered_runs, run_record } from "../web/dialogue/kept_records.js";
 import { problem_text, storage_from_start, storage_trouble, unread_note } from "../web/dialogue/page_said.js";
 import { lines_given, pasted_lines, undone_input, unread_lines, values_as_typed } from "../web/dialogue/typed_lines.js";
@@ -169,6 +175,73 @@ for (const [name, record, text] of [
 ]) {
     check(`offer_row: ${name}`, offer_row(record),
           {text, go_on: `继续这次测量：${text}`, discard: `删除这次测量：${text}`});
+}
+
+// log.js. shown_text: the unfinished line, the text added.
+for (const [name, unfinished, added, expected] of [
+    ["a prompt alone", "", "请输入重复测量次数：", {lines: "", unfinished: "请输入重复测量次数：", label: "请输入重复测量次数："}],
+    ["an echo ends the line, the next prompt behind it", "请输入第1次测量数据： ", "9.81\n请输入第2次测量数据： ",
+     {lines: "请输入第1次测量数据： 9.81\n", unfinished: "请输入第2次测量数据： ", label: "请输入第2次测量数据："}],
+    ["lines only: the field keeps its name", "a", "b\n\nc\n", {lines: "ab\n\nc\n", unfinished: "", label: null}],
+    ["blank behind the last line end", "", "x\n  ", {lines: "x\n", unfinished: "  ", label: null}],
+]) {
+    check(`shown_text: ${name}`, shown_text(unfinished, added), expected);
+}
+// block_pieces: lines, the last block's lines (null: none), lines a block.
+const lines_of = (count) => "x\n".repeat(count);
+for (const [name, text, last, expected] of [
+    ["into an empty log", lines_of(2), null, [{fresh: true, text: lines_of(2), lines: 2}]],
+    ["onto a block with room", "a\nb\n", 1, [{fresh: false, text: "a\nb\n", lines: 3}]],
+    ["filling it, then new blocks", lines_of(9), 2,
+     [{fresh: false, text: lines_of(2), lines: 4}, {fresh: true, text: lines_of(4), lines: 4},
+      {fresh: true, text: lines_of(3), lines: 3}]],
+    ["behind a full block", "\n", 4, [{fresh: true, text: "\n", lines: 1}]],
+    ["nothing", "", 3, []],
+]) {
+    check(`block_pieces: ${name}`, block_pieces(text, last, 4), expected);
+}
+
+// prompts.js: the program's writes (texts, or bytes), then the prompt
+// written last and whether one was asked again, as the page asks.
+const prompt_texts = {count_prompt: "请输入重复测量次数：", value_prompt_head: "请输入第", value_prompt_tail: "次测量数据： "};
+const utf8 = (text) => new TextEncoder().encode(text);
+for (const [name, writes, now] of [
+    ["nothing written", [], -1],
+    ["the count's", ["请输入重复测量次数："], 0],
+    ["value 12's", ["\n请输入第12次测量数据： "], 12],
+    ["cut into writes", ["请输入第", "1", "0", "次测量", "数据： "], 10],
+    ["cut inside a character", [utf8("请输入第7次测量数据： ").subarray(0, 5), utf8("请输入第7次测量数据： ").subarray(5)], 7],
+    ["the results after the last prompt", ["请输入第3次测量数据： ", "\n\n该数据的平均值为：9.810000\n"], 3],
+    ["no digits between head and tail", ["请输入第4次测量数据： ", "请输入第次测量数据： "], 4],
+    ["digits without the head", ["请输入第4次测量数据： ", "12次测量数据： "], 4],
+    ["a write longer than what is kept", [`${"x".repeat(300)}请输入第123次测量数据： `], 123],
+    ["a long write after a prompt", ["请输入第5次测量数据： ", "y".repeat(300)], 5],
+    ["cut into writes beyond what is kept", ["x".repeat(100), "请输入第", "12次测量数据： "], 12],
+]) {
+    const prompts = create_prompts(prompt_texts);
+    for (const text of writes) {
+        prompts.wrote(typeof text === "string" ? utf8(text) : text);
+    }
+    check(`prompts.now: ${name}`, prompts.now(), now);
+}
+{
+    const prompts = create_prompts(prompt_texts);
+    prompts.wrote(utf8("请输入第2次测量数据： "));
+    const asked = [];
+    // (A run fed again shows many prompts at once: the last against the
+    // one before it.)
+    for (const text of ["请输入重复测量次数：3\n请输入第1次测量数据： ", "abc\n请输入第1次测量数据： ", "",
+                        "9.81\n请输入第2次测量数据： 请输入第2次测量数据： 请输入第3次测量数据： ",
+                        "请输入第1次测量数据： 请输入第1次测量数据： "]) {
+        prompts.saw(text);
+        asked.push(prompts.asked_again());
+    }
+    prompts.saw("请输入第1次测量数据： ");
+    prompts.reset();
+    prompts.saw("请输入第1次测量数据： ");
+    asked.push(prompts.asked_again());
+    check("prompts.asked_again: again, asked once, a new prompt, a run begun", [...asked, prompts.now()],
+          [false, true, false, false, true, false, -1]);
 }
 
 if (wrong.length > 0) {

@@ -9,7 +9,9 @@
 // refuses, a quantity measured once, u_C zero or beyond the double range,
 // a mean of zero, a quantity in degrees (in degrees and minutes too, its
 // limit typed as an angle), the symbol refused or taken, a perfect fit,
-// correlated inputs, the report's quantities; what a unit's field says. (Monte Carlo's lines are
+// correlated inputs, the report's quantities, what a unit's field says,
+// the named quantities as storage and the page keep them (quantities.js).
+// (Monte Carlo's lines are
 // web.MonteCarlo's; the budget's table, web.Indirect's.)
 //
 //   web_panels.mjs MODULE.wasm   (the dialogue's module; the lab's is beside it)
@@ -22,6 +24,7 @@ import * as panel from "../web/lab/lab_lines.js";
 import { run_of, seed_of } from "../web/lab/mc_lines.js";
 import { report_quantities } from "../web/lab/report.js";
 import { say_unit, unit_said_text } from "../web/lab/unit_said.js";
+import * as quantities from "../web/lab/quantities.js";
 
 const {contract, lab} = await lab_or_skip(process.argv[2]);
 
@@ -320,6 +323,66 @@ for (const [what, unit, said = ""] of said_cases) {
     expect(`unit_said_text, ${what}`, unit_said_text(lab.unit_said({unit})), said);
     say_unit(note, lab, unit);
     expect(`say_unit, ${what}`, [note.textContent, note.hidden], [said, said === ""]);
+}
+
+// The named quantities (quantities.js): the list from what storage holds,
+// with those kept only in this page; a quantity kept, renamed.
+const q_of = (key, symbol = key) => ({key, symbol});
+const [qa, qb, qc] = [q_of("run.1", "a"), q_of("fit.t.b", "b"), q_of("run.2", "c")];
+const qa_here = {...qa, values: [1, 2]};
+expect("quantities.merged", [
+    quantities.merged([qa, qb], new Map()),
+    quantities.merged(null, new Map([[qc.key, qc]])),
+    quantities.merged({}, new Map()),
+    quantities.merged([qa, {key: "run.3"}, {symbol: "d"}, null, "x", qb], new Map()),
+    quantities.merged([qa, qb], new Map([[qc.key, qc], [qa.key, qa_here]])),
+], [[qa, qb], [qc], [], [qa, qb], [qa_here, qb, qc]]);
+expect("quantities.with_quantity", [quantities.with_quantity([qa, qb], qc), quantities.with_quantity([qa, qb], qa_here),
+                                    quantities.with_quantity([], qa)],
+       [[qa, qb, qc], [qa_here, qb], [qa]]);
+expect("quantities.rekeyed", [quantities.rekeyed([qa, qb], "fit.t.b", "fit.u.b"), quantities.rekeyed([qa, qb], "x", "y"),
+                              quantities.rekeyed([qa, qb], "fit.t.b", "run.1")],
+       [[qa, {key: "fit.u.b", symbol: "b"}], null, null]);
+
+// Kept through a browser's storage that takes no text longer than room:
+// one kept only in this page until storage takes the list again; another
+// tab's change, read as it is told.
+{
+    const kept = new Map();
+    let room = 100;
+    let on_storage = null;
+    const window = {
+        localStorage: {
+            getItem: (key) => kept.get(key) ?? null,
+            setItem(key, text) {
+                if (text.length > room) {
+                    throw Object.assign(new Error("full"), {name: "QuotaExceededError"});
+                }
+                kept.set(key, text);
+            },
+            removeItem: (key) => kept.delete(key),
+        },
+        addEventListener: (type, listener) => {
+            on_storage = listener;
+        },
+    };
+    const told = [];
+    const list = quantities.open(window);
+    list.listen((all, from_another_tab) => told.push([all.map((q) => q.symbol).join(" "), from_another_tab]));
+    const big = {...qc, values: Array(100).fill(1)};
+    const saved = [list.keep(qa), list.keep(big)];
+    room = 10000;
+    kept.set("typea.quantities", JSON.stringify([qa, qb])); // another tab's
+    on_storage({key: "typea.quantities"});
+    saved.push(list.keep(qa_here));
+    list.rekey("fit.t.b", "fit.u.b");
+    list.remove("run.2");
+    list.remove("run.2");
+    on_storage({key: "typea.other"});
+    expect("quantities.open", [saved, told, JSON.parse(kept.get("typea.quantities"))],
+           [[true, false, true], [["a", false], ["a c", false], ["a b c", true], ["a b c", false], ["a b c", false],
+                                   ["a b", false]],
+            [qa_here, {key: "fit.u.b", symbol: "b"}]]);
 }
 
 if (failures.length > 0) {

@@ -104,157 +104,90 @@ export function program(bytes) {
 //                       instead of the usual one: {errno} to refuse
 export async function run(compiled, io) {
     const module = await compiled.module;
+    const r = run_record(compiled, io);
+    r.instance = await WebAssembly.instantiate(module, imports_of(r));
+    r.async_data = r.instance.exports.typea_async_stack();
+    r.async_size = r.instance.exports.typea_async_stack_size();
+    return run_to_end(r);
+}
+
+// A run, the plain record the calls below take: io, the program's memory
+// and instance; state, "unwinding" while the program waits, "rewinding" as
+// it goes on, else "normal"; pending, what it waits for; the Asyncify
+// stack (async_data, async_size); views of the memory, made anew only when
+// it has grown (view, bytes_view); whether the key wait has had its key.
+function run_record(compiled, io) {
     const maximum = io.memory_limit === undefined ? undefined
                                                  : Math.max(compiled.memory.initial, Math.floor(io.memory_limit / page_size));
-    const memory = new WebAssembly.Memory({initial: compiled.memory.initial, maximum});
-    let instance = null;
-    let state = "normal"; // "unwinding" while the program waits, "rewinding" as it goes on
-    let pending = null;
-    let async_data = 0;
-    let async_size = 0;
-    // Views of the program's memory, made anew only when it has grown.
-    let view = null;
-    let bytes_view = null;
-    const memory_view = () => {
-        if (view === null || view.buffer !== memory.buffer) {
-            view = new DataView(memory.buffer);
-            bytes_view = new Uint8Array(memory.buffer);
-        }
-        return view;
-    };
-    const memory_bytes = () => {
-        memory_view();
-        return bytes_view;
-    };
+    return {io, memory: new WebAssembly.Memory({initial: compiled.memory.initial, maximum}), instance: null,
+            state: "normal", pending: null, async_data: 0, async_size: 0, view: null, bytes_view: null,
+            key_pressed: false};
+}
 
-    // An import that may have to wait: attempt() does its work, or gives
-    // undefined when it must wait for wait(); the program's stack is then
-    // unwound, and wound back once wait() has settled, which calls the
-    // import again with the same arguments.
-    function may_wait(attempt, wait) {
-        return (...args) => {
-            if (state === "rewinding") {
-                instance.exports.asyncify_stop_rewind();
-                state = "normal";
-            }
-            const result = attempt(...args);
-            if (result !== undefined) {
-                return result;
-            }
-            pending = wait();
-            memory_view().setUint32(async_data, async_data + 8, true);
-            memory_view().setUint32(async_data + 4, async_data + async_size, true);
-            instance.exports.asyncify_start_unwind(async_data);
-            state = "unwinding";
-            return 0;
-        };
+function memory_view(r) {
+    if (r.view === null || r.view.buffer !== r.memory.buffer) {
+        r.view = new DataView(r.memory.buffer);
+        r.bytes_view = new Uint8Array(r.memory.buffer);
     }
+    return r.view;
+}
 
-    // The iovecs at iovs: [address, length] pairs.
-    function buffers(iovs, count) {
-        const at = memory_view();
-        const list = [];
-        for (let i = 0; i < count; ++i) {
-            list.push([at.getUint32(iovs + 8 * i, true), at.getUint32(iovs + 8 * i + 4, true)]);
-        }
-        return list;
-    }
+function memory_bytes(r) {
+    memory_view(r);
+    return r.bytes_view;
+}
 
-    let key_pressed = false;
-    const imports = {
-        env: {memory},
+// What the program imports.
+function imports_of(r) {
+    return {
+        env: {memory: r.memory},
         wasi_snapshot_preview1: {
-            fd_read: may_wait(
-                (fd, iovs, count, read_at) => {
-                    if (fd !== 0) {
-                        return errno.badf;
-                    }
-                    const list = buffers(iovs, count);
-                    const room = list.reduce((sum, [, length]) => sum + length, 0);
-                    const bytes = io.read(room);
-                    if (bytes === null) {
-                        return undefined;
-                    }
-                    if (bytes.errno !== undefined) {
-                        return bytes.errno;
-                    }
-                    const target = memory_bytes();
-                    let done = 0;
-                    for (const [address, length] of list) {
-                        const part = bytes.subarray(done, done + length);
-                        target.set(part, address);
-                        done += part.length;
-                    }
-                    memory_view().setUint32(read_at, done, true);
-                    return errno.success;
-                },
-                () => io.input()),
-            fd_write(fd, iovs, count, written_at) {
-                if (fd !== 1 && fd !== 2) {
-                    return errno.badf;
-                }
-                let done = 0;
-                for (const [address, length] of buffers(iovs, count)) {
-                    if (length === 0) {
-                        continue;
-                    }
-                    const taken = io.write(fd, memory_bytes().subarray(address, address + length));
-                    if (taken.errno !== undefined) {
-                        if (done === 0) {
-                            return taken.errno;
-                        }
-                        break;
-                    }
-                    done += taken;
-                    if (taken < length) {
-                        break;
-                    }
-                }
-                memory_view().setUint32(written_at, done, true);
-                return errno.success;
-            },
-            fd_filestat_get(fd, stat_at) {
-                if (fd < 0 || fd > 2) {
-                    return errno.badf;
-                }
-                const refused = io.fstat?.(fd);
-                if (refused !== undefined) {
-                    return refused.errno;
-                }
-                for (let i = 0; i < 64; i += 4) {
-                    memory_view().setUint32(stat_at + i, 0, true);
-                }
-                memory_view().setUint8(stat_at + 16,
-                                       io.screen(fd) ? filetype.character_device : filetype.regular_file);
-                return errno.success;
-            },
+            fd_read: may_wait(r, fd_read, () => r.io.input()),
+            fd_write: (fd, iovs, count, written_at) => fd_write(r, fd, iovs, count, written_at),
+            fd_filestat_get: (fd, stat_at) => fd_filestat_get(r, fd, stat_at),
             proc_exit(code) {
                 throw new exit_status(code);
             },
         },
-        typea: {
-            wait_key: may_wait(
-                () => (io.key === null || key_pressed ? 0 : undefined),
-                () => {
-                    io.results?.(read_record(memory, instance.exports.typea_results()));
-                    return io.key().then(() => {
-                        key_pressed = true;
-                    });
-                }),
-        },
+        typea: {wait_key: may_wait(r, key_now, key_wait)},
     };
-    instance = await WebAssembly.instantiate(module, imports);
-    async_data = instance.exports.typea_async_stack();
-    async_size = instance.exports.typea_async_stack_size();
+}
+
+// An import that may have to wait: attempt(r, ...) does its work, or gives
+// undefined when it must wait for wait(r); the program's stack is then
+// unwound, and wound back once wait() has settled, which calls the import
+// again with the same arguments.
+function may_wait(r, attempt, wait) {
+    return (...args) => {
+        if (r.state === "rewinding") {
+            r.instance.exports.asyncify_stop_rewind();
+            r.state = "normal";
+        }
+        const result = attempt(r, ...args);
+        if (result !== undefined) {
+            return result;
+        }
+        r.pending = wait(r);
+        memory_view(r).setUint32(r.async_data, r.async_data + 8, true);
+        memory_view(r).setUint32(r.async_data + 4, r.async_data + r.async_size, true);
+        r.instance.exports.asyncify_start_unwind(r.async_data);
+        r.state = "unwinding";
+        return 0;
+    };
+}
+
+// The program from its start to its end, wound back after each wait.
+async function run_to_end(r) {
+    const exports = r.instance.exports;
     try {
-        instance.exports._start();
-        while (state === "unwinding") {
-            instance.exports.asyncify_stop_unwind();
-            state = "normal";
-            await pending;
-            state = "rewinding";
-            instance.exports.asyncify_start_rewind(async_data);
-            instance.exports._start();
+        exports._start();
+        while (r.state === "unwinding") {
+            exports.asyncify_stop_unwind();
+            r.state = "normal";
+            await r.pending;
+            r.state = "rewinding";
+            exports.asyncify_start_rewind(r.async_data);
+            exports._start();
         }
         return 0;
     } catch (error) {
@@ -263,6 +196,95 @@ export async function run(compiled, io) {
         }
         throw error;
     }
+}
+
+// The iovecs at iovs: [address, length] pairs.
+function buffers(r, iovs, count) {
+    const at = memory_view(r);
+    const list = [];
+    for (let i = 0; i < count; ++i) {
+        list.push([at.getUint32(iovs + 8 * i, true), at.getUint32(iovs + 8 * i + 4, true)]);
+    }
+    return list;
+}
+
+// Standard input into the iovecs; undefined while none has come.
+function fd_read(r, fd, iovs, count, read_at) {
+    if (fd !== 0) {
+        return errno.badf;
+    }
+    const list = buffers(r, iovs, count);
+    const room = list.reduce((sum, [, length]) => sum + length, 0);
+    const bytes = r.io.read(room);
+    if (bytes === null) {
+        return undefined;
+    }
+    if (bytes.errno !== undefined) {
+        return bytes.errno;
+    }
+    const target = memory_bytes(r);
+    let done = 0;
+    for (const [address, length] of list) {
+        const part = bytes.subarray(done, done + length);
+        target.set(part, address);
+        done += part.length;
+    }
+    memory_view(r).setUint32(read_at, done, true);
+    return errno.success;
+}
+
+function fd_write(r, fd, iovs, count, written_at) {
+    if (fd !== 1 && fd !== 2) {
+        return errno.badf;
+    }
+    let done = 0;
+    for (const [address, length] of buffers(r, iovs, count)) {
+        if (length === 0) {
+            continue;
+        }
+        const taken = r.io.write(fd, memory_bytes(r).subarray(address, address + length));
+        if (taken.errno !== undefined) {
+            if (done === 0) {
+                return taken.errno;
+            }
+            break;
+        }
+        done += taken;
+        if (taken < length) {
+            break;
+        }
+    }
+    memory_view(r).setUint32(written_at, done, true);
+    return errno.success;
+}
+
+function fd_filestat_get(r, fd, stat_at) {
+    if (fd < 0 || fd > 2) {
+        return errno.badf;
+    }
+    const refused = r.io.fstat?.(fd);
+    if (refused !== undefined) {
+        return refused.errno;
+    }
+    const view = memory_view(r);
+    for (let i = 0; i < 64; i += 4) {
+        view.setUint32(stat_at + i, 0, true);
+    }
+    view.setUint8(stat_at + 16, r.io.screen(fd) ? filetype.character_device : filetype.regular_file);
+    return errno.success;
+}
+
+// The key wait: over at once when there is no key to wait for, or once
+// the key has come; else the run's results go out as the wait begins.
+function key_now(r) {
+    return r.io.key === null || r.key_pressed ? 0 : undefined;
+}
+
+function key_wait(r) {
+    r.io.results?.(read_record(r.memory, r.instance.exports.typea_results()));
+    return r.io.key().then(() => {
+        r.key_pressed = true;
+    });
 }
 
 // Runs the program once on the bytes of input (a Uint8Array), standard
