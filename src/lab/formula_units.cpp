@@ -59,6 +59,13 @@ struct dimension_pass {
     // A plain number taken as an angle in radians: the argument of sin, cos
     // or tan, or a term beside an angle in a sum.
     bool radians_taken = false;
+    // The first sin, cos or tan of a plain value that depends on a
+    // quantity, and its argument: taken in radians, which the notes say
+    // (a reading in degrees whose unit was left empty would be a believable
+    // wrong figure).
+    term plain_call{};
+    term plain_argument{};
+    bool plain_trigonometric = false;
 
     void add_term(const term& t) {
         add_quoted(fault, formula.substr(static_cast<std::size_t>(t.from), static_cast<std::size_t>(t.to - t.from)));
@@ -126,6 +133,11 @@ struct dimension_pass {
                     return false;
                 }
                 radians_taken = radians_taken || (trigonometric && a.dimension.power[angle] == 0);
+                if (trigonometric && a.dimension.power[angle] == 0 && given.varies && !plain_trigonometric) {
+                    plain_trigonometric = true;
+                    plain_call = whole;
+                    plain_argument = given;
+                }
                 a.dimension =
                     f == function::asin || f == function::acos || f == function::atan ? angle_dimension() : plain;
                 return true;
@@ -411,6 +423,15 @@ bool formula_units(formula_code& p, std::string_view formula, const quantity* qu
     dimension_pass pass{formula, fault};
     if (!unread && !pass.run(p, dimensions, result)) {
         return false;
+    }
+    if (pass.plain_trigonometric) {
+        notes.add("公式里");
+        add_quoted(notes, formula.substr(static_cast<std::size_t>(pass.plain_call.from),
+                                         static_cast<std::size_t>(pass.plain_call.to - pass.plain_call.from)));
+        notes.add("的自变量");
+        add_quoted(notes, formula.substr(static_cast<std::size_t>(pass.plain_argument.from),
+                                         static_cast<std::size_t>(pass.plain_argument.to - pass.plain_argument.from)));
+        notes.add("是纯数，按弧度计算（以度计的量，单位请填 °）。");
     }
     const std::string_view wanted = typed;
     if (wanted.empty() && !unread && result == angle_dimension() && angles_in_degrees(p, readings, count, pass)) {
