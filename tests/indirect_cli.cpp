@@ -31,7 +31,10 @@ int main() {
         for (std::size_t k = 0; k < quantities.size(); ++k) {
             quantities[k].symbol = symbols[k];
         }
-        r = indirect_of(formula, quantities.data(), static_cast<int>(quantities.size()), false);
+        // (In radians where the value is an angle, as the model computes
+        // it: one of angles in degrees would be shown in °.)
+        r = indirect_of(formula, quantities.data(), static_cast<int>(quantities.size()), false, coverage::standard,
+                        "rad");
         if (r.fault.size > 0) {
             std::cout << "fault\t" << r.fault.view() << '\n';
             continue;

@@ -6,7 +6,9 @@ into SI units by its unit's factor from a table of its own in fractions
 (prefixes, units, powers, products and one quotient, °C's 273.15 K), the
 formula evaluated by mpmath at 50 digits, u_C from its partial derivatives
 (mpmath's numeric differentiation), and the result taken into the unit
-shown (its factor, or as it stands for a plain number). The value must
+shown (its factor, or as it stands for a plain number; with none typed,
+the table's: the SI unit, whose factor is 1, or ° for an angle from angles
+all in degrees, which the model holds to that rule). The value must
 agree to about 1e-12 of itself, u_C to about 1e-9; a case the table gives
 a fault must have it here too, and its unit shown must be the table's.
 
@@ -95,6 +97,15 @@ def adiff(a, b):
     return abs(d)
 
 
+def in_degrees(formula, quantities):
+    """Whether every angle a formula takes is in °, and it takes one: each
+    quantity it uses with an angle unit in °, a number with ° in it or one
+    such quantity."""
+    used = set(re.findall(r"[^\W\d]\w*", python_of(formula)))
+    angles = [unit for symbol, _, _, unit in quantities if symbol in used and unit in ("°", "′", "″", "rad")]
+    return all(unit == "°" for unit in angles) and (angles != [] or re.search(r"[\d.]°", formula) is not None)
+
+
 def python_of(formula):
     """The formula (its name on the left dropped) as a Python expression."""
     body = formula.split("=", 1)[1] if "=" in formula else formula
@@ -135,7 +146,7 @@ def model(formula, shown_unit, quantities):
     def f(*values):
         return eval(code, dict(names), dict(zip(symbols, values)))
 
-    shown = unit_factor(shown_unit) if shown_unit not in ("", "-") and known else (mpf(1), False)
+    shown = unit_factor(shown_unit) if shown_unit != "" and known else (mpf(1), False)
     value = f(*means)
     u2 = mpf(0)
     for k in range(len(quantities)):
@@ -169,7 +180,10 @@ def main():
             failures.append(f"{what}: {answer}")
             continue
         value_hex, u_hex, unit_text = rest
-        value, u_c, shown = model(formula, unit, quantities_of(field))
+        quantities = quantities_of(field)
+        if unit == "-" and shown_unit == "°" and not in_degrees(formula, quantities):
+            failures.append(f"{what}: shown in ° though not every angle it takes is in °")
+        value, u_c, shown = model(formula, unit if unit != "-" else shown_unit, quantities)
         factor, celsius = shown
         plain_as_typed = "纯数" in case[8]
         if not plain_as_typed:

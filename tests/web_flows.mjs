@@ -45,6 +45,24 @@ async function lab_line(driver, test, what) {
     });
 }
 
+// Indirect measurement's value, budget rows (cells apart by |) and lines.
+const indirect_section = "[...document.querySelectorAll('#indirect-value span, #budget tr, #indirect-lines li span')]" +
+                         ".map((e) => e.tagName === 'TR' ? [...e.cells].map((c) => c.textContent).join('|') : e.textContent)";
+
+// Indirect measurement's section once it holds every line wanted.
+async function indirect_lines(driver, what, wanted) {
+    await wait_for(driver, `((lines) => ${JSON.stringify(wanted)}.every((w) => lines.includes(w)))(${indirect_section})`,
+                   what, 10000)
+        .catch(async (error) => fail(`${error.message}\n${(await driver.value(indirect_section)).join("\n")}\n` +
+                                     `should hold:\n${wanted.join("\n")}`));
+}
+
+// The formula typed into its field, from the page's end.
+async function type_formula(driver, formula) {
+    await driver.value("(document.getElementById('formula').scrollIntoView(), document.getElementById('formula').focus(), true)");
+    await driver.type(formula);
+}
+
 // The end of a run at its exit prompt: a key.
 async function end_run(driver) {
     await wait_for_state(driver, "key");
@@ -370,16 +388,8 @@ ${await driver.value(fault)}`));
             await lab_fields(driver, [["lab-limit", limit], ["lab-unit", unit], ["lab-symbol", symbol]]);
             await wait_for(driver, text_of("lab-symbol-note") + `.includes('已保存为量 ${symbol}')`, `${symbol} kept`, 10000);
         }
-        await driver.value("(document.getElementById('formula').scrollIntoView(), document.getElementById('formula').focus(), true)");
-        await driver.type("E = 8*F*L*D/(pi*d^2*b*Δn)");
-        const section = "[...document.querySelectorAll('#indirect-value span, #budget tr, #indirect-lines li span')]" +
-                        ".map((e) => e.tagName === 'TR' ? [...e.cells].map((c) => c.textContent).join('|') : e.textContent)";
-        const expect_lines = async (what, wanted) => {
-            await wait_for(driver, `((lines) => ${JSON.stringify(wanted)}.every((w) => lines.includes(w)))(${section})`,
-                           what, 10000)
-                .catch(async (error) => fail(`${error.message}\n${(await driver.value(section)).join("\n")}\n` +
-                                             `should hold:\n${wanted.join("\n")}`));
-        };
+        await type_formula(driver, "E = 8*F*L*D/(pi*d^2*b*Δn)");
+        const expect_lines = (what, wanted) => indirect_lines(driver, what, wanted);
         // Every length in SI, E in Pa: 2.0 × 10¹¹, not the 10⁶ times smaller
         // figure the lengths as typed would give.
         await expect_lines("E in Pa, the lengths converted", [
@@ -392,9 +402,61 @@ ${await driver.value(fault)}`));
             "E = 201.661 GPa（各量取平均值代入公式）",
             "d|-672.2 GPa/mm|0.002415 mm|1.624|22.5%",
         ]);
-        const result = await driver.value(`${section}.find((line) => line.startsWith('测量结果 E = ')) ?? ''`);
+        const result = await driver.value(`${indirect_section}.find((line) => line.startsWith('测量结果 E = ')) ?? ''`);
         if (!/^测量结果 E = \(\d+ ± \d+\) GPa$/.test(result)) {
             fail(`the result in GPa: "${result}"`);
+        }
+    }],
+
+    ["a grating's wavelength: θ read in degrees and minutes, λ in nm; lengths and times added", async (driver) => {
+        // (Five readings of the first order's angle in degrees and minutes,
+        // as a spectrometer's vernier gives them, one line apart by commas.)
+        await enter(driver, "5");
+        await wait_for_log(driver, "请输入第1次测量数据： ");
+        await enter(driver, "19°07′, 19°08′, 19°07′30″, 19°06′30″, 19°07.5′");
+        await wait_for(driver, text_of("line-note") + " === '已将 19°07′ 按 19.116666666666667、19°08′ 按 19.133333333333333、" +
+                               "19°07′30″ 按 19.125 等 5 个角度读入（度）。'", "the readings said as decimal degrees", 10000)
+            .catch(async (error) => fail(`${error.message}\n${await driver.value(text_of("line-note"))}`));
+        await end_run(driver);
+        if (!(await driver.value(log_text)).includes("请输入第5次测量数据： 19.125\n\n\n该数据的平均值为：19.121667")) {
+            fail(`the readings in degrees:\n${await driver.value(log_text)}`);
+        }
+        await lab_fields(driver, [["lab-limit", "1′"], ["lab-unit", "°"], ["lab-symbol", "θ"]]);
+        await lab_line(driver, "line === '测量结果 θ = (19.122 ± 0.011)°'", "θ in degrees, Δ仪 1′");
+        await lab_line(driver, "line === '测量结果（度、分）θ = 19°07.3′ ± 0.6′'", "θ in degrees and minutes");
+        await wait_for(driver, text_of("lab-symbol-note") + ".includes('已保存为量 θ')", "θ kept", 10000);
+        // λ = d·sin θ, d = 1/600 mm written as 10⁶/600 nm: a plain number,
+        // taken in nm as it stands; sin of θ in ° is its sine. (In Python,
+        // from the readings' doubles: θ̄ = 19.121666666666666°, λ =
+        // 545.95868736598… nm, u_C(θ) = √(0.0042492² + (1/60/√3)²) =
+        // 0.010519°, u_C(λ) = (10⁶/600)·cos θ̄·u_C(θ)·π/180 = 0.28910 nm.)
+        await type_formula(driver, "λ = 1e6/600*sin(θ)");
+        await lab_fields(driver, [["formula-unit", "nm"]]);
+        await wait_for(driver, `${text_of("formula-unit-note")} === '单位：纳米（10⁻⁹ m）' && ${shown("formula-unit-note")}`,
+                       "the formula's unit said as it is typed", 10000)
+            .catch(async (error) => fail(`${error.message}\n${await driver.value(text_of("formula-unit-note"))}`));
+        await indirect_lines(driver, "λ in nm from θ in degrees", [
+            "λ = 545.959 nm（各量取平均值代入公式）",
+            "θ|27.48 nm/°|0.01052°|0.2891|100%",
+            "单位：θ 的单位是 °，换算为弧度（rad）代入公式：三角函数按弧度计算，sin(θ) 就是这个角的正弦。" +
+                "公式的值是纯数（没有单位），按所填的单位 nm 给出，不作换算：公式里的数以哪个单位计，由公式自己决定。",
+            "合成不确定度 u_C(λ) = √Σ(c_i·u_i)² = 0.2891 nm",
+            "测量结果 λ = (545.96 ± 0.29) nm",
+        ]);
+        // A length and a time added: said in words, and no result.
+        for (const [values, limit, unit, symbol] of [[["1.20"], "0.01", "m", "L"], [["2.50"], "0.01", "s", "t"]]) {
+            await typed_run(driver, values);
+            await lab_fields(driver, [["lab-limit", limit], ["lab-unit", unit], ["lab-symbol", symbol]]);
+            await wait_for(driver, text_of("lab-symbol-note") + `.includes('已保存为量 ${symbol}')`, `${symbol} kept`, 10000);
+        }
+        await lab_fields(driver, [["formula-unit", "m"], ["formula", "y = L + t"]]);
+        const fault = "公式里“L + t”的两项量纲不同：“L”是 m，“t”是 s，不能相加减。";
+        await wait_for(driver, `JSON.stringify(${indirect_section}) === ${JSON.stringify(JSON.stringify([fault]))} && ` +
+                               "document.getElementById('budget').hidden",
+                       "a sum of a length and a time refused in words, with no result", 10000)
+            .catch(async (error) => fail(`${error.message}\n${(await driver.value(indirect_section)).join("\n")}`));
+        if (await driver.value(shown("monte-carlo"))) {
+            fail("the Monte Carlo method offered for a formula with no result");
         }
     }],
 

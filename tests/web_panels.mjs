@@ -275,6 +275,12 @@ for (const [formula, quantities, k, said, offered] of formulas) {
            offered ? [quantities.map((q) => q.symbol), Object.fromEntries(quantities.map((q) => [q.symbol, q.unit]))]
                    : null);
 }
+// An angle from two readings in °, no unit typed: in °, with no space
+// before it, as the lab panel writes an angle.
+const readings = [{...d, symbol: "a", mean: 359.8, u: 0.01, unit: "°"}, {...d, symbol: "b", mean: 0.2, u: 0.01, unit: "°"}];
+const across = lab.indirect({formula: "θ = adiff(a, b)", quantities: readings, round_up: false, k: "standard", unit: ""});
+expect("indirect_lines, an angle in °", [across.unit, indirect.indirect_lines(across, indirect.shown_unit(across)).value],
+       ["°", "θ = 0.400000°（各量取平均值代入公式）"]);
 // (Quantities kept by earlier versions: without a fitted line's fields; with
 // the Type A part under its old name, u_a.)
 expect("lab_records", indirect.lab_records([{symbol: "t", mean: 2, u: 0.1, count: 3, unit: "s"},

@@ -111,9 +111,9 @@ try {
         open: (url) => browser.get(url),
     });
     const checked = await engine_sequence(driver, {page_folder, url: server.url, native});
-    const flows = await student_flows(driver, ["paired readings", "Monte Carlo"]);
+    const flows = await student_flows(driver, ["paired readings", "Monte Carlo", "a grating's wavelength"]);
     const version = (await browser.getCapabilities()).get("browserVersion");
-    console.log(`WebKitGTK ${version}: ${checked}; ${flows} (paired readings, Monte Carlo)`);
+    console.log(`WebKitGTK ${version}: ${checked}; ${flows} (paired readings, Monte Carlo, a grating's wavelength)`);
 } finally {
     await browser?.quit().catch(() => {});
     server.close();

@@ -56,6 +56,16 @@ bool same_apart_from_angle(const unit_dimension& a, const unit_dimension& b) {
 struct dimension_pass {
     std::string_view formula;
     lab_text& fault;
+    // A plain number taken as an angle in radians: the argument of sin, cos
+    // or tan, or a term beside an angle in a sum.
+    bool radians_taken = false;
+    // The first sin, cos or tan of a plain value that depends on a
+    // quantity, and its argument: taken in radians, which the notes say
+    // (a reading in degrees whose unit was left empty would be a believable
+    // wrong figure).
+    term plain_call{};
+    term plain_argument{};
+    bool plain_trigonometric = false;
 
     void add_term(const term& t) {
         add_quoted(fault, formula.substr(static_cast<std::size_t>(t.from), static_cast<std::size_t>(t.to - t.from)));
@@ -121,6 +131,12 @@ struct dimension_pass {
                     add_is(given);
                     fault.add(trigonometric ? "，不是角度或纯数。" : "，不是纯数。");
                     return false;
+                }
+                radians_taken = radians_taken || (trigonometric && a.dimension.power[angle] == 0);
+                if (trigonometric && a.dimension.power[angle] == 0 && given.varies && !plain_trigonometric) {
+                    plain_trigonometric = true;
+                    plain_call = whole;
+                    plain_argument = given;
                 }
                 a.dimension =
                     f == function::asin || f == function::acos || f == function::atan ? angle_dimension() : plain;
@@ -199,6 +215,8 @@ struct dimension_pass {
                     }
                     // (An angle beside a plain number: an angle.)
                     if (given.dimension.power[angle] != b.dimension.power[angle]) {
+                        radians_taken =
+                            radians_taken || given.dimension.power[angle] == 0 || b.dimension.power[angle] == 0;
                         a.dimension.power[angle] = given.dimension.power[angle] == 0 ? b.dimension.power[angle]
                                                    : b.dimension.power[angle] == 0   ? given.dimension.power[angle]
                                                                                      : 0;
@@ -294,6 +312,30 @@ void add_symbols_with(lab_text& text, const formula_code& p, const quantity* qua
 
 bool is_angle_unit(const unit_reading& r) { return r.fault.size == 0 && r.dimension == angle_dimension(); }
 
+// Whether every angle the formula takes is in degrees, and it takes one:
+// each quantity with an angle in its unit is in ° (or deg), each number
+// written as an angle has ° after it, and no plain number is taken as
+// radians (pass: its radians_taken). A result that is an angle is then
+// shown in °, as its inputs are.
+bool angles_in_degrees(const formula_code& p, const unit_reading* readings, int count, const dimension_pass& pass) {
+    const unit_reading degree = read_unit("°");
+    bool taken = false;
+    for (int k = 0; k < count; ++k) {
+        const unit_reading& r = readings[k];
+        if (!p.uses[k] || r.dimension.power[angle] == 0) {
+            continue;
+        }
+        if (!(r.dimension == degree.dimension && r.factor == degree.factor)) {
+            return false;
+        }
+        taken = true;
+    }
+    for (int s = 0; s < p.count; ++s) {
+        taken = taken || p.steps[s].code == op::degrees;
+    }
+    return taken && !pass.radians_taken;
+}
+
 }  // namespace
 
 bool formula_units(formula_code& p, std::string_view formula, const quantity* quantities, int count,
@@ -378,10 +420,27 @@ bool formula_units(formula_code& p, std::string_view formula, const quantity* qu
 
     // The formula's dimension, and the unit it is shown in.
     unit_dimension result;
-    if (!unread && !dimension_pass{formula, fault}.run(p, dimensions, result)) {
+    dimension_pass pass{formula, fault};
+    if (!unread && !pass.run(p, dimensions, result)) {
         return false;
     }
+    if (pass.plain_trigonometric) {
+        notes.add("公式里");
+        add_quoted(notes, formula.substr(static_cast<std::size_t>(pass.plain_call.from),
+                                         static_cast<std::size_t>(pass.plain_call.to - pass.plain_call.from)));
+        notes.add("的自变量");
+        add_quoted(notes, formula.substr(static_cast<std::size_t>(pass.plain_argument.from),
+                                         static_cast<std::size_t>(pass.plain_argument.to - pass.plain_argument.from)));
+        notes.add("是纯数，按弧度计算（以度计的量，单位请填 °）。");
+    }
     const std::string_view wanted = typed;
+    if (wanted.empty() && !unread && result == angle_dimension() && angles_in_degrees(p, readings, count, pass)) {
+        // (An angle from angles in degrees: in degrees, not in radians.)
+        unit.add("°");
+        p.result_scale = read_unit("°").scale;
+        notes.add("公式的结果是角度，所用的角都以 ° 计：结果按 ° 给出（要以弧度给出，单位填 rad）。");
+        return true;
+    }
     if (wanted.empty()) {
         if (!unread) {
             add_unit(unit, result);

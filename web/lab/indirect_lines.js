@@ -6,6 +6,7 @@
 // text.
 
 import { coverage_lines } from "./coverage.js";
+import { after_number } from "./lab_lines.js";
 import { named } from "./lab_module.js";
 
 export const unsaved_formula = "此浏览器没能保存公式和它的设置（存储空间已满，或不允许本页保存）：重新载入页面后它们将会丢失。";
@@ -47,8 +48,8 @@ export function monte_carlo_request(a, {formula, records, unit, all}) {
                                          : null;
 }
 
-// " unit" after a number, or "" for none.
-const after = (unit) => (unit === "" ? "" : ` ${unit}`);
+// " unit" after a number, or "" for none; ° ′ ″ with no space (19.1°).
+const after = after_number;
 
 // The unit the lab shows the result in, as the result's lines take it
 // (indirect_lines' u, budget_table's).

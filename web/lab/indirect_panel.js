@@ -5,7 +5,8 @@
 // result as a lab report writes it (JJF 1059.1, GB/T 8170), every number
 // its own; or one line that says what is wrong and where. The formula, its
 // unit and the rounding are kept in this browser's storage with the
-// quantities. The section shows while there is a quantity. What it says is
+// quantities; under the unit, what the lab read in it (unit_said.js), at
+// once. The section shows while there is a quantity. What it says is
 // indirect_lines.js's; here, its fields and what they do.
 import { button_of } from "./button.js";
 import { copy_line } from "./copy_line.js";
@@ -17,6 +18,7 @@ import { named } from "./lab_module.js";
 import { lab_for } from "../shared/lab_said.js";
 import { create as create_monte_carlo } from "./mc_panel.js";
 import { panel_inputs } from "./panel_inputs.js";
+import { say_unit } from "./unit_said.js";
 
 // The inputs, the tab's own (storage.js).
 const storage_key = "typea.formula";
@@ -64,7 +66,7 @@ function elements_of(document, window, section, functions, on_mapped, contract) 
         round_up: field("formula-up"), k: field("formula-k"), value_line: field("indirect-value"),
         budget: field("budget"), budget_note: field("budget-note"), lines: field("indirect-lines"),
         monte_carlo: create_monte_carlo(document, window, field("monte-carlo"), functions),
-        note: field("formula-note"),
+        note: field("formula-note"), unit_note: field("formula-unit-note"),
     };
     map_field(view.formula, on_mapped, formula_marks);
     coverage_options(document, view.k, contract);
@@ -173,6 +175,7 @@ async function update(p) {
     const records = lab_records(all);
     const formula = view.formula.value;
     const unit = view.unit.value.trim();
+    say_unit(view.unit_note, f, unit);
     const a = f.indirect({formula, quantities: records, round_up: view.round_up.checked, k: view.k.value, unit});
     view.budget.hidden = true;
     view.budget.replaceChildren();
