@@ -135,7 +135,7 @@ export function part_quantity(part, a, partner) {
         mean: part.mean, mean_text: part.mean_text, u: part.u, u_text: part.u_text, u_type_a: part.u, freedom: a.line_freedom,
         partner: both ? partner.symbol : "", covariance: both ? a.cov_value : 0,
         from: `直线拟合的${part.what}，${a.n} 个点，ν = ${a.line_freedom}`, fit_x_mean: centred ? a.x_mean : null,
-        fit_u_y_mean: centred ? a.u_y_mean : null, lines: [],
+        fit_u_y_mean: centred ? a.u_y_mean : null, fit_group: "", fit_index: 0, fit_covariances: [], lines: [],
     };
 }
 
