@@ -28,7 +28,7 @@
 import { copy_line } from "./copy_line.js";
 import { coverage_options } from "./coverage.js";
 import { create as create_fit_picture } from "./fit_picture.js";
-import { axis_label, both_kept, difference_lines, fit_lines, fit_parts, part_kept, part_quantity, part_refused,
+import { axis_label, axis_unit_text, both_kept, difference_lines, fit_lines, fit_parts, part_kept, part_quantity, part_refused,
          part_removed, unsaved_inputs } from "./fit_lines.js";
 import { degree_of, fields_used, group_kept, line_fit_path, model_choices, model_equation, model_lines, model_note,
          model_part_kept, model_part_refused, model_parts, model_quantity, parameter_removed,
@@ -37,7 +37,7 @@ import { map_field, map_symbol_field } from "../shared/keyboard.js";
 import { lab_for } from "../shared/lab_said.js";
 import { named } from "./lab_module.js";
 import { panel_inputs } from "./panel_inputs.js";
-import { say_unit } from "./unit_said.js";
+import { unit_said_text } from "./unit_said.js";
 import { tab_id } from "../shared/storage.js";
 
 // The inputs, the tab's own (storage.js), with the id of the tab's fit,
@@ -321,6 +321,15 @@ function keep_parameters(p, f, a, typed, units) {
 const slope_unit_of = (f, typed) => f.line_fit({data: "0 0\n1 1\n2 2", y_limit: "", round_up: false, k: "standard",
                                                 x_unit: typed.x_unit, y_unit: typed.y_unit}).slope_unit;
 
+// What the lab reads in x's or y's unit (axis), under its field.
+function say_axis_unit(note, f, axis, unit) {
+    const text = axis_unit_text(axis, unit_said_text(f.unit_said({unit})));
+    if (note.textContent !== text) {
+        note.textContent = text;
+    }
+    note.hidden = text === "";
+}
+
 // The panel as the inputs are now, once the tab's id and the lab are there.
 async function update(p) {
     const {document, view} = p;
@@ -331,8 +340,8 @@ async function update(p) {
         return;
     }
     const typed = typed_of(p);
-    say_unit(view.x_unit_note, f, typed.x_unit);
-    say_unit(view.y_unit_note, f, typed.y_unit);
+    say_axis_unit(view.x_unit_note, f, "x", typed.x_unit);
+    say_axis_unit(view.y_unit_note, f, "y", typed.y_unit);
     if (!line_fit_path(typed)) {
         await update_model(p, f, typed);
         return;

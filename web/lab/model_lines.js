@@ -237,7 +237,7 @@ export function model_part_refused(part, why, all) {
         return "";
     }
     if (!(part.u > 0) || !Number.isFinite(part.u)) {
-        return `${part.what}没有不确定度（u = ${part.u_text}），不能保存为量 ${part.symbol}。`;
+        return `${part.what}${part.name === "keep" ? " " : ""}没有不确定度（u = ${part.u_text}），不能保存为量 ${part.symbol}。`;
     }
     if (why !== "") {
         return why;
