@@ -349,11 +349,11 @@ expect("polynomial_text", [1, 2, 6].map((n) => model.polynomial_text("y", n)),
 expect("fields_used", [["line", "none"], ["line", "u_y"], ["origin", "u_y"], ["polynomial", "none"], ["formula", "u_y"]]
            .map(([model_name, weights]) => [model.line_fit_path({model: model_name, weights}),
                                             model.fields_used({model: model_name, weights})]),
-       [[true, {degree: false, formula: false, y_limit: true, b_symbol: true, a_symbol: true, keep: false}],
-        [false, {degree: false, formula: false, y_limit: false, b_symbol: true, a_symbol: true, keep: false}],
-        [false, {degree: false, formula: false, y_limit: false, b_symbol: true, a_symbol: false, keep: false}],
-        [false, {degree: true, formula: false, y_limit: false, b_symbol: false, a_symbol: false, keep: true}],
-        [false, {degree: false, formula: true, y_limit: false, b_symbol: false, a_symbol: false, keep: true}]]);
+       [[true, {degree: false, formula: false, starts: false, y_limit: true, b_symbol: true, a_symbol: true, keep: false}],
+        [false, {degree: false, formula: false, starts: false, y_limit: false, b_symbol: true, a_symbol: true, keep: false}],
+        [false, {degree: false, formula: false, starts: false, y_limit: false, b_symbol: true, a_symbol: false, keep: false}],
+        [false, {degree: true, formula: false, starts: false, y_limit: false, b_symbol: false, a_symbol: false, keep: true}],
+        [false, {degree: false, formula: true, starts: true, y_limit: false, b_symbol: false, a_symbol: false, keep: true}]]);
 // (Every model and weight a choice of the lab's.)
 expect("model choices", [model.model_choices.map(([name]) => name), model.weight_choices.map(([name]) => name)],
        [contract.choices.model_kind, contract.choices.weighting]);

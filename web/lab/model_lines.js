@@ -34,7 +34,8 @@ export const line_fit_path = (typed) => typed.model === "line" && typed.weights 
 export function fields_used(typed) {
     const line = typed.model === "line";
     const straight = line || typed.model === "origin";
-    return {degree: typed.model === "polynomial", formula: typed.model === "formula", y_limit: line_fit_path(typed),
+    const formula = typed.model === "formula";
+    return {degree: typed.model === "polynomial", formula, starts: formula, y_limit: line_fit_path(typed),
             b_symbol: straight, a_symbol: line, keep: !straight};
 }
 
