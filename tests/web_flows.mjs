@@ -49,6 +49,11 @@ async function lab_line(driver, test, what) {
 // measurement.
 const fit_model_lines = "[...document.querySelectorAll('#fit-lines li span')].map((s) => s.textContent)";
 const quantities_listed = "[...document.querySelectorAll('#quantities li span')].map((s) => s.textContent).join('\\n')";
+// (Those of the symbols given alone: Firefox may keep an earlier flow's
+// fit after the storage was cleared, its field's change coming as the
+// page goes.)
+const fit_kept = (...symbols) => `[...document.querySelectorAll('#quantities li span')].map((s) => s.textContent)
+    .filter((q) => ${JSON.stringify(symbols)}.some((symbol) => q.startsWith(symbol + ' = '))).join('\\n')`;
 
 // The fit's fields set (a select's choice by its name), each as one input.
 async function fit_fields(driver, fields) {
@@ -409,7 +414,7 @@ ${await driver.value(fault)}`));
             await driver.value(text_of("fit-y-unit-note")) !== "y 的单位：伏特（V）") {
             fail(`through the origin, the fields and notes:\n${await driver.value("document.getElementById('fit').innerText")}`);
         }
-        await wait_for(driver, `${quantities_listed} === 'R = 5.01912 Ω，u = 0.01042 Ω（过原点直线拟合的斜率，6 个点，ν = 5）'`,
+        await wait_for(driver, `${fit_kept("R")} === 'R = 5.01912 Ω，u = 0.01042 Ω（过原点直线拟合的斜率，6 个点，ν = 5）'`,
                        "R kept with its u and ν = n − 1", 10000)
             .catch(async (error) => fail(`${error.message}\n${await driver.value(quantities_listed)}`));
         await fit_picture_drawn(driver, "曲线拟合图", false);
@@ -417,7 +422,7 @@ ${await driver.value(fault)}`));
         // slope kept under R again, as the line's.
         await fit_fields(driver, {"fit-model": "line"});
         await fit_holds(driver, ["6 个点；直线 y = a + b·x，最小二乘法"]);
-        await wait_for(driver, `${quantities_listed}.startsWith('R = ') && ${quantities_listed}.includes('直线拟合的斜率，6 个点，ν = 4')`,
+        await wait_for(driver, `${fit_kept("R")}.startsWith('R = ') && ${fit_kept("R")}.endsWith('（直线拟合的斜率，6 个点，ν = 4）')`,
                        "the line's slope kept under R in its stead", 10000)
             .catch(async (error) => fail(`${error.message}\n${await driver.value(quantities_listed)}`));
     }],
@@ -463,7 +468,7 @@ ${await driver.value(fault)}`));
         // 初值 without τ's: said in words, nothing shown, nothing kept.
         await fit_holds(driver, ["公式里的 τ 既不是自变量 x，也没有初值：它若是参数，请在初值里给出它，例如 τ = 1。"]);
         if ((await driver.value(fit_model_lines)).length !== 1 || !(await driver.value("document.getElementById('fit-picture').hidden")) ||
-            (await driver.value(quantities_listed)) !== "") {
+            (await driver.value(fit_kept("U0", "τ"))) !== "") {
             fail(`a starting value missing:\n${(await driver.value(fit_model_lines)).join("\n")}\n` +
                  await driver.value(quantities_listed));
         }
@@ -476,7 +481,7 @@ ${await driver.value(fault)}`));
         // once the box is cleared.
         const kept = ["U0 = 10.0022，u = 0.009525（公式拟合的参数 U0，11 个点，ν = 9）",
                       "τ = 4.69926，u = 0.007693（公式拟合的参数 τ，11 个点，ν = 9）"].join("\n");
-        await wait_for(driver, `${quantities_listed} === ${JSON.stringify(kept)}`,
+        await wait_for(driver, `${fit_kept("U0", "τ")} === ${JSON.stringify(kept)}`,
                        "U0 and τ kept", 10000)
             .catch(async (error) => fail(`${error.message}\n${await driver.value(quantities_listed)}`));
         const group = await driver.value("JSON.parse(localStorage.getItem('typea.quantities'))" +
@@ -485,7 +490,7 @@ ${await driver.value(fault)}`));
             fail(`the parameters kept: ${JSON.stringify(group)}`);
         }
         await driver.click("#fit-keep");
-        await wait_for(driver, `${quantities_listed} === ''`, "the parameters kept no more", 10000);
+        await wait_for(driver, `${fit_kept("U0", "τ")} === ''`, "the parameters kept no more", 10000);
         // Back after a reload: the model, the formula and its starting values.
         await driver.reload();
         await wait_for(driver, `${field_value("fit-model")} === 'formula' && ${field_value("fit-starts")} === 'U0 = 10，τ = 5' && ` +
