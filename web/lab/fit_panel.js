@@ -391,13 +391,14 @@ async function update_model(p, f, typed) {
                            round_up: view.round_up.checked, k: view.k.value});
     const shown = {...typed, b_name: valid_symbol(f, typed.b_symbol), a_name: valid_symbol(f, typed.a_symbol)};
     view.lines.replaceChildren(...model_lines(a, shown, units).map((text) => copy_line(document, text)));
+    // (Kept before the picture is drawn: a later update may come while
+    // it is, and its parameters are those to keep.)
+    keep_parameters(p, f, a, typed, units);
     if (a.fault !== "") {
         view.plot.hide();
-        keep_parameters(p, f, a, typed, units);
         return;
     }
     await view.plot.show_model(a, {x_label: axis_label(typed.x_symbol, typed.x_unit, "x"),
                                    y_label: axis_label(typed.y_symbol, typed.y_unit, a.name),
                                    equation: model_equation(a, typed)}, p.functions);
-    keep_parameters(p, f, a, typed, units);
 }
