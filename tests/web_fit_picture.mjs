@@ -18,7 +18,7 @@
 //                                                    200 unless told;
 //                                                    fast-check's seed,
 //                                                    611 unless told)
-import { equation_of, fit_layout, why_no_fit } from "../web/lab/fit_picture.js";
+import { equation_of, fit_layout, model_layout, why_no_fit, why_no_model } from "../web/lab/fit_picture.js";
 import { decimals_of, size_for, ulp_of } from "../web/lab/picture.js";
 import { fail, fast_check_or_skip, lab_or_skip, non_finite_in } from "./web_common.mjs";
 
@@ -162,6 +162,84 @@ function faults(answer, width, residuals) {
     return found;
 }
 
+// What must hold of a model_fit answer's picture (model_layout), of the
+// curve or of the residuals (the weighted ones where the fit is
+// weighted): every number finite, the points, the curve's points and the
+// error bars' ends where their values put them (cut to the plot), the
+// ticks as fit_layout's, the zero line at zero.
+function model_faults(answer, width, residuals) {
+    const g = model_layout(answer, decimals, size_for(width), {residuals});
+    const found = non_finite_in(g);
+    if (found.length > 0) {
+        return found;
+    }
+    const {plot} = g;
+    const x_at = (v) => place(v, g.x_axis, plot.left, plot.right);
+    const y_at = (v) => place(v, g.y_axis, plot.bottom, plot.top);
+    const cut = (v, low, high) => Math.min(high, Math.max(low, v));
+    const near = (drawn, x, y) => Math.abs(drawn.x - cut(x, plot.left, plot.right)) <= 0.5 &&
+                                  Math.abs(drawn.y - cut(y, plot.top, plot.bottom)) <= 0.5;
+    const ys = residuals ? (answer.weighted ? answer.weighted_residuals : answer.residuals) : answer.y;
+    for (const [i, mark] of g.marks.entries()) {
+        if (!near(mark, x_at(exact(answer.x[i])), y_at(exact(ys[i])))) {
+            found.push(`point ${i + 1} drawn at (${mark.x}, ${mark.y})`);
+            break;
+        }
+    }
+    const along = g.curve.flat();
+    const finite_curve = Array.from(answer.curve_x).flatMap((x, i) => (Number.isFinite(answer.curve_y[i])
+                                                                           ? [[x, answer.curve_y[i]]] : []));
+    if (residuals ? along.length !== 0 : along.length !== finite_curve.length) {
+        found.push(`${along.length} points of the curve for ${finite_curve.length}`);
+    } else if (!residuals) {
+        for (const [k, [x, y]] of finite_curve.entries()) {
+            if (!near(along[k], x_at(exact(x)), y_at(exact(y)))) {
+                found.push(`the curve's point ${k + 1} at (${along[k].x}, ${along[k].y})`);
+                break;
+            }
+        }
+    }
+    const wanted_bars = residuals ? 0 : [...answer.u_y, ...answer.u_x].filter((u) => u > 0).length;
+    if (g.bars.length !== wanted_bars) {
+        found.push(`${g.bars.length} error bars for ${wanted_bars}`);
+    }
+    for (const bar of g.bars) {
+        if ([bar.x1, bar.x2].some((x) => x < plot.left || x > plot.right) ||
+            [bar.y1, bar.y2].some((y) => y < plot.top || y > plot.bottom)) {
+            found.push(`an error bar ${JSON.stringify(bar)} beyond the plot`);
+            break;
+        }
+    }
+    for (const [name, ticks, at, axis] of [["x", g.x_ticks, x_at, "x"], ["y", g.y_ticks, y_at, "y"]]) {
+        if (ticks.length < 2 || ticks.length > 12) {
+            found.push(`${ticks.length} ticks on the ${name} axis`);
+        }
+        for (const [k, tick] of ticks.entries()) {
+            if (!(Math.abs(at(exact(Number(tick.label))) - tick[axis]) <= 0.5) ||
+                (k > 0 && !(Number(tick.label) > Number(ticks[k - 1].label)))) {
+                found.push(`${name} tick "${tick.label}" at ${tick[axis]}`);
+            }
+        }
+    }
+    if (residuals && Math.abs(g.zero_y - y_at(exact(0))) > 0.5) {
+        found.push(`the zero line at ${g.zero_y}`);
+    }
+    return found;
+}
+
+// A fit by model of pairs (each with its u(y), or u(y) and u(x)): drawn
+// both ways or refused in one line; what is wrong, or nothing.
+function model_checked(points, model, weights, width, degree = 0) {
+    const data = points.map((point) => point.map(String).join(" ")).join("\n");
+    const answer = lab.model_fit({data, model, degree, formula: "", starts: "", weights, round_up: false, k: "standard"});
+    const why = why_no_model(answer);
+    if (why !== null) {
+        const sound = why !== "" && !why.includes("\n") && answer.fault !== "";
+        return {drawn: false, found: sound ? [] : [`refused: "${why}"`]};
+    }
+    return {drawn: true, found: [...model_faults(answer, width, false), ...model_faults(answer, width, true)]};
+}
+
 // Drawn (both ways) or refused in one line; what is wrong, or nothing.
 function checked(pairs, width) {
     const answer = fit_of(pairs);
@@ -280,5 +358,60 @@ if (outcome.failed) {
            checked(p, w).found);
     fail(`fast-check: ${fc.defaultReportMessage(outcome)}`);
 }
+// The fits by model: named ones (the RC discharge's curve, a formula
+// without a value across part of the x, York's bars both ways, equal x
+// through the origin), then the same arbitrary pairs through the origin,
+// as a parabola and as a weighted line (u(y) from the pairs' own spread).
+const discharge = [[0, 10.01], [1, 8.065], [2, 6.543], [3, 5.297], [4, 4.259], [5, 3.447], [6, 2.803]];
+const formula_fit = (points, formula, starts) => lab.model_fit({
+    data: points.map((point) => point.join(" ")).join("\n"), model: "formula", degree: 0, formula, starts,
+    weights: "none", round_up: false, k: "standard"});
+for (const [name, answer, wanted] of [
+    ["an RC discharge", formula_fit(discharge, "U = U0*exp(-x/τ)", "U0 = 10, τ = 5"), (a) => a.curve_x.length === 200],
+    ["a curve without a value between x = −2 and 2", formula_fit([[-3, 2.24], [-2.5, 1.49], [2.5, 1.51], [3, 2.23],
+                                                                  [4, 3.47]], "y = b*sqrt(x^2-4)", "b = 1"),
+     (a) => a.curve_y.some((v) => Number.isNaN(v))],
+]) {
+    if (why_no_model(answer) !== null || !wanted(answer)) {
+        fail(`${name}: ${why_no_model(answer)}`);
+    }
+    for (const width of [320, 640]) {
+        const found = [...model_faults(answer, width, false), ...model_faults(answer, width, true)];
+        if (found.length > 0) {
+            fail(`${name}, ${width} px:\n  ${found.slice(0, 5).join("\n  ")}`);
+        }
+    }
+}
+for (const [name, points, model, weights, degree, drawn_wanted] of [
+    ["York's line, bars both ways", range(6, (i) => [i + 1, 2 * i + 1 + [0.1, -0.1, 0.05, 0, -0.05, 0.1][i], 0.1,
+                                                      [0.05, 0, 0.1, 0.05, 0, 0.2][i]]), "line", "u_x_u_y", 0, true],
+    ["equal x through the origin", range(4, (i) => [2, 4 + i / 10]), "origin", "none", 0, true],
+    ["a cubic near x = 1000, weighted", range(8, (i) => [1000 + i, (i - 3) ** 3 + i / 7, 0.5 + i / 10]), "polynomial",
+     "u_y", 3, true],
+    ["a u(y) of zero", [[1, 2, 0.1], [2, 3, 0], [3, 5, 0.1]], "origin", "u_y", 0, false],
+]) {
+    for (const width of [320, 1280]) {
+        const outcome = model_checked(points, model, weights, width, degree);
+        report(`${name}, ${width} px`, points, outcome.found);
+        if (outcome.drawn !== drawn_wanted) {
+            fail(`${name}: ${drawn_wanted ? "refused" : "drawn"}`);
+        }
+    }
+}
+const model_of = fc.constantFrom(["origin", "none", 0], ["polynomial", "none", 2], ["line", "u_y", 0]);
+let model_drawn = 0;
+const model_outcome = fc.check(fc.property(pairs, width, model_of, (p, w, [model, weights, degree]) => {
+    const spread = Math.max(...p.map(([, y]) => Math.abs(y))) / 100;
+    const points = weights === "none" ? p : p.map(([x, y], i) => [x, y, sure(spread * (1 + (i % 3)), 1) || 1]);
+    const result = model_checked(points, model, weights, w, degree);
+    model_drawn += result.drawn ? 1 : 0;
+    return result.found.length === 0;
+}), {numRuns: runs, seed});
+if (model_outcome.failed) {
+    const [p, w, chosen] = model_outcome.counterexample;
+    report(`fast-check by model ${chosen} (seed ${seed}), ${w} px`, p, ["see below"]);
+    fail(`fast-check: ${fc.defaultReportMessage(model_outcome)}`);
+}
 console.log(`the fit's picture's geometry: ${named.length} named sets of pairs; ${outcome.numRuns} arbitrary ones ` +
-            `(${drawn} drawn, ${refused} refused by the lab), all sound`);
+            `(${drawn} drawn, ${refused} refused by the lab), all sound; by model, 6 named and ` +
+            `${model_outcome.numRuns} arbitrary (${model_drawn} drawn), all sound`);

@@ -63,6 +63,45 @@ async function type_formula(driver, formula) {
     await driver.type(formula);
 }
 
+// The fit's lines (of any model), and the quantities listed for indirect
+// measurement.
+const fit_model_lines = "[...document.querySelectorAll('#fit-lines li span')].map((s) => s.textContent)";
+const quantities_listed = "[...document.querySelectorAll('#quantities li span')].map((s) => s.textContent).join('\\n')";
+// (Those of the symbols given alone: Firefox may keep an earlier flow's
+// fit after the storage was cleared, its field's change coming as the
+// page goes.)
+const fit_kept = (...symbols) => `[...document.querySelectorAll('#quantities li span')].map((s) => s.textContent)
+    .filter((q) => ${JSON.stringify(symbols)}.some((symbol) => q.startsWith(symbol + ' = '))).join('\\n')`;
+
+// The fit's fields set (a select's choice by its name), each as one input.
+async function fit_fields(driver, fields) {
+    await driver.value(`(() => {
+        for (const [id, value] of Object.entries(${JSON.stringify(fields)})) {
+            const field = document.getElementById(id);
+            field.value = value;
+            field.dispatchEvent(new Event("input"));
+        }
+        return true;
+    })()`);
+}
+
+// The fit's lines once they hold each of those wanted.
+async function fit_holds(driver, wanted) {
+    await wait_for(driver, `((lines) => ${JSON.stringify(wanted)}.every((w) => lines.includes(w)))(${fit_model_lines})`,
+                   `the fit's lines ${wanted[0]} …`, 20000)
+        .catch(async (error) => fail(`${error.message}\nthe lines:\n${(await driver.value(fit_model_lines)).join("\n")}\n` +
+                                     `should hold:\n${wanted.join("\n")}`));
+}
+
+// The fit's picture drawn with its title, the curve through the points,
+// error bars or none.
+async function fit_picture_drawn(driver, title, bars) {
+    await wait_for(driver, `document.querySelector('#fit-picture title')?.textContent === '${title}' && ` +
+                           "document.querySelector('#fit-picture svg polyline.curve') !== null && " +
+                           `(document.querySelector('#fit-picture svg g.bars') !== null) === ${bars}`,
+                   `the fit's picture (${title}${bars ? ", error bars" : ""})`, 10000);
+}
+
 // The end of a run at its exit prompt: a key.
 async function end_run(driver) {
     await wait_for_state(driver, "key");
@@ -374,6 +413,108 @@ ${await driver.value(fault)}`));
             (await driver.value("[...document.querySelectorAll('#budget td')].some((cell) => /\\d%$/.test(cell.textContent))"))) {
             fail(`shares beyond 100 % shown, or not a word on them:\n${await indirect_state()}`);
         }
+    }],
+
+    // The fit by another model (each model's figures: an mpmath model of
+    // its fit, at 50 digits, in web_panels.mjs beside its lines).
+    ["paired readings through the origin: Ohm's law, R kept with ν = n − 1", async (driver) => {
+        await wait_for(driver, shown("fit"), "the section for paired readings", 10000);
+        await fit_fields(driver, {"fit-model": "origin",
+                                  "fit-data": "0.100 0.512\n0.200 1.005\n0.300 1.521\n0.400 2.008\n0.500 2.497\n0.600 3.012",
+                                  "fit-x-symbol": "I", "fit-x-unit": "A", "fit-y-symbol": "U", "fit-y-unit": "V",
+                                  "fit-b-symbol": "R"});
+        await fit_holds(driver, ["6 个点；过原点的直线 y = b·x，最小二乘法", "R = 5.01912 Ω，u = 0.01042 Ω",
+                                 "残差的标准差 s = 0.009943 V（ν = n − 1 = 5）", "测量结果 R = (5.019 ± 0.010) Ω"]);
+        // (No intercept, no 逐差法; what the lab reads in the units said.)
+        if (await driver.value(`${shown("fit-a-symbol-label")} || ${shown("fit-y-limit-label")} ||
+                                ${text_of("fit-differences")} !== ''`) ||
+            await driver.value(text_of("fit-x-unit-note")) !== "x 的单位：安培（A）" ||
+            await driver.value(text_of("fit-y-unit-note")) !== "y 的单位：伏特（V）") {
+            fail(`through the origin, the fields and notes:\n${await driver.value("document.getElementById('fit').innerText")}`);
+        }
+        await wait_for(driver, `${fit_kept("R")} === 'R = 5.01912 Ω，u = 0.01042 Ω（过原点直线拟合的斜率，6 个点，ν = 5）'`,
+                       "R kept with its u and ν = n − 1", 10000)
+            .catch(async (error) => fail(`${error.message}\n${await driver.value(quantities_listed)}`));
+        await fit_picture_drawn(driver, "曲线拟合图", false);
+        // Back to the line, weighted no more: today's line and 逐差法, and the
+        // slope kept under R again, as the line's.
+        await fit_fields(driver, {"fit-model": "line"});
+        await fit_holds(driver, ["6 个点；直线 y = a + b·x，最小二乘法"]);
+        await wait_for(driver, `${fit_kept("R")}.startsWith('R = ') && ${fit_kept("R")}.endsWith('（直线拟合的斜率，6 个点，ν = 4）')`,
+                       "the line's slope kept under R in its stead", 10000)
+            .catch(async (error) => fail(`${error.message}\n${await driver.value(quantities_listed)}`));
+    }],
+
+    ["paired readings weighted: Newton's rings by each D²'s u", async (driver) => {
+        await wait_for(driver, shown("fit"), "the section for paired readings", 10000);
+        await fit_fields(driver, {"fit-weights": "u_y",
+                                  "fit-data": "5 11.792 0.028\n6 14.100 0.031\n7 16.516 0.033\n8 18.836 0.035\n" +
+                                              "9 21.243 0.038\n10 23.552 0.040\n11 25.959 0.042\n12 28.249 0.043",
+                                  "fit-x-symbol": "m", "fit-y-symbol": "D²", "fit-y-unit": "mm²"});
+        await fit_holds(driver, ["8 个点；直线 y = a + b·x，加权最小二乘法（权重 1/u(y)²）", "b = 2.35753 mm²，u = 0.005476 mm²",
+                                 "χ² = Σ((y_i − f(x_i))/u(y_i))² = 4.439（ν = n − 2 = 6）", "χ²/ν = 0.7398",
+                                 "χ² 不小于此值的概率 Q = 0.618", "χ² 与自由度相符：所给的 u(y) 与数据的离散程度一致。"]);
+        if (!(await driver.value(text_of("fit-model-note"))).includes("x y u(y)")) {
+            fail(`the weights' note: ${await driver.value(text_of("fit-model-note"))}`);
+        }
+        // The error bars, and the weighted residuals at the residuals' turn.
+        await fit_picture_drawn(driver, "曲线拟合图", true);
+        await driver.value("(document.querySelector('#fit-picture .buttons button').click(), true)");
+        await wait_for(driver, "document.querySelector('#fit-picture title').textContent === '拟合的残差图' && " +
+                               "document.querySelector('#fit-picture desc').textContent.includes('加权残差')",
+                       "the weighted residuals drawn", 5000);
+        // A u(y) of zero: said, and nothing else.
+        await fit_fields(driver, {"fit-data": "5 11.792 0.028\n6 14.100 0\n7 16.516 0.033"});
+        await wait_for(driver, `${fit_model_lines}.length === 1 && ${fit_model_lines}[0].includes('u(y)') && ` +
+                               "document.getElementById('fit-picture').hidden", "a u(y) of zero said alone", 10000)
+            .catch(async (error) => fail(`${error.message}\n${(await driver.value(fit_model_lines)).join("\n")}`));
+    }],
+
+    ["paired readings by a formula: an RC discharge from its starting values", async (driver) => {
+        await wait_for(driver, shown("fit"), "the section for paired readings", 10000);
+        await fit_fields(driver, {"fit-model": "formula",
+                                  "fit-data": "0 10.010\n1 8.065\n2 6.543\n3 5.297\n4 4.259\n5 3.447\n6 2.803\n" +
+                                              "7 2.246\n8 1.829\n9 1.462\n10 1.198",
+                                  "fit-x-symbol": "t", "fit-x-unit": "s", "fit-y-unit": "V"});
+        // (Typed as a Chinese keyboard types them: its parentheses, its
+        // equals sign and comma.)
+        await driver.click("#fit-formula");
+        await driver.type("U＝U0*exp（-x/τ）");
+        await driver.click("#fit-starts");
+        await driver.type("U0 = 10");
+        await wait_for(driver, `${field_value("fit-formula")} === 'U=U0*exp(-x/τ)'`, "the formula read as ASCII", 5000);
+        // 初值 without τ's: said in words, nothing shown, nothing kept.
+        await fit_holds(driver, ["公式里的 τ 既不是自变量 x，也没有初值：它若是参数，请在初值里给出它，例如 τ = 1。"]);
+        if ((await driver.value(fit_model_lines)).length !== 1 || !(await driver.value("document.getElementById('fit-picture').hidden")) ||
+            (await driver.value(fit_kept("U0", "τ"))) !== "") {
+            fail(`a starting value missing:\n${(await driver.value(fit_model_lines)).join("\n")}\n` +
+                 await driver.value(quantities_listed));
+        }
+        await driver.type("，τ = 5");
+        await fit_holds(driver, ["11 个点；公式 U=U0*exp(-x/τ)，最小二乘法，列文伯格–马夸特法（精确导数）", "U0 = 10.0022，u = 0.009525",
+                                 "τ = 4.69926，u = 0.007693", "残差的标准差 s = 0.01221 V（ν = n − 2 = 9）",
+                                 "相关系数 r(U0, τ) = -0.6520", "测量结果 τ = (4.699 ± 0.008)"]);
+        await fit_picture_drawn(driver, "曲线拟合图", false);
+        // The parameters kept as one fit's group, ν = n − p; kept no more
+        // once the box is cleared.
+        const kept = ["U0 = 10.0022，u = 0.009525（公式拟合的参数 U0，11 个点，ν = 9）",
+                      "τ = 4.69926，u = 0.007693（公式拟合的参数 τ，11 个点，ν = 9）"].join("\n");
+        await wait_for(driver, `${fit_kept("U0", "τ")} === ${JSON.stringify(kept)}`,
+                       "U0 and τ kept", 10000)
+            .catch(async (error) => fail(`${error.message}\n${await driver.value(quantities_listed)}`));
+        const group = await driver.value("JSON.parse(localStorage.getItem('typea.quantities'))" +
+                                         ".map((q) => [q.symbol, q.fit_group !== '', q.fit_index, q.fit_covariances.length, q.freedom])");
+        if (JSON.stringify(group) !== JSON.stringify([["U0", true, 0, 2, 9], ["τ", true, 1, 2, 9]])) {
+            fail(`the parameters kept: ${JSON.stringify(group)}`);
+        }
+        await driver.click("#fit-keep");
+        await wait_for(driver, `${fit_kept("U0", "τ")} === ''`, "the parameters kept no more", 10000);
+        // Back after a reload: the model, the formula and its starting values.
+        await driver.reload();
+        await wait_for(driver, `${field_value("fit-model")} === 'formula' && ${field_value("fit-starts")} === 'U0 = 10，τ = 5' && ` +
+                               `${shown("fit-formula-label")} && !document.getElementById('fit-keep').checked`,
+                       "the model's inputs back after a reload", 10000);
+        await fit_holds(driver, ["τ = 4.69926，u = 0.007693"]);
     }],
 
     ["Young's modulus: L, D, b and Δn in cm, d in mm, E in Pa and in GPa", async (driver) => {

@@ -20,6 +20,7 @@ import path from "node:path";
 import { fail, here, lab_or_skip } from "./web_common.mjs";
 import * as fit from "../web/lab/fit_lines.js";
 import * as indirect from "../web/lab/indirect_lines.js";
+import * as model from "../web/lab/model_lines.js";
 import * as panel from "../web/lab/lab_lines.js";
 import { run_of, seed_of } from "../web/lab/mc_lines.js";
 import { report_quantities } from "../web/lab/report.js";
@@ -140,6 +141,71 @@ const fits = [
      ["y 的仪器允差“-2”是负数（允差应不小于零）：逐差法只计入A类分量。", "逐差法：逐差法要有至少 4 个点（偶数个）。"]],
 ];
 
+// The fit by another model: model_fit's arguments, the inputs as typed
+// ({model, weights, formula, b_name, a_name}), the units ({x, y, b}), then
+// the lines. (Ohm's law, Newton's rings and the RC discharge: their
+// figures are those of an mpmath model of each fit, at 50 digits.)
+const model_fit = (data, model_name, more = {}) =>
+    ({data, model: model_name, degree: 0, formula: "", starts: "", weights: "none", round_up: false, k: "standard",
+      ...more});
+const ohm = "0.100 0.512\n0.200 1.005\n0.300 1.521\n0.400 2.008\n0.500 2.497\n0.600 3.012";
+const rings = "5 11.792 0.028\n6 14.100 0.031\n7 16.516 0.033\n8 18.836 0.035\n9 21.243 0.038\n10 23.552 0.040\n" +
+              "11 25.959 0.042\n12 28.249 0.043";
+const discharge = "0 10.010\n1 8.065\n2 6.543\n3 5.297\n4 4.259\n5 3.447\n6 2.803\n7 2.246\n8 1.829\n9 1.462\n10 1.198";
+const rc = "U = U0*exp(-x/τ)";
+const typed_model = (model_name, more = {}) => ({model: model_name, weights: "none", formula: "", b_name: "", a_name: "",
+                                                 ...more});
+const models = [
+    ["Ohm's law through the origin, the slope named", model_fit(ohm, "origin"), typed_model("origin", {b_name: "R"}),
+     {x: "A", y: "V", b: "Ω"},
+     ["6 个点；过原点的直线 y = b·x，最小二乘法", "R = 5.01912 Ω，u = 0.01042 Ω", "残差的标准差 s = 0.009943 V（ν = n − 1 = 5）",
+      "测量结果 R = (5.019 ± 0.010) Ω"]],
+    ["Newton's rings weighted by u(D²)", model_fit(rings, "line", {weights: "u_y"}), typed_model("line", {weights: "u_y"}),
+     {x: "", y: "mm²", b: "mm²"},
+     ["8 个点；直线 y = a + b·x，加权最小二乘法（权重 1/u(y)²）", "a = -0.00831324 mm²，u = 0.04471 mm²",
+      "b = 2.35753 mm²，u = 0.005476 mm²", "χ² = Σ((y_i − f(x_i))/u(y_i))² = 4.439（ν = n − 2 = 6）", "χ²/ν = 0.7398",
+      "χ² 不小于此值的概率 Q = 0.618", "χ² 与自由度相符：所给的 u(y) 与数据的离散程度一致。", "相关系数 r(a, b) = -0.9606",
+      "测量结果 a = (-0.01 ± 0.04) mm²", "测量结果 b = (2.358 ± 0.005) mm²"]],
+    ["an RC discharge by its formula, units typed", model_fit(discharge, "formula", {formula: rc, starts: "U0 = 10, τ = 5"}),
+     typed_model("formula", {formula: rc}), {x: "s", y: "V", b: "V/s"},
+     ["11 个点；公式 U = U0*exp(-x/τ)，最小二乘法，列文伯格–马夸特法（精确导数）", "U0 = 10.0022，u = 0.009525",
+      "τ = 4.69926，u = 0.007693", "残差的标准差 s = 0.01221 V（ν = n − 2 = 9）", "相关系数 r(U0, τ) = -0.6520",
+      "测量结果 U0 = (10.002 ± 0.010)", "测量结果 τ = (4.699 ± 0.008)", "迭代 4 次，公式在各点求值 5 次",
+      "多项式和公式的参数不带单位：它们按纯数显示，也按纯数保存为量。"]],
+    ["a cubic weighted, k = t: the correlation matrix",
+     model_fit("1 2.1 0.1\n2 3.9 0.1\n3 6.2 0.2\n4 7.8 0.1\n5 10.1 0.1\n6 12.3 0.3\n7 13.8 0.1", "polynomial",
+               {degree: 3, weights: "u_y", k: "student"}),
+     typed_model("polynomial", {weights: "u_y"}), {x: "", y: "", b: ""},
+     ["7 个点；3 次多项式 y = b0 + b1·x + b2·x² + b3·x³，加权最小二乘法（权重 1/u(y)²），QR 正交分解", "b0 = 0.650376，u = 0.3371",
+      "b1 = 1.27693，u = 0.3607", "b2 = 0.204736，u = 0.1022", "b3 = -0.0169136，u = 0.008328",
+      "χ² = Σ((y_i − f(x_i))/u(y_i))² = 6.323（ν = n − 4 = 3）", "χ²/ν = 2.108", "χ² 不小于此值的概率 Q = 0.0969",
+      "χ² 与自由度相符：所给的 u(y) 与数据的离散程度一致。", "参数的相关系数矩阵（行、列依次为 b0、b1、b2、b3）：",
+      "b0：1  -0.9643  0.9218  -0.8844", "b1：-0.9643  1  -0.9882  0.9661", "b2：0.9218  -0.9882  1  -0.9937",
+      "b3：-0.8844  0.9661  -0.9937  1", "包含因子 k = t_0.975(ν) = 3.182（ν = n − p = 3，P = 95%）",
+      "测量结果 b0 = (0.7 ± 1.1)，k = 3.182", "测量结果 b1 = (1.3 ± 1.1)，k = 3.182", "测量结果 b2 = (0.2 ± 0.3)，k = 3.182",
+      "测量结果 b3 = (-0.017 ± 0.027)，k = 3.182"]],
+    ["York's line, k = 2, the slope named",
+     model_fit("1 2.1 0.1 0.05\n2 3.9 0.1 0.05\n3 6.2 0.2 0\n4 7.8 0.1 0.1\n5 10.1 0.1 0.05\n6 12.3 0.3 0.1", "line",
+               {weights: "u_x_u_y", k: "two"}),
+     typed_model("line", {weights: "u_x_u_y", b_name: "v"}), {x: "s", y: "m", b: "m/s"},
+     ["6 个点；直线 y = a + b·x，York 法（x 和 y 都有不确定度，权重 1/(u(y)² + b²·u(x)²)）", "a = -0.00899028 m，u = 0.1463 m",
+      "v = 2.01696 m/s，u = 0.04336 m/s", "S = ΣW_i·(y_i − a − b·x_i)² = 3.498（ν = n − 2 = 4）", "χ²/ν = 0.8746",
+      "χ² 不小于此值的概率 Q = 0.478", "χ² 与自由度相符：所给的 u(y) 与数据的离散程度一致。", "相关系数 r(a, v) = -0.8762",
+      "包含因子 k = 2（P ≈ 95%）", "测量结果 a = (-0.01 ± 0.29) m，k = 2", "测量结果 v = (2.02 ± 0.09) m/s，k = 2"]],
+    // Faults: a starting value missing, too few points, York for a
+    // polynomial, a degree that is none: the lab's words alone.
+    ["a starting value missing", model_fit(discharge, "formula", {formula: rc, starts: "U0 = 10"}),
+     typed_model("formula", {formula: rc}), {x: "", y: "", b: ""},
+     ["公式里的 τ 既不是自变量 x，也没有初值：它若是参数，请在初值里给出它，例如 τ = 1。"]],
+    ...[["fewer points than a cubic needs", model_fit("1 2\n2 3\n3 5", "polynomial", {degree: 3})],
+        ["York's method for a polynomial", model_fit("1 2 0.1 0.1\n2 3 0.1 0.1\n3 5 0.1 0.1\n4 6 0.1 0.1", "polynomial",
+                                                     {degree: 2, weights: "u_x_u_y"})],
+        ["a degree of 7", model_fit(ohm, "polynomial", {degree: 7})],
+        ["a degree that is no number", model_fit(ohm, "polynomial", {degree: model.degree_of("二")})],
+        ["a u(y) of zero", model_fit("1 2 0.1\n2 3 0\n3 5 0.1", "origin", {weights: "u_y"})]]
+        .map(([what, args]) => [what, args, typed_model(args.model, {weights: args.weights}), {x: "", y: "", b: ""}, null]),
+];
+
 const d = {symbol: "d", mean: 20.022, u: 0.01332, u_type_a: 0.006633, count: 5, freedom: NaN, partner: "", covariance: 0,
            limit: "0.02", fit_x_mean: NaN, fit_u_y_mean: NaN, unit: ""};
 const h = {...d, symbol: "h", mean: 50.12, u: 0.01633, u_type_a: 0.011547, count: 3};
@@ -238,6 +304,10 @@ expect("slope_unit", [["s", "m"], ["", "m"], ["s", ""], ["", ""], ["m/s", "N"], 
                          .map(([x_unit, y_unit]) => lab.line_fit({data: "1 2\n2 3\n3 5", y_limit: "", round_up: false,
                                                                   k: "standard", x_unit, y_unit}).slope_unit),
        ["m/s", "m", "1/s", "", "kg/s", "m/s²", "", "kΩ", "K"]);
+// (Under x's and y's units, what the lab reads in them.)
+expect("axis_unit_text", [["x", "A"], ["y", "mm²"], ["x", "furlong"], ["y", ""]]
+                             .map(([axis, unit]) => fit.axis_unit_text(axis, unit_said_text(lab.unit_said({unit})))),
+       ["x 的单位：安培（A）", "y 的单位：平方毫米（10⁻⁶ m²）", "x：未识别的单位：“furlong”，不作换算。", ""]);
 expect("axis_label", [fit.axis_label("", "", "x"), fit.axis_label("t", "", "x"), fit.axis_label("", "s", "x"),
                       fit.axis_label("t", "s", "x")], ["x", "t", "x / s", "t / s"]);
 
@@ -266,6 +336,80 @@ expect("part_kept, both_kept", [fit.part_kept(parts[0], true), fit.part_kept(par
        ["已保存为量 v（斜率），可用于下面的间接测量。",
         "量 s0（截距）可用于下面的间接测量，但此浏览器没能保存它（存储空间已满，或不允许本页保存）：重新载入页面后它将会丢失。",
         "两者一同用于公式时，计入它们的协方差 cov(s0, v)。"]);
+
+for (const [what, args, typed, units, lines] of models) {
+    const a = lab.model_fit(args);
+    // (A fault: the lab's sentence, and nothing else.)
+    expect(`model_lines, ${what}`, model.model_lines(a, typed, units), lines ?? [a.fault]);
+    if (lines === null && (a.fault === "" || a.parameters.length > 0)) {
+        failures.push(`model_fit, ${what}: no fault, or parameters beside it: ${a.fault}`);
+    }
+}
+expect("degree_of", ["3", " 2 ", "2.0", "1e0", "0x3", "", "三", "3a"].map(model.degree_of), [3, 2, 2, 1, NaN, NaN, NaN, NaN]);
+expect("polynomial_text", [1, 2, 6].map((n) => model.polynomial_text("y", n)),
+       ["y = b0 + b1·x", "y = b0 + b1·x + b2·x²", "y = b0 + b1·x + b2·x² + b3·x³ + b4·x⁴ + b5·x⁵ + b6·x⁶"]);
+// The fields each model uses; today's line alone unweighted.
+expect("fields_used", [["line", "none"], ["line", "u_y"], ["origin", "u_y"], ["polynomial", "none"], ["formula", "u_y"]]
+           .map(([model_name, weights]) => [model.line_fit_path({model: model_name, weights}),
+                                            model.fields_used({model: model_name, weights})]),
+       [[true, {degree: false, formula: false, starts: false, y_limit: true, b_symbol: true, a_symbol: true, keep: false}],
+        [false, {degree: false, formula: false, starts: false, y_limit: false, b_symbol: true, a_symbol: true, keep: false}],
+        [false, {degree: false, formula: false, starts: false, y_limit: false, b_symbol: true, a_symbol: false, keep: false}],
+        [false, {degree: true, formula: false, starts: false, y_limit: false, b_symbol: false, a_symbol: false, keep: true}],
+        [false, {degree: false, formula: true, starts: true, y_limit: false, b_symbol: false, a_symbol: false, keep: true}]]);
+// (Every model and weight a choice of the lab's.)
+expect("model choices", [model.model_choices.map(([name]) => name), model.weight_choices.map(([name]) => name)],
+       [contract.choices.model_kind, contract.choices.weighting]);
+
+// A model's parameters as quantities: one fit's group, each with its row
+// of the covariance matrix, ν = n − p; the straight models' under the
+// symbols typed, the others' under their own while kept.
+const key_of = (index, symbol) => `fit.t.${index}.${symbol}`;
+const cubic = lab.model_fit(models[3][1]);
+const cubic_parts = model.model_parts(cubic, {model: "polynomial", weights: "u_y", keep: true}, {x: "", y: "", b: ""},
+                                      key_of);
+expect("model_quantity, a cubic", cubic_parts.map((part) => model.model_quantity(part, cubic, "fit.t.fit"))
+           .map((q) => [q.key, q.symbol, q.unit, q.count, q.freedom, q.partner, q.fit_group, q.fit_index,
+                        q.fit_covariances.length, q.fit_covariances[q.fit_index] === q.u ** 2 ||
+                            Math.abs(q.fit_covariances[q.fit_index] / q.u ** 2 - 1) < 1e-15,
+                        q.fit_covariances.every((c, j) => c === cubic.covariance[q.fit_index * 4 + j]),
+                        q.mean === cubic.parameters[q.fit_index].value, q.mean_text, q.u_text, q.from]),
+       [["fit.t.0.b0", "b0", "", 7, 3, "", "fit.t.fit", 0, 4, true, true, true, "0.650376", "0.3371",
+         "多项式拟合的参数 b0，7 个点，ν = 3"],
+        ["fit.t.1.b1", "b1", "", 7, 3, "", "fit.t.fit", 1, 4, true, true, true, "1.27693", "0.3607",
+         "多项式拟合的参数 b1，7 个点，ν = 3"],
+        ["fit.t.2.b2", "b2", "", 7, 3, "", "fit.t.fit", 2, 4, true, true, true, "0.204736", "0.1022",
+         "多项式拟合的参数 b2，7 个点，ν = 3"],
+        ["fit.t.3.b3", "b3", "", 7, 3, "", "fit.t.fit", 3, 4, true, true, true, "-0.0169136", "0.008328",
+         "多项式拟合的参数 b3，7 个点，ν = 3"]]);
+const resistance = lab.model_fit(models[0][1]);
+const ohm_parts = model.model_parts(resistance, {model: "origin", weights: "none", b_symbol: "R", a_symbol: "", keep: true},
+                                    {x: "A", y: "V", b: "Ω"}, key_of);
+expect("model_quantity, through the origin", ohm_parts.map((part) => model.model_quantity(part, resistance, "g"))
+           .map((q) => [q.key, q.symbol, q.unit, q.freedom, q.fit_index, Array.from(q.fit_covariances), q.from]),
+       [["fit.t.0.b", "R", "Ω", 5, 0, [resistance.covariance[0]], "过原点直线拟合的斜率，6 个点，ν = 5"]]);
+const weighted_line = lab.model_fit(models[1][1]);
+const line_parts = model.model_parts(weighted_line, {model: "line", weights: "u_y", b_symbol: "k", a_symbol: "", keep: false},
+                                     {x: "", y: "mm²", b: "mm²"}, key_of);
+expect("model_parts, a weighted line with its slope named", line_parts.map((part) => [part.name, part.symbol, part.unit]),
+       [["a_symbol", "", "mm²"], ["b_symbol", "k", "mm²"]]);
+expect("model_part_refused", [
+    model.model_part_refused(line_parts[0], "", []),
+    model.model_part_refused(line_parts[1], "", []),
+    model.model_part_refused(line_parts[1], "why", []),
+    model.model_part_refused(line_parts[1], "", [{key: "run.1", symbol: "k"}]),
+    model.model_part_refused(line_parts[1], "", [{key: line_parts[1].key, symbol: "k"}]),
+    model.model_part_refused(cubic_parts[2], "", [{key: "run.1", symbol: "b2"}]),
+    model.model_part_refused({...cubic_parts[0], u: 0, u_text: "0"}, "", []),
+    model.model_parts(cubic, {model: "polynomial", weights: "u_y", keep: false}, {x: "", y: "", b: ""}, key_of)
+        .map((part) => model.model_part_refused(part, "", [])).join("|"),
+], ["", null, "why", "符号 k 已是另一个量的符号：请为斜率换一个符号。", null,
+    "符号 b2 已是另一个量的符号：拟合的这个参数没有保存为量。", "参数 b0 没有不确定度（u = 0），不能保存为量 b0。", "|||"]);
+expect("model_part_kept, group_kept, parameter_removed",
+       [model.model_part_kept(cubic_parts[0], true), model.group_kept(cubic_parts.slice(0, 2)),
+        model.parameter_removed("b1")],
+       ["已保存为量 b0（参数 b0），可用于下面的间接测量。", "b0、b1 一同用于公式时，计入它们之间的协方差（同一次拟合的参数）。",
+        "量 b1（拟合的参数）已被删除或替换（在下面的间接测量里，或在另一个标签页里）：拟合的参数不再保存为量。"]);
 
 for (const [formula, quantities, k, said, offered] of formulas) {
     const a = lab.indirect({formula, quantities, round_up: false, k, unit: ""});
@@ -394,5 +538,6 @@ expect("quantities.rekeyed", [quantities.rekeyed([qa, qb], "fit.t.b", "fit.u.b")
 if (failures.length > 0) {
     fail(`${failures.length} of the panels' texts are not as they should be:\n${failures.join("\n")}`);
 }
-console.log(`the panels' texts: ${results.length} results, ${fits.length} fits, ${formulas.length} formulas, ` +
+console.log(`the panels' texts: ${results.length} results, ${fits.length} fits, ${models.length} fits by model, ` +
+            `${formulas.length} formulas, ` +
             `Grubbs' test, the symbols, the quantities kept and reported, the seed; ${said_cases.length} units said`);

@@ -88,6 +88,12 @@ export function axis_label(symbol, unit, otherwise) {
     return unit === "" ? s : `${s} / ${unit}`;
 }
 
+// What is said under x's or y's unit (axis: "x" or "y"), from the lab's
+// saying of it (unit_said.js's unit_said_text; "" for an empty unit):
+// "x 的单位：安培（A）", or "x：" before why the lab cannot read it.
+export const axis_unit_text = (axis, said) =>
+    (said === "" ? "" : said.startsWith("单位") ? `${axis} 的${said}` : `${axis}：${said}`);
+
 // The slope's and the intercept's parts as quantities, from the answer a
 // (the slope's unit its slope_unit) and the inputs as typed ({b_symbol,
 // a_symbol, y_unit}, trimmed); keys:
@@ -135,7 +141,7 @@ export function part_quantity(part, a, partner) {
         mean: part.mean, mean_text: part.mean_text, u: part.u, u_text: part.u_text, u_type_a: part.u, freedom: a.line_freedom,
         partner: both ? partner.symbol : "", covariance: both ? a.cov_value : 0,
         from: `直线拟合的${part.what}，${a.n} 个点，ν = ${a.line_freedom}`, fit_x_mean: centred ? a.x_mean : null,
-        fit_u_y_mean: centred ? a.u_y_mean : null, lines: [],
+        fit_u_y_mean: centred ? a.u_y_mean : null, fit_group: "", fit_index: 0, fit_covariances: [], lines: [],
     };
 }
 

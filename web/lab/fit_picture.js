@@ -16,6 +16,13 @@
 // axis, which neither overflows near ±1.8e308 nor divides the readings
 // finer than their last places). Readings equal to within their last
 // places (equal y, residuals of a line through every point) are drawn flat.
+//
+// A fit by another model (the lab's model_fit: through the origin,
+// weighted, York's, a polynomial, a formula) is drawn the same way
+// (model_layout, draw_model): the points with their error bars where u(y)
+// or u(x) are given, the fitted curve through the answer's own points of
+// it (curve_x, curve_y; broken where the formula has no value), or its
+// residuals y − f(x), the weighted ones (y − f(x))/u(y) for a weighted fit.
 import { button_of } from "./button.js";
 import { axes_of, colours, difference, element_in, legend_rows, mapping, picture_view, plot_box, plot_svg,
          scale_of, size_for, text_width, ulp_of, with_margin, x_ticks_of } from "./picture.js";
@@ -235,6 +242,206 @@ export function draw_fit(document, answer, decimals, labels, id, size = saved_si
     return svg;
 }
 
+// Why an answer of model_fit gives no picture (one line), or null: the
+// lab's fault, too few points, a number that is not finite.
+export function why_no_model(answer) {
+    if (answer === null || answer === undefined) {
+        return "没有拟合结果，不画图。";
+    }
+    if (answer.fault !== "") {
+        return `不画图：${answer.fault}`;
+    }
+    const {x, y, residuals} = answer;
+    if (x.length < 2) {
+        return `拟合结果只有 ${x.length} 个点，不画图。`;
+    }
+    const shown = answer.weighted ? answer.weighted_residuals : residuals;
+    if (y.length !== x.length || residuals.length !== x.length || shown.length !== x.length ||
+        answer.u_y.length !== x.length || answer.u_x.length !== x.length ||
+        answer.curve_y.length !== answer.curve_x.length) {
+        return "拟合结果的 x、y 和残差个数不一，不画图。";
+    }
+    for (const [what, values] of [["x", x], ["y", y], ["残差", shown], ["u(y)", answer.u_y], ["u(x)", answer.u_x]]) {
+        const i = values.findIndex((v) => !Number.isFinite(v));
+        if (i >= 0) {
+            return `第 ${i + 1} 个点的${what}不是有限数，不画图。`;
+        }
+    }
+    if (answer.curve_x.some((v) => !Number.isFinite(v))) {
+        return "拟合曲线的 x 不是有限数，不画图。";
+    }
+    return null;
+}
+
+// The least and the greatest of values v_i − d_i and v_i + d_i (deviations:
+// none, or one a value), finite ones only.
+function spread(values, deviations = null) {
+    let low = Infinity;
+    let high = -Infinity;
+    values.forEach((v, i) => {
+        const d = deviations === null ? 0 : deviations[i];
+        for (const w of [v - d, v + d]) {
+            if (Number.isFinite(w)) {
+                low = Math.min(low, w);
+                high = Math.max(high, w);
+            }
+        }
+    });
+    return {low, high};
+}
+
+// The drawing's geometry from model_fit's answer (one that why_no_model
+// lets be drawn), for a picture of the given size, of the points and the
+// curve, or (residuals) of the residuals and the zero line: the legend, the
+// plot's box, where each point lies, its error bars ({x1, y1, x2, y2},
+// cut to the plot), the curve's pieces (lists of {x, y}, cut to the plot),
+// the zero line's height, each axis's ends and ticks (as fit_layout's).
+export function model_layout(answer, decimals, size = saved_size, {residuals = false} = {}) {
+    const xs = answer.x;
+    const n = xs.length;
+    const ys = residuals ? (answer.weighted ? answer.weighted_residuals : answer.residuals) : answer.y;
+    const {width, height} = size;
+    const bars = !residuals;
+
+    // Across: the points (with their u(x)) and the curve; up: the points
+    // (with their u(y)) and the curve's values, or the residuals and zero.
+    const across = spread([...xs, ...answer.curve_x], bars ? [...answer.u_x, ...answer.curve_x.map(() => 0)] : null);
+    const x_magnitude = Math.max(Math.abs(across.low), Math.abs(across.high));
+    const x_noise = (16 + 2 * n) * ulp_of(x_magnitude);
+    const [x_low, x_high] = with_margin(across.low, across.high, across.low / 2 + across.high / 2, x_magnitude, x_noise);
+    let {low, high} = spread(ys, bars ? answer.u_y : null);
+    if (residuals) {
+        low = Math.min(low, 0);
+        high = Math.max(high, 0);
+    } else {
+        const curve = spread(answer.curve_y);
+        low = Math.min(low, curve.low);
+        high = Math.max(high, curve.high);
+    }
+    const magnitude = Math.max(Math.abs(low), Math.abs(high));
+    const noise = (16 + 2 * n) * ulp_of(magnitude);
+    const flat = high / 2 - low / 2 <= noise;
+    [low, high] = with_margin(low, high, residuals ? 0 : low / 2 + high / 2, magnitude, noise);
+
+    const items = residuals
+        ? [{kind: "point", text: answer.weighted ? "加权残差 (y − f(x))/u(y)" : "残差 y − f(x)"},
+           {kind: "line", text: "零线"}]
+        : [{kind: "point", text: "测量点"}, {kind: "line", text: "拟合曲线"}];
+    const with_bars = bars && [...answer.u_y, ...answer.u_x].some((u) => u > 0);
+    if (with_bars) {
+        items.push({kind: "bar", text: "误差棒 ±u"});
+    }
+    const legend = legend_rows(items, width);
+    const {axis: y_axis, plot} = plot_box(legend, width, height, low, high, decimals);
+    const x = x_ticks_of(x_low, x_high, decimals, plot, width);
+
+    const y_scaled = mapping(y_axis, plot.bottom, plot.top);
+    const y_of = (v) => Math.min(plot.bottom, Math.max(plot.top, y_scaled(v)));
+    const x_of = (v) => Math.min(plot.right, Math.max(plot.left, x.x_of(v)));
+    const error_bars = [];
+    if (with_bars) {
+        xs.forEach((v, i) => {
+            const [u_x, u_y] = [answer.u_x[i], answer.u_y[i]];
+            if (u_y > 0) {
+                error_bars.push({x1: x_of(v), x2: x_of(v), y1: y_of(ys[i] - u_y), y2: y_of(ys[i] + u_y)});
+            }
+            if (u_x > 0) {
+                error_bars.push({x1: x_of(v - u_x), x2: x_of(v + u_x), y1: y_of(ys[i]), y2: y_of(ys[i])});
+            }
+        });
+    }
+    // The curve, in pieces between the points where it has no value.
+    const curve = [];
+    if (!residuals) {
+        let piece = [];
+        answer.curve_x.forEach((v, i) => {
+            const w = answer.curve_y[i];
+            if (Number.isFinite(w)) {
+                piece.push({x: x_of(v), y: y_of(w)});
+            } else if (piece.length > 0) {
+                curve.push(piece);
+                piece = [];
+            }
+        });
+        if (piece.length > 0) {
+            curve.push(piece);
+        }
+    }
+
+    return {
+        width, height, plot, flat, residuals, legend: legend.items,
+        x_axis: {low: x.axis.low, high: x.axis.high},
+        y_axis: {low: y_axis.low, high: y_axis.high},
+        x_ticks: x.ticks,
+        y_ticks: y_axis.ticks.map((t) => ({y: y_of(t.value), label: t.label})),
+        marks: Array.from(xs, (v, i) => ({x: x_of(v), y: y_of(ys[i])})),
+        bars: error_bars,
+        curve,
+        zero_y: residuals ? y_of(0) : null,
+    };
+}
+
+// The SVG of a model_fit answer that why_no_model lets be drawn (as
+// draw_fit's; labels: {x_label, y_label, equation}, the equation the
+// model's as the panel writes it).
+export function draw_model(document, answer, decimals, labels, id, size = saved_size, residuals = false) {
+    const element = (...args) => element_in(document, ...args);
+    const x_name = labels.x_label || "x";
+    const y_name = residuals ? (answer.weighted ? `加权残差（${labels.y_label || "y"}）` : `残差（${labels.y_label || "y"}）`)
+                             : labels.y_label || "y";
+    const g = model_layout(answer, decimals, size, {residuals});
+    const {width, height, plot} = g;
+    const n = answer.x.length;
+    const svg = plot_svg(element, width, height, id);
+    svg.append(
+        element("title", {id: `${id}-title`}, residuals ? "拟合的残差图" : "曲线拟合图"),
+        element("desc", {id: `${id}-desc`},
+                `共 ${n} 个点，最小二乘拟合 ${labels.equation || "y = f(x)"}。横轴 ${x_name}，纵轴 ${y_name}。` +
+                (residuals ? `图中各点为各点的${answer.weighted ? "加权残差 (y − f(x))/u(y)" : "残差 y − f(x)"}，横线为零线。`
+                           : `图中各点为测量点${g.bars.length > 0 ? "（带 ±u 的误差棒）" : ""}，曲线为拟合曲线。`)),
+        element("rect", {class: "background", width, height, fill: colours.background}));
+
+    if (g.zero_y !== null) {
+        svg.append(element("line", {class: "line", x1: plot.left, x2: plot.right, y1: g.zero_y, y2: g.zero_y,
+                                    stroke: colours.mean, "stroke-width": 2}));
+    }
+    for (const piece of g.curve) {
+        svg.append(element("polyline", {class: "line curve", fill: "none", stroke: colours.mean, "stroke-width": 2,
+                                        points: piece.map((q) => `${q.x},${q.y}`).join(" ")}));
+    }
+    svg.append(...axes_of(element, g, x_name, y_name));
+    if (g.bars.length > 0) {
+        const bars = element("g", {class: "bars", stroke: colours.point, "stroke-width": 1});
+        for (const bar of g.bars) {
+            bars.append(element("line", bar));
+        }
+        svg.append(bars);
+    }
+    const marks = element("g", {class: "points", fill: colours.point});
+    const r = n <= 100 ? 3.5 : 2.5;
+    for (const mark of g.marks) {
+        marks.append(element("circle", {cx: mark.x, cy: mark.y, r}));
+    }
+    svg.append(marks);
+
+    const legend = element("g", {class: "legend", fill: colours.text});
+    for (const item of g.legend) {
+        const {x, y} = item;
+        if (item.kind === "point") {
+            legend.append(element("circle", {class: "key-point", cx: x + 12, cy: y - 4, r: 3.5, fill: colours.point}));
+        } else if (item.kind === "line") {
+            legend.append(element("line", {class: "key-line", x1: x, x2: x + 24, y1: y - 4, y2: y - 4,
+                                           stroke: colours.mean, "stroke-width": 2}));
+        } else if (item.kind === "bar") {
+            legend.append(element("line", {class: "key-bar", x1: x + 12, x2: x + 12, y1: y - 11, y2: y + 3,
+                                           stroke: colours.point, "stroke-width": 1}));
+        }
+        legend.append(element("text", {x: x + 30, y}, item.text));
+    }
+    svg.append(legend);
+    return svg;
+}
+
 // The picture of a fit, in section (an empty element of the panel's):
 // laid out for the width it has, and again when that changes; a button
 // turns it to the residuals and back; others save it at the usual size and
@@ -244,12 +451,13 @@ export function create(document, section) {
     const view = picture_view(document, section, size_for);
     let residuals = false; // the view chosen, kept as the data change
 
-    // The picture of answer (one why_no_fit lets be drawn), with its own
-    // turn between the line and the residuals.
-    function picture_of(answer, decimals, labels) {
+    // The picture of answer (one why_no_fit lets be drawn, or, drawn by
+    // draw_model, why_no_model), with its own turn between the line and
+    // the residuals.
+    function picture_of(answer, decimals, labels, draw = draw_fit) {
         const picture = {labels: {...labels}, residuals};
         const drawn_as = (id, size) =>
-            draw_fit(document, answer, decimals, picture.labels, id, size, picture.residuals);
+            draw(document, answer, decimals, picture.labels, id, size, picture.residuals);
         const turn = button_of(document, picture.residuals ? "拟合图" : "残差图", () => {
             picture.residuals = !picture.residuals;
             residuals = picture.residuals;
@@ -273,6 +481,17 @@ export function create(document, section) {
             const same = JSON.stringify([labels, why ?? [answer.a_text, answer.b_text,
                                                           ...[answer.x, answer.y, answer.residuals].map((v) => Array.from(v))]]);
             return view.show({why, functions, same, make: (decimals) => picture_of(answer, decimals, labels)});
+        },
+
+        // The picture of model_fit's answer (labels as show's, the
+        // equation the model's).
+        show_model(answer, labels = {}, functions) {
+            const why = why_no_model(answer);
+            const same = JSON.stringify([labels, why ?? [answer.parameters.map((row) => row.line), answer.weighted,
+                                                          ...["x", "y", "u_y", "u_x", "residuals", "curve_y"]
+                                                              .map((name) => Array.from(answer[name]))]]);
+            return view.show({why, functions, same,
+                              make: (decimals) => picture_of(answer, decimals, labels, draw_model)});
         },
 
         hide: view.hide,
