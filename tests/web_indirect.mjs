@@ -21,7 +21,8 @@ const indirect = (formula, quantities, round_up) =>
     lab.indirect({formula, quantities: quantities.map((q) => ({symbol: q.symbol, mean: q.mean, u: q.u, u_type_a: NaN,
                                                                 count: 1, freedom: NaN, partner: "",
                                                                 covariance: 0, limit: "", fit_x_mean: NaN, fit_u_y_mean: NaN,
-                                                                unit: ""})),
+                                                                unit: "", fit_group: "", fit_index: 0,
+                                                                fit_covariances: []})),
                   round_up, k: "standard", unit: ""});
 const runs = Number(process.argv[3] ?? 300);
 const seed = Number(process.argv[4] ?? 936);
@@ -167,7 +168,7 @@ const fit = lab.line_fit({data: Array.from({length: 10}, (_, i) => `${3000000 + 
 const kept = (symbol, mean, u, partner, centre) => ({
     symbol, mean, u, u_type_a: u, count: fit.n, freedom: partner === "" ? NaN : fit.line_freedom, partner,
     covariance: partner === "" ? 0 : fit.cov_value, limit: "", fit_x_mean: centre ? fit.x_mean : NaN,
-    fit_u_y_mean: centre ? fit.u_y_mean : NaN, unit: ""});
+    fit_u_y_mean: centre ? fit.u_y_mean : NaN, unit: "", fit_group: "", fit_index: 0, fit_covariances: []});
 const budget = lab.indirect({formula: "E = (c + k*3000000.045)*L", round_up: false, k: "standard", unit: "",
                              quantities: [kept("k", fit.b, fit.u_b_value, "c", false),
                                           kept("c", fit.a, fit.u_a_value, "k", true),

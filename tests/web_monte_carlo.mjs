@@ -28,7 +28,7 @@ if (!cli || !fs.existsSync(cli)) {
 
 const quantity = (symbol, mean, u, u_type_a, count, limit = "", more = {}) => ({
     symbol, mean, u, u_type_a, count, freedom: NaN, partner: "", covariance: 0, limit, fit_x_mean: NaN,
-    fit_u_y_mean: NaN, unit: "", ...more});
+    fit_u_y_mean: NaN, unit: "", fit_group: "", fit_index: 0, fit_covariances: [], ...more});
 const w = Math.sqrt(3);
 // GUM H.3's line (as line_fit gives it for t and b, x the readings).
 const thermometer = fs.readFileSync(new URL("thermometer_cases.tsv", import.meta.url), "utf8")

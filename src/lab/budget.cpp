@@ -140,6 +140,9 @@ bool factor_group(const double* v, int count, double tolerance, group_factor& f)
             }
         }
         std::swap(f.order[k], f.order[best]);
+        for (int j = 0; j < k; ++j) {
+            std::swap(f.l[k][j], f.l[best][j]);  // (L's rows by place: the columns made so far)
+        }
         const dd pivot = a[f.order[k]][f.order[k]];
         if (!(pivot.hi > 0.0)) {
             break;

@@ -32,7 +32,9 @@ export function lab_records(all) {
     return all.map((q) => ({symbol: q.symbol, mean: q.mean, u: q.u, u_type_a: q.u_type_a ?? q.u_a ?? NaN, count: q.count,
                             freedom: q.freedom ?? NaN, partner: q.partner ?? "", covariance: q.covariance ?? 0,
                             limit: q.limit ?? "", fit_x_mean: q.fit_x_mean ?? NaN,
-                            fit_u_y_mean: q.fit_u_y_mean ?? NaN, unit: q.unit ?? ""}));
+                            fit_u_y_mean: q.fit_u_y_mean ?? NaN, unit: q.unit ?? "",
+                            fit_group: q.fit_group ?? "", fit_index: q.fit_index ?? 0,
+                            fit_covariances: q.fit_covariances ?? []}));
 }
 
 // What the Monte Carlo method is asked beside answer a (mc_panel.js's
