@@ -99,6 +99,7 @@ TEST(FitGroup, AQuadraticsPredictionThroughItsGroup) {
             add_significant(cov, covariance(row.first, row.second), 4);
             EXPECT_EQ(row.cov_text.view(), cov.view());
             EXPECT_EQ(row.intercept, -1);
+            EXPECT_TRUE(row.grouped);
             shares += row.share;
         }
         for (int k = 0; k < r.rows; ++k) {

@@ -8,7 +8,8 @@
 //                                     partner or limit; an intercept's line's
 //                                     x̄ and u(ȳ) where it carries them; a
 //                                     fit's parameter's group, its place and
-//                                     its row of the group's matrix)
+//                                     its row of the group's matrix; - for
+//                                     none)
 //   end
 // each answered with one line: M and the bits of y, u and the intervals'
 // ends, in hexadecimal, as the lab's module computes them (by the same
@@ -79,10 +80,10 @@ int main() {
             symbols.push_back(symbol);
             partners.push_back(partner == "-" ? "" : partner);
             limits.push_back(limit == "-" ? "" : limit);
-            groups.push_back(group);
+            groups.push_back(group == "-" ? "" : group);
             const auto number = [](const std::string& text) { return std::strtod(text.c_str(), nullptr); };
             std::vector<double>& numbers = rows.emplace_back();
-            std::istringstream items(row);
+            std::istringstream items(row == "-" ? "" : row);
             for (std::string item; std::getline(items, item, ',');) {
                 numbers.push_back(number(item));
             }

@@ -242,6 +242,7 @@ indirect_result indirect_with_units(std::string_view formula, const quantity* qu
     static cross_term pairs[most_covariance_rows];
     static double pair_covariance[most_covariance_rows];
     static int intercepts[most_covariance_rows];  // each pair's intercept carrying its centre (a row), or −1
+    static bool pair_grouped[most_covariance_rows];
     int pair_count = 0;
     double parts[2 * most_quantities];
     std::copy(contributions, contributions + rows, parts);
@@ -263,6 +264,7 @@ indirect_result indirect_with_units(std::string_view formula, const quantity* qu
             cross_term& pair = pairs[pair_count];
             pair_covariance[pair_count] = covariance;
             intercepts[pair_count] = -1;
+            pair_grouped[pair_count] = grouped;
             ++pair_count;
             pair = cross_term{};
             pair.first = i;
@@ -395,6 +397,7 @@ indirect_result indirect_with_units(std::string_view formula, const quantity* qu
         row.second = used[pair.second];
         row.term = pair.value;
         row.share = pair.share;
+        row.grouped = pair_grouped[k];
         // (c_i·c_j first: 2·c_i may leave the range where the product does
         // not; and a figure beyond it is said so.)
         add_figure(row.c_text, 2.0 * (c[pair.first] * c[pair.second]));

@@ -138,6 +138,7 @@ struct covariance_row {
     int intercept = -1;  // index into the quantities given (−1: not so)
     figure_text y_part_text;
     figure_text b_part_text;
+    bool grouped = false;  // the two are of one fit's group
 };
 
 struct indirect_result {

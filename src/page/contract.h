@@ -146,10 +146,11 @@ using page_quantity_records = page_records;
 // the term 2·c_i·c_j·cov_ij in u_C² and its share of u_C² (negative where
 // it takes from it).
 // With a fitted line's centre: the intercept's symbol and their part of
-// u_C² through ȳ and b, (c_a·u(ȳ))² and ((c_b − x̄·c_a)·u(b))² ("" else).
+// u_C² through ȳ and b, (c_a·u(ȳ))² and ((c_b − x̄·c_a)·u(b))² ("" else);
+// whether the two are of one fit's group.
 #define TYPEA_COVARIANCE_ROW(field)                                                                                  \
     field(first, text) field(second, text) field(c_text, text) field(cov, text) field(term, text) field(share, text) \
-        field(intercept, text) field(y_part, text) field(b_part, text)
+        field(intercept, text) field(y_part, text) field(b_part, text) field(grouped, flag)
 #define TYPEA_INDIRECT_ANSWER(field)                                                                       \
     field(fault, text) field(name, text) field(value, number) field(value_text, text) field(rows, records) \
         field(covariances, records) field(u_c, number) field(u_c_text, text) field(relative, text)         \

@@ -233,7 +233,8 @@ const indirect_answer* indirect_call(const indirect_arguments& a) {
                                                              : row.intercept == row.second ? seconds[k].view()
                                                                                            : std::string_view(),
                                                 .y_part = row.y_part_text.view(),
-                                                .b_part = row.b_part_text.view()});
+                                                .b_part = row.b_part_text.view(),
+                                                .grouped = row.grouped});
     }
     answer = indirect_answer::of({.fault = r.fault.view(),
                                   .name = r.name.view(),
