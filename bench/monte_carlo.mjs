@@ -17,7 +17,8 @@ const {lab} = await lab_or_skip(module_file);
 const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
 
 const quantity = (symbol, mean, u, u_a, count, limit) => ({
-    symbol, mean, u, u_a, count, freedom: NaN, partner: "", covariance: 0, limit, fit_x_mean: NaN, fit_u_y_mean: NaN, unit: ""});
+    symbol, mean, u, u_a, count, freedom: NaN, partner: "", covariance: 0, limit, fit_x_mean: NaN, fit_u_y_mean: NaN, unit: "",
+    fit_group: "", fit_index: 0, fit_covariances: []});
 const quantities = [quantity("d", 20.022, 0.01332, 0.006633, 5, "0.02"), quantity("h", 50.12, 0.01633, 0.011547, 5, "0.02"),
                     quantity("m", 123.45, 0.005774, NaN, 1, "0.01")];
 const formula = "ρ = 4*m/(pi*d^2*h)";

@@ -3,10 +3,13 @@
 //   case FORMULA
 //   seed N
 //   least N                           (at least N draws; 0 unless told)
-//   q SYMBOL MEAN U U_A COUNT FREEDOM PARTNER COVARIANCE LIMIT [X_MEAN U_Y_MEAN]
-//                                     (one a quantity; nan for none, - for no
+//   q SYMBOL MEAN U U_A COUNT FREEDOM PARTNER COVARIANCE LIMIT [X_MEAN U_Y_MEAN
+//     [GROUP INDEX COV,COV,...]]      (one a quantity; nan for none, - for no
 //                                     partner or limit; an intercept's line's
-//                                     x̄ and u(ȳ) where it carries them)
+//                                     x̄ and u(ȳ) where it carries them; a
+//                                     fit's parameter's group, its place and
+//                                     its row of the group's matrix; - for
+//                                     none)
 //   end
 // each answered with one line: M and the bits of y, u and the intervals'
 // ends, in hexadecimal, as the lab's module computes them (by the same
@@ -49,7 +52,8 @@ int main() {
     std::string line, formula;
     std::uint64_t seed = 0;
     std::int64_t least = 0;
-    std::vector<std::string> symbols, partners, limits;
+    std::vector<std::string> symbols, partners, limits, groups;
+    std::vector<std::vector<double>> rows;
     std::vector<given_quantity> given;
     while (std::getline(std::cin, line)) {
         std::istringstream in(line);
@@ -60,6 +64,8 @@ int main() {
             symbols.clear();
             partners.clear();
             limits.clear();
+            groups.clear();
+            rows.clear();
             given.clear();
             least = 0;
         } else if (word == "seed") {
@@ -68,13 +74,19 @@ int main() {
             in >> least;
         } else if (word == "q") {
             std::string symbol, mean, u, u_a, count, freedom, partner, covariance, limit;
-            std::string x_mean = "nan", u_y_mean = "nan";
+            std::string x_mean = "nan", u_y_mean = "nan", group, index = "0", row;
             in >> symbol >> mean >> u >> u_a >> count >> freedom >> partner >> covariance >> limit >> x_mean >>
-                u_y_mean;
+                u_y_mean >> group >> index >> row;
             symbols.push_back(symbol);
             partners.push_back(partner == "-" ? "" : partner);
             limits.push_back(limit == "-" ? "" : limit);
+            groups.push_back(group == "-" ? "" : group);
             const auto number = [](const std::string& text) { return std::strtod(text.c_str(), nullptr); };
+            std::vector<double>& numbers = rows.emplace_back();
+            std::istringstream items(row == "-" ? "" : row);
+            for (std::string item; std::getline(items, item, ',');) {
+                numbers.push_back(number(item));
+            }
             given_quantity& added = given.emplace_back();
             added.mean = number(mean);
             added.u = number(u);
@@ -84,12 +96,16 @@ int main() {
             added.covariance = number(covariance);
             added.fit_x_mean = number(x_mean);
             added.fit_u_y_mean = number(u_y_mean);
+            added.fit_index = number(index);
         } else if (word == "end") {
             const int count = static_cast<int>(given.size());
             for (std::size_t k = 0; k < given.size(); ++k) {
                 given[k].symbol = symbols[k];
                 given[k].partner = partners[k];
                 given[k].limit = limits[k];
+                given[k].fit_group = groups[k];
+                given[k].fit_covariances = rows[k].data();
+                given[k].fit_covariance_count = static_cast<int>(rows[k].size());
             }
             static monte_carlo_report report;
             run_monte_carlo(formula, given.data(), count, seed, {.least = least}, room, report);

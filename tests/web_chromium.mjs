@@ -125,7 +125,8 @@ const scenarios = {
         const {lab} = await lab_or_skip(path.join(page_folder, "..", "typea-async.wasm"));
         const quantity = (symbol, mean, u, u_type_a, count, limit) => ({symbol, mean, u, u_type_a, count, freedom: NaN,
                                                                   partner: "", covariance: 0, limit,
-                                                                  fit_x_mean: NaN, fit_u_y_mean: NaN, unit: ""});
+                                                                  fit_x_mean: NaN, fit_u_y_mean: NaN, unit: "",
+                                                                  fit_group: "", fit_index: 0, fit_covariances: []});
         const args = {formula: "ρ = 4*m/(pi*d^2*h)", seed: 2026, least: 0, blocks: 0, resume: false, unit: "",
                       quantities: [quantity("d", 20.022, 0.01332, 0.006633, 5, "0.02"),
                                    quantity("h", 50.12, 0.01633, 0.011547, 5, "0.02"),

@@ -537,7 +537,9 @@ export async function indirect_table(driver) {
         // (NaN does not cross as JSON: u_type_a is set here.)
         return JSON.parse(JSON.stringify(${JSON.stringify(cases.map((c) => [c[1], quantities(c[2]), c[3] === "1"]))}
             .map(([formula, given, up]) => indirect({formula, quantities: given.map((q) => ({...q, u_type_a: NaN, freedom: NaN,
-                                                                                  fit_x_mean: NaN, fit_u_y_mean: NaN, unit: ""})),
+                                                                                  fit_x_mean: NaN, fit_u_y_mean: NaN, unit: "",
+                                                                                  fit_group: "", fit_index: 0,
+                                                                                  fit_covariances: []})),
                                                       round_up: up, k: "standard", unit: ""}))));
     })()`);
     const wrong = [];

@@ -6,7 +6,8 @@
 // random rational functions (to the doubles' own rounding); a linear
 // formula gives exactly √Σ(a_i·u_i)², its coefficients exactly a_i; and
 // arbitrary text as a formula gives a fault or a result, never anything
-// else.
+// else; a fitted line's pair far from zero in the budget's table; a
+// quadratic's parameters kept as a group with their covariance matrix.
 //
 //   web_indirect.mjs MODULE.wasm [RUNS [SEED]]   (RUNS per property, 300
 //                                                 unless told; seed 936)
@@ -21,7 +22,8 @@ const indirect = (formula, quantities, round_up) =>
     lab.indirect({formula, quantities: quantities.map((q) => ({symbol: q.symbol, mean: q.mean, u: q.u, u_type_a: NaN,
                                                                 count: 1, freedom: NaN, partner: "",
                                                                 covariance: 0, limit: "", fit_x_mean: NaN, fit_u_y_mean: NaN,
-                                                                unit: ""})),
+                                                                unit: "", fit_group: "", fit_index: 0,
+                                                                fit_covariances: []})),
                   round_up, k: "standard", unit: ""});
 const runs = Number(process.argv[3] ?? 300);
 const seed = Number(process.argv[4] ?? 936);
@@ -167,7 +169,7 @@ const fit = lab.line_fit({data: Array.from({length: 10}, (_, i) => `${3000000 + 
 const kept = (symbol, mean, u, partner, centre) => ({
     symbol, mean, u, u_type_a: u, count: fit.n, freedom: partner === "" ? NaN : fit.line_freedom, partner,
     covariance: partner === "" ? 0 : fit.cov_value, limit: "", fit_x_mean: centre ? fit.x_mean : NaN,
-    fit_u_y_mean: centre ? fit.u_y_mean : NaN, unit: ""});
+    fit_u_y_mean: centre ? fit.u_y_mean : NaN, unit: "", fit_group: "", fit_index: 0, fit_covariances: []});
 const budget = lab.indirect({formula: "E = (c + k*3000000.045)*L", round_up: false, k: "standard", unit: "",
                              quantities: [kept("k", fit.b, fit.u_b_value, "c", false),
                                           kept("c", fit.a, fit.u_a_value, "k", true),
@@ -180,6 +182,50 @@ if (budget.fault !== "" || !budget.covariance_cancels || row("k").at(-1) !== "�
     fail(`the budget of a line far from zero: ${budget.fault}\n${rows.map((r) => r.join(" | ")).join("\n")}\n${note}`);
 }
 
+// A quadratic's parameters kept as the fit panel keeps them, a group with
+// their covariance matrix (from the lab's model_fit): y(x₀) through all
+// three has the fit's own prediction variance, s²·h(x₀) (x = −5 … 5:
+// h(x₀) = (1958 − 220·x₀² + 11·x₀⁴)/9438 + x₀²/110), with a covariance
+// row for each pair, and far from the points the budget's note on terms
+// that cancel; some of the group with only theirs; a group no fit could
+// give refused in words.
+const quadratic = lab.model_fit({data: "-5 -4.045\n-4 -2.737\n-3 -1.697\n-2 -0.550\n-1 0.337\n0 1.187\n1 2.045\n" +
+                                       "2 2.608\n3 3.148\n4 3.636\n5 4.006", model: "polynomial", degree: 2,
+                                 formula: "", starts: "", weights: "none", round_up: false, k: "standard"});
+const group = quadratic.parameters.map((q, k) => ({
+    symbol: q.symbol, mean: q.value, u: q.u, u_type_a: q.u, count: quadratic.n, freedom: quadratic.freedom, partner: "",
+    covariance: 0, limit: "", fit_x_mean: NaN, fit_u_y_mean: NaN, unit: "", fit_group: "fit-1", fit_index: k,
+    fit_covariances: Array.from(quadratic.covariance.slice(k * quadratic.p, (k + 1) * quadratic.p))}));
+const leverage = (x) => (1958 - 220 * x * x + 11 * x ** 4) / 9438 + x * x / 110;
+const group_wrong = [];
+for (const x0 of [0, 2.5, -5, 7, -3000]) {
+    const a = lab.indirect({formula: `y0 = b0 + b1*(${x0}) + b2*(${x0})^2`, quantities: group, round_up: false,
+                            k: "standard", unit: ""});
+    const want = quadratic.s * Math.sqrt(leverage(x0));
+    const pairs = a.covariances.map((r) => `${r.first} ${r.second} ${r.grouped}`).join(", ");
+    if (a.fault !== "" || Math.abs(a.u_c - want) > 1e-13 * want || pairs !== "b0 b1 true, b0 b2 true, b1 b2 true") {
+        group_wrong.push(`y0 at ${x0}: ${a.fault} u_C ${a.u_c}, not ${want}; ${pairs}`);
+    }
+    const {note} = budget_table(a, "y0", "");
+    if (a.covariance_cancels !== note.includes("b0、b1、b2 中同一次拟合的参数彼此相关") || note.includes("拟合直线")) {
+        group_wrong.push(`y0 at ${x0}: the note “${note}”`);
+    }
+}
+const some = lab.indirect({formula: "b1 + 6*b2", quantities: group.slice(1), round_up: false, k: "standard", unit: ""});
+const v = (i, j) => quadratic.covariance[i * 3 + j];
+const some_u = Math.sqrt(v(1, 1) + 36 * v(2, 2) + 12 * v(1, 2));
+if (some.fault !== "" || Math.abs(some.u_c - some_u) > 1e-14 * some_u || some.covariances.length !== 1) {
+    group_wrong.push(`b1 + 6*b2: ${some.fault} u_C ${some.u_c}, not ${some_u}`);
+}
+const twice = lab.indirect({formula: "b0 + b1", quantities: group.map((q, k) => ({...q, fit_index: Math.min(k, 1)})),
+                            round_up: false, k: "standard", unit: ""});
+if (twice.fault !== "b1、b2 在同一次拟合的协方差矩阵中占同一个位置：无法使用。" || twice.rows.length !== 0) {
+    group_wrong.push(`a place twice: “${twice.fault}”`);
+}
+if (group_wrong.length > 0) {
+    fail(`a fit's group:\n${group_wrong.join("\n")}`);
+}
+
 console.log(`indirect measurement: ${polynomials} polynomials and ${rationals} rational functions differentiated ` +
             `exactly, ${linear} linear formulas to the bit, ${any} arbitrary texts; the budget of a fitted pair far ` +
-            "from zero");
+            "from zero, a quadratic's group");

@@ -17,9 +17,9 @@ const {contract, lab} = await lab_or_skip(process.argv[2]);
 const fresh = async () => (await lab_or_skip(process.argv[2])).lab;
 
 const d = {symbol: "d", mean: 20.022, u: 0.01332, u_type_a: 0.006633, count: 5, freedom: NaN, partner: "", covariance: 0,
-           limit: "0.02", fit_x_mean: NaN, fit_u_y_mean: NaN, unit: ""};
+           limit: "0.02", fit_x_mean: NaN, fit_u_y_mean: NaN, unit: "", fit_group: "", fit_index: 0, fit_covariances: []};
 const h = {symbol: "h", mean: 50.12, u: 0.01633, u_type_a: 0.011547, count: 3, freedom: NaN, partner: "", covariance: 0,
-           limit: "0.02", fit_x_mean: NaN, fit_u_y_mean: NaN, unit: ""};
+           limit: "0.02", fit_x_mean: NaN, fit_u_y_mean: NaN, unit: "", fit_group: "", fit_index: 0, fit_covariances: []};
 // function, a full answer's arguments, then the early path's.
 const cases = [
     ["indirect", {formula: "V = pi*d^2*h/4", quantities: [d, h], round_up: false, k: "two", unit: ""},

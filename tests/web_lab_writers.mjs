@@ -140,7 +140,7 @@ const readable = (texts) => texts.filter(([, text]) => text !== "" && !in_words.
     .map(([name, text]) => `${name} "${text}"`);
 const quantity = (symbol, partner) => fc.record({mean: finite, u: magnitude, covariance: finite}).map((q) => ({
     symbol, mean: q.mean, u: q.u, u_type_a: NaN, count: 1, freedom: NaN, partner, covariance: q.covariance, limit: "",
-    fit_x_mean: NaN, fit_u_y_mean: NaN, unit: ""}));
+    fit_x_mean: NaN, fit_u_y_mean: NaN, unit: "", fit_group: "", fit_index: 0, fit_covariances: []}));
 const others = fc.check(fc.property(
     quantity("a", "b"), quantity("b", "a"), fc.constantFrom("a*b", "a/b", "a + 30*b", "a - b", "sqrt(a^2 + b^2)"),
     fc.constantFrom(...factors), fc.array(finite, {minLength: 3, maxLength: 12}), fc.array(fc.tuple(finite, finite),

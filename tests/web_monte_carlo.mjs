@@ -9,7 +9,9 @@
 // of n readings as Student's t (u = √((n − 1)/(n − 3))·s/√n), a fitted
 // line's pair with its covariance (GUM H.3), its slope kept alone (a t
 // with the fit's ν = n − 2: √3·u for five points, none for four), a
-// quantity of three readings
+// quadratic's parameters kept as a group and some of them (a multivariate
+// t with ν = n − p: √(ν/(ν − 2)) times the GUM's u), a quantity of three
+// readings
 // (u(y) undefined, its symbol named); and a run that the module makes
 // again, from the same seed, in room for 10^7 draws (the native program
 // has that room from the start).
@@ -28,7 +30,7 @@ if (!cli || !fs.existsSync(cli)) {
 
 const quantity = (symbol, mean, u, u_type_a, count, limit = "", more = {}) => ({
     symbol, mean, u, u_type_a, count, freedom: NaN, partner: "", covariance: 0, limit, fit_x_mean: NaN,
-    fit_u_y_mean: NaN, unit: "", ...more});
+    fit_u_y_mean: NaN, unit: "", fit_group: "", fit_index: 0, fit_covariances: [], ...more});
 const w = Math.sqrt(3);
 // GUM H.3's line (as line_fit gives it for t and b, x the readings).
 const thermometer = fs.readFileSync(new URL("thermometer_cases.tsv", import.meta.url), "utf8")
@@ -45,6 +47,17 @@ const slope_of = (data) => {
     return [quantity("b", f.b, f.u_b_value, f.u_b_value, f.n, "", {freedom: f.line_freedom}), f.u_b_value];
 };
 const [five, u_five] = slope_of("1 2.1\n2 3.9\n3 6.2\n4 7.8\n5 10.1");
+// A quadratic's parameters kept as the fit panel keeps them, a group with
+// their covariance matrix (the lab's model_fit, x = −5 … 5: ν = 8): drawn
+// jointly, a multivariate t whose u is √(ν/(ν − 2)) times the GUM's.
+const quadratic = lab.model_fit({data: "-5 -4.045\n-4 -2.737\n-3 -1.697\n-2 -0.550\n-1 0.337\n0 1.187\n1 2.045\n" +
+                                       "2 2.608\n3 3.148\n4 3.636\n5 4.006", model: "polynomial", degree: 2,
+                                 formula: "", starts: "", weights: "none", round_up: false, k: "standard"});
+const group = quadratic.parameters.map((q, k) => quantity(q.symbol, q.value, q.u, q.u, quadratic.n, "", {
+    freedom: quadratic.freedom, fit_group: "fit-1", fit_index: k,
+    fit_covariances: Array.from(quadratic.covariance.slice(k * quadratic.p, (k + 1) * quadratic.p))}));
+const widened = (r) => Math.abs(r.u / (Math.sqrt(8 / 6) * r.gum_u) - 1) <= 0.02 &&
+                       r.drawn.every((d) => d.kind === "grouped" && d.freedom === "8");
 const [four] = slope_of("1 2.1\n2 3.9\n3 6.2\n4 7.8");
 const cases = [
     // JCGM 101 9.2.2: four standard normals (here t with ν = 10^6), its
@@ -64,6 +77,8 @@ const cases = [
      (r) => r.u_defined && r.stable && r.name === "V"],
     ["a fitted line's pair", "a + b*30", pair, 30,
      (r) => Math.abs(r.u / (Math.sqrt(9 / 7) * 0.0041386) - 1) <= 0.03],
+    ["a quadratic's group", "y0 = b0 + b1*2.5 + b2*2.5^2", group, 2026, widened],
+    ["some of a quadratic's group", "b1 + 6*b2", group.slice(1), 57, widened],
     ["a slope of five points kept alone", "b", [five], 12,
      (r) => Math.abs(r.u / (Math.sqrt(3) * u_five) - 1) <= 0.1 && r.u_defined],
     ["a slope of four points kept alone", "2*b", [four], 13, (r) => !r.u_defined && r.undefined_symbol === "b"],
@@ -83,7 +98,8 @@ const hex = (v) => {
 };
 const input = cases.map(([, formula, qs, seed]) => [`case ${formula}`, `seed ${seed}`,
     ...qs.map((q) => `q ${q.symbol} ${q.mean} ${q.u} ${q.u_type_a} ${q.count} ${q.freedom} ${q.partner || "-"} ` +
-                     `${q.covariance} ${q.limit || "-"}`), "end"].join("\n")).join("\n") + "\n";
+                     `${q.covariance} ${q.limit || "-"} ${q.fit_x_mean} ${q.fit_u_y_mean} ${q.fit_group || "-"} ` +
+                     `${q.fit_index} ${q.fit_covariances.join(",") || "-"}`), "end"].join("\n")).join("\n") + "\n";
 const native = spawnSync(cli, [], {input, encoding: "utf8"});
 if (native.status !== 0) {
     fail(`${cli} ended with ${native.status}: ${native.stderr}`);

@@ -207,7 +207,7 @@ const models = [
 ];
 
 const d = {symbol: "d", mean: 20.022, u: 0.01332, u_type_a: 0.006633, count: 5, freedom: NaN, partner: "", covariance: 0,
-           limit: "0.02", fit_x_mean: NaN, fit_u_y_mean: NaN, unit: ""};
+           limit: "0.02", fit_x_mean: NaN, fit_u_y_mean: NaN, unit: "", fit_group: "", fit_index: 0, fit_covariances: []};
 const h = {...d, symbol: "h", mean: 50.12, u: 0.01633, u_type_a: 0.011547, count: 3};
 const paired = [{...d, symbol: "a", freedom: 9, partner: "b", covariance: -1e-5},
                 {...h, symbol: "b", freedom: 9, partner: "a", covariance: -1e-5}];
@@ -430,9 +430,9 @@ expect("indirect_lines, an angle in °", [across.unit, indirect.indirect_lines(a
 expect("lab_records", indirect.lab_records([{symbol: "t", mean: 2, u: 0.1, count: 3, unit: "s"},
                                             {symbol: "m", mean: 5, u: 0.2, u_a: 0.1, count: 4, unit: "g"}]),
        [{symbol: "t", mean: 2, u: 0.1, u_type_a: NaN, count: 3, freedom: NaN, partner: "", covariance: 0, limit: "",
-         fit_x_mean: NaN, fit_u_y_mean: NaN, unit: "s"},
+         fit_x_mean: NaN, fit_u_y_mean: NaN, unit: "s", fit_group: "", fit_index: 0, fit_covariances: []},
         {symbol: "m", mean: 5, u: 0.2, u_type_a: 0.1, count: 4, freedom: NaN, partner: "", covariance: 0, limit: "",
-         fit_x_mean: NaN, fit_u_y_mean: NaN, unit: "g"}]);
+         fit_x_mean: NaN, fit_u_y_mean: NaN, unit: "g", fit_group: "", fit_index: 0, fit_covariances: []}]);
 expect("quantity_line", [{symbol: "d", mean_text: "20.022000", u_text: "0.01332", unit: "mm", count: 5},
                          {symbol: "b", mean_text: "1.99", u_text: "0.04", unit: "", from: "直线拟合的斜率，6 个点，ν = 4"}]
                             .map(indirect.quantity_line),

@@ -4,7 +4,9 @@
 // with the sensitivity coefficients c_i = ∂f/∂x_i at the means, computed
 // exactly by forward-mode automatic differentiation (dual numbers), not by
 // differences; the covariances those of quantities that come in pairs (a
-// fitted line's intercept and slope, GUM 5.2.2), the others uncorrelated.
+// fitted line's intercept and slope) or in a fit's group (the parameters of
+// one fit with their covariance matrix), GUM 5.2.2, the others
+// uncorrelated.
 //
 // The formula: numbers by the program's own number rules; the quantities'
 // symbols; + − * / ^ and parentheses, with unary minus; the constants pi
@@ -36,6 +38,10 @@ inline constexpr int formula_most_characters = 500;
 inline constexpr std::string_view formula_beyond_holding = "公式太长。";
 inline constexpr int formula_most_depth = 32;  // parentheses (a function's too) inside one another
 inline constexpr int most_quantities = 24;
+inline constexpr int most_group_members = 12;  // a fit's parameters (model_most_parameters)
+// The covariance rows a budget can have: a pair for every two members of a
+// group (or a line's pair), with at most most_quantities quantities.
+inline constexpr int most_covariance_rows = most_quantities * (most_group_members - 1) / 2;
 inline constexpr int symbol_most_characters = 16;
 
 // A measured quantity as the formula uses it: its symbol, its mean, its
@@ -53,6 +59,12 @@ inline constexpr int symbol_most_characters = 16;
 // through a and b with their covariance, u(a)², (x₀·u(b))² and the
 // covariance's term of a + b·x₀ are each some 10¹² times u_C² for x near
 // 3·10⁶, and cancel to nothing in doubles.
+//
+// A fit's parameter kept with the others of its fit (a group) has their
+// covariance matrix's row: group is the index of the group's first
+// member among those given (−1: none), group_index its place in the
+// matrix, group_covariances its row (the group's p numbers, its own
+// variance at group_index); partner is then −1.
 struct quantity {
     std::string_view symbol;
     double mean = 0.0;
@@ -64,6 +76,9 @@ struct quantity {
     double fit_x_mean = std::numeric_limits<double>::quiet_NaN();    // an intercept's line's x̄ (NaN: none)
     double fit_u_y_mean = std::numeric_limits<double>::quiet_NaN();  // and its u(ȳ)
     std::string_view unit = {};  // as typed (a fitted line's slope: y's over x's; its intercept: y's)
+    int group = -1;
+    int group_index = 0;
+    const double* group_covariances = nullptr;
 };
 
 // Whether q is a fitted line's intercept that carries its line's centre.
@@ -101,24 +116,29 @@ struct budget_row {
     lab_text share_text;   // in percent, three significant digits; empty when u_C is zero
 };
 
-// A pair of correlated quantities the formula uses both of: their term
-// 2·c_i·c_j·cov_ij in u_C², and its share of u_C² (negative where it takes
-// from it).
+// A figure's text: a number to a few significant digits, or that it is
+// beyond the double range.
+using figure_text = fixed_text<64>;
+
+// A pair of correlated quantities the formula uses both of (a line's pair,
+// or two of a group): their term 2·c_i·c_j·cov_ij in u_C², and its share
+// of u_C² (negative where it takes from it).
 struct covariance_row {
     int first = 0;  // indices into the quantities given
     int second = 0;
     double term = 0.0;
     double share = 0.0;
-    lab_text c_text;      // 2·c_i·c_j, four significant digits
-    lab_text cov_text;    // cov_ij, four significant digits
-    lab_text term_text;   // the term, four significant digits
-    lab_text share_text;  // in percent, three significant digits; empty when u_C is zero
+    figure_text c_text;      // 2·c_i·c_j, four significant digits
+    figure_text cov_text;    // cov_ij, four significant digits
+    figure_text term_text;   // the term, four significant digits
+    figure_text share_text;  // in percent, three significant digits; empty when u_C is zero
     // A fitted line's intercept and slope with the line's centre: u_C² has
     // their part from ȳ and b, uncorrelated, (c_a·u(ȳ))² + ((c_b −
     // x̄·c_a)·u(b))², which these give (four significant digits).
     int intercept = -1;  // index into the quantities given (−1: not so)
-    lab_text y_part_text;
-    lab_text b_part_text;
+    figure_text y_part_text;
+    figure_text b_part_text;
+    bool grouped = false;  // the two are of one fit's group
 };
 
 struct indirect_result {
@@ -131,7 +151,7 @@ struct indirect_result {
     int rows = 0;         // the quantities the formula uses, in the order given
     budget_row row[most_quantities];
     int covariance_rows = 0;
-    covariance_row covariance[most_quantities / 2];
+    covariance_row covariance[most_covariance_rows];
     double u_c = 0.0;
     lab_text u_c_text;                // four significant digits
     lab_text relative_text;           // u_r = u_C/|y| in percent, two significant digits; empty when y is zero

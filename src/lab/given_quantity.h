@@ -1,8 +1,8 @@
 // The quantities as the page keeps and gives them (a run's, a fitted
-// line's), made into what indirect measurement and the Monte Carlo method
-// take: each one's degrees of freedom, precision and partner, and its
-// distribution. One rule for the lab's module and the native programs that
-// the tests hold it to.
+// line's, a fit's parameters), made into what indirect measurement and the
+// Monte Carlo method take: each one's degrees of freedom, precision and
+// partner or group, and its distribution. One rule for the lab's module and
+// the native programs that the tests hold it to.
 #pragma once
 
 #include <string_view>
@@ -18,6 +18,12 @@
 // covariance; its limit of error as typed ("" for none); and, for a fitted
 // line's intercept kept with its slope, the line's x̄ and u(ȳ)
 // (not-a-number otherwise); its unit as typed ("" for a plain number).
+// A fit's parameter kept with the others of its fit: the id its group's
+// members share (fit_group, "" for none: a quantity of no group, a line's
+// pair too), its place in the group (fit_index, 0 … p − 1) and its row of
+// the group's covariance matrix (fit_covariances, p numbers in the
+// group's order, its own variance at fit_index); then u is the square
+// root of that variance, freedom ν = n − p and count n.
 struct given_quantity {
     std::string_view symbol;
     double mean = 0.0;
@@ -31,6 +37,10 @@ struct given_quantity {
     double fit_x_mean = 0.0;
     double fit_u_y_mean = 0.0;
     std::string_view unit = {};
+    std::string_view fit_group = {};
+    double fit_index = 0.0;
+    const double* fit_covariances = nullptr;
+    int fit_covariance_count = 0;
 };
 
 // A fitted line's intercept and slope kept both, as the page keeps them
@@ -41,12 +51,25 @@ void fitted_pair(const line_fit& fit, std::string_view a_symbol, std::string_vie
 
 // The first most_quantities of count given into out: each one's ν its own
 // or freedom_of_measured's, its precision (precision_of_measured's for
-// readings), its partner by its symbol among those given. How many.
+// readings), its partner by its symbol among those given, or its group
+// (its first member among those given) with its row. How many.
 int quantities_of(const given_quantity* given, int count, quantity* out);
+
+// What is wrong with the groups among the first most_quantities of count
+// given, in a sentence that names a group's symbols (empty: nothing): the
+// members of one group not of one fit (their p, n or ν not the same, a
+// place in the matrix outside 0 … p − 1 or not a whole number, p beyond
+// most_group_members, ν not a whole number of at least 1), two of them at
+// one place, a covariance not a finite number, the matrix not symmetric,
+// a u not the square root of its variance, or the matrix not positive
+// semi-definite, each to within rounding (group_tolerance of the
+// correlations).
+lab_text group_fault(const given_quantity* given, int count);
 
 // Their distributions (JCGM 101, 6.4), from quantities_of's quantities:
 // readings as a t of n − 1 degrees with their limit's rectangular; one
 // measured once as its rectangular; a fitted line's pair paired; a fitted
 // line's slope or intercept kept alone as a t with the fit's own ν = n − 2,
-// scaled by its u.
+// scaled by its u; a fit's group drawn jointly, a multivariate t with its
+// ν = n − p, its scale matrix the group's covariance matrix.
 void draw_inputs_of(const given_quantity* given, const quantity* quantities, int count, draw_input* out);

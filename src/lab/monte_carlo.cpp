@@ -5,6 +5,8 @@
 #include <limits>
 #include <random>
 
+#include "formula_group.h"
+
 double plain_log(double x) {
     // x = m·2^e with m in [√½, √2); log m = 2·atanh(f), f = (m − 1)/(m + 1),
     // |f| ≤ 0.1716: its series to f²³ (the next term below 1e-18); ln 2 in
@@ -196,12 +198,94 @@ void intervals(const double* sorted, std::int64_t m, double& low, double& high, 
     }
 }
 
+// The fits' groups as a formula uses them: for each, its members that
+// the formula uses (inputs, in the group's order; drawn where the first
+// of them among the inputs would be) and the factor of their covariance
+// matrix; for each input, its group here (−1: none).
+struct drawn_groups {
+    int count = 0;
+    int first[most_quantities];  // the member that comes first among the inputs
+    int members[most_quantities][most_group_members];
+    group_factor factor[most_quantities];
+    int of[most_quantities];
+};
+
+// The groups of the inputs the formula p uses, into groups; false where a
+// group's matrix is not a covariance matrix (or has more members than a
+// fit can).
+bool groups_of(const formula_code& p, const draw_input* inputs, int count, drawn_groups& groups) {
+    groups.count = 0;
+    for (int k = 0; k < count; ++k) {
+        groups.of[k] = -1;
+    }
+    for (int k = 0; k < count; ++k) {
+        if (!p.uses[k] || inputs[k].kind != draw_kind::grouped || groups.of[k] >= 0) {
+            continue;
+        }
+        const int g = groups.count++;
+        groups.first[g] = k;
+        int* members = groups.members[g];
+        int m = 0;
+        for (int j = k; j < count; ++j) {
+            if (p.uses[j] && inputs[j].kind == draw_kind::grouped && inputs[j].group == inputs[k].group) {
+                if (m == most_group_members) {
+                    return false;
+                }
+                int at = m++;
+                for (; at > 0 && inputs[members[at - 1]].group_index > inputs[j].group_index; --at) {
+                    members[at] = members[at - 1];
+                }
+                members[at] = j;
+                groups.of[j] = g;
+            }
+        }
+        double v[most_group_members * most_group_members];
+        for (int a = 0; a < m; ++a) {
+            for (int b = 0; b < m; ++b) {
+                v[a * m + b] = inputs[members[a]].covariances[inputs[members[b]].group_index];
+            }
+        }
+        if (!factor_group(v, m, group_tolerance, groups.factor[g])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A group's members at one draw, into at: z standard normals, one for each
+// of its factor's columns in their order, then w (its t's factor, one
+// for all), each member μ + D·(L·z)·w.
+void draw_group(draw_source& source, const draw_input* inputs, const int* members, const group_factor& f, double* at) {
+    double z[most_group_members];
+    for (int k = 0; k < f.rank; ++k) {
+        z[k] = source.normal();
+    }
+    const double freedom = inputs[members[0]].freedom;
+    const double w = f.rank == 0 ? 0.0 : std::isfinite(freedom) ? source.t_factor(freedom) : 1.0;
+    for (int i = 0; i < f.count; ++i) {
+        double sum = 0.0;
+        for (int k = 0; k <= i && k < f.rank; ++k) {
+            sum += f.l[i][k].hi * z[k];
+        }
+        const int member = members[f.order[i]];
+        at[member] = inputs[member].mean + f.scale[f.order[i]].hi * sum * w;
+    }
+}
+
 // The inputs at one draw, into at (those the formula uses).
-void draw(draw_source& source, const formula_code& p, const draw_input* inputs, int count, double* at) {
+void draw(draw_source& source, const formula_code& p, const draw_input* inputs, int count, const drawn_groups& groups,
+          double* at) {
     for (int k = 0; k < count; ++k) {
         const draw_input& in = inputs[k];
         if (!p.uses[k]) {
             continue;
+        }
+        if (groups.of[k] >= 0) {
+            const int g = groups.of[k];
+            if (groups.first[g] == k) {
+                draw_group(source, inputs, groups.members[g], groups.factor[g], at);
+            }
+            continue;  // (drawn with its group where it is not the first)
         }
         if (in.kind == draw_kind::paired && in.partner >= 0 && p.uses[in.partner]) {
             if (in.partner < k) {
@@ -373,7 +457,14 @@ void inputs_of(const quantity* quantities, const double* scale, const double* fr
         draw_input& in = out[k];
         in = draw_input{};
         in.mean = q.mean;
-        if (q.partner >= 0) {
+        if (q.group >= 0) {
+            in.kind = draw_kind::grouped;
+            in.scale = q.u;
+            in.freedom = q.freedom;
+            in.group = q.group;
+            in.group_index = q.group_index;
+            in.covariances = q.group_covariances;
+        } else if (q.partner >= 0) {
             const quantity& other = quantities[q.partner];
             in.kind = draw_kind::paired;
             in.scale = q.u;
@@ -402,8 +493,14 @@ void monte_carlo(const formula_code& p, const draw_input* inputs, int count, std
     // blocks' figures so far; values holds the draws.)
     static draw_source source;
     static block_result blocks[most_trials / trials_in_a_block];
+    static drawn_groups groups;
     if (!options.resume) {
         r = monte_carlo_result{};
+        if (!groups_of(p, inputs, count, groups)) {
+            r.fault.add("同一次拟合的参数的协方差矩阵不是半正定的：无法用蒙特卡洛法计算。");
+            r.finished = true;
+            return;
+        }
         for (int k = 0; k < count; ++k) {
             const draw_input& in = inputs[k];
             if (p.uses[k] && in.kind != draw_kind::once && in.scale > 0.0) {
@@ -439,7 +536,7 @@ void monte_carlo(const formula_code& p, const draw_input* inputs, int count, std
                     r.finished = true;
                     return;
                 }
-                draw(source, p, inputs, count, at);
+                draw(source, p, inputs, count, groups, at);
                 fault.size = 0;
                 const double y = run_dual(p, at, -1, fault).v;
                 if (fault.size > 0 || !std::isfinite(y)) {

@@ -34,19 +34,31 @@
 //              intercept carries its line's centre, drawn as ȳ and b,
 //              uncorrelated, with scales u(ȳ) and u(b), a = ȳ − b·x̄ (far
 //              from zero, ρ(a, b) is −1 to a dozen digits, and drawing a
-//              and b by it would leave little of a + b·x₀'s spread).
-enum class draw_kind : unsigned char { readings, once, paired };
+//              and b by it would leave little of a + b·x₀'s spread);
+//   grouped    a fit's parameter kept with the others of its fit: with
+//              those the formula uses, a multivariate t with ν = n − p
+//              degrees of freedom whose scale matrix is their covariance
+//              matrix V as the fit gives it (6.4.9, for a vector: as a
+//              mean's t is scaled by s/√n, by the fit's own u, so that the
+//              draws' covariance is ν/(ν − 2)·V), drawn as μ + D·P·L·z·w
+//              by the factor of V (factor_group), z standard normals, one
+//              for each of L's columns in its order, then w = √(ν/χ²_ν)
+//              (w = 1, a normal, for an infinite ν).
+enum class draw_kind : unsigned char { readings, once, paired, grouped };
 
 struct draw_input {
     draw_kind kind = draw_kind::readings;
     double mean = 0.0;
-    double scale = 0.0;        // s/√n, or u(a), u(b)
-    double freedom = 0.0;      // ν: a whole number, at least 1
-    double half_width = 0.0;   // Δ (0: none)
-    int partner = -1;          // paired: the other's index
-    double correlation = 0.0;  // paired: ρ(a, b)
-    double centre = 0.0;       // paired, an intercept with its line's centre: x̄
-    double u_centre = 0.0;     // and u(ȳ) (0: drawn by ρ)
+    double scale = 0.0;                   // s/√n, or u(a), u(b)
+    double freedom = 0.0;                 // ν: a whole number, at least 1
+    double half_width = 0.0;              // Δ (0: none)
+    int partner = -1;                     // paired: the other's index
+    double correlation = 0.0;             // paired: ρ(a, b)
+    double centre = 0.0;                  // paired, an intercept with its line's centre: x̄
+    double u_centre = 0.0;                // and u(ȳ) (0: drawn by ρ)
+    int group = -1;                       // grouped: its group's first member among the inputs,
+    int group_index = 0;                  // its place in the group's matrix
+    const double* covariances = nullptr;  // and its row of that matrix
 };
 
 // A draw of the inputs and the formula's value at it, the source of the
@@ -156,9 +168,9 @@ void monte_carlo(const formula_code& p, const draw_input* inputs, int count, std
 // means, u and ν_eff, partners and covariances), with each one's t: its
 // scale (s/√n of readings; not-a-number: measured once) and its degrees of
 // freedom (n − 1 of n readings; below 1: none, measured once), and its
-// limit of error (0: none): a fitted line's pair paired, a quantity with a
-// t that t with its limit's rectangular, one measured once its
-// rectangular; into out (count of them).
+// limit of error (0: none): a fitted line's pair paired, a fit's group
+// grouped, a quantity with a t that t with its limit's rectangular, one
+// measured once its rectangular; into out (count of them).
 void inputs_of(const quantity* quantities, const double* scale, const double* freedom, const double* limit, int count,
                draw_input* out);
 

@@ -93,8 +93,12 @@ void report_monte_carlo(std::string_view formula, const given_quantity* given, i
     out.inputs = 0;
     if (!options.resume) {
         quantity_count = quantities_of(given, count, quantities);
-        // The GUM's result first (its faults are the formula's).
-        gum = indirect_of(formula, quantities, quantity_count, false, coverage::student, unit);
+        // The GUM's result first (its faults are the formula's, or the
+        // groups').
+        gum.fault = group_fault(given, count);
+        if (gum.fault.size == 0) {
+            gum = indirect_of(formula, quantities, quantity_count, false, coverage::student, unit);
+        }
         if (gum.fault.size > 0) {
             out.fault.add(gum.fault.view());
             out.run = monte_carlo_result{};

@@ -22,9 +22,11 @@ TYPEA_CHOICE(coverage, TYPEA_COVERAGE_VALUES);
 TYPEA_CHOICE(limit_reading, TYPEA_LIMIT_READING_VALUES);
 
 // How the Monte Carlo method drew an input: as readings (a t, with its
-// limit's rectangular), measured once (the rectangular alone), or paired
-// with a fitted line's other parameter.
-#define TYPEA_DRAW_KIND_VALUES(value, type) value(type, readings) value(type, once) value(type, paired)
+// limit's rectangular), measured once (the rectangular alone), paired
+// with a fitted line's other parameter, or grouped with the other
+// parameters of its fit that the formula uses (a multivariate t).
+#define TYPEA_DRAW_KIND_VALUES(value, type) \
+    value(type, readings) value(type, once) value(type, paired) value(type, grouped)
 TYPEA_CHOICE(draw_kind, TYPEA_DRAW_KIND_VALUES);
 
 // The GUM's result beside the Monte Carlo method's: validated, not
@@ -63,11 +65,18 @@ TYPEA_CHOICE(chi_square_verdict, TYPEA_CHI_SQUARE_VERDICT_VALUES);
 // limit of error as typed ("" for none: the Monte Carlo method's
 // rectangular); for a fitted line's intercept kept with its slope, the
 // line's x̄ and u(ȳ) = s/√n (not-a-number for any other quantity); its
-// unit as typed ("" for a plain number: mean, u and limit are in it).
-#define TYPEA_QUANTITY(field)                                                                             \
-    field(symbol, text) field(mean, number) field(u, number) field(u_type_a, number) field(count, number) \
-        field(freedom, number) field(partner, text) field(covariance, number) field(limit, text)          \
-            field(fit_x_mean, number) field(fit_u_y_mean, number) field(unit, text)
+// unit as typed ("" for a plain number: mean, u and limit are in it); and
+// for a fit's parameter kept with the others of its fit, the id its
+// group shares with them (fit_group; "" for none, a line's pair too), its
+// place in the group (fit_index, 0 … p − 1) and its row of the group's
+// covariance matrix (fit_covariances, p numbers in the group's order, its
+// own variance at fit_index; empty for none), freedom then ν = n − p, u
+// the square root of its variance and count n.
+#define TYPEA_QUANTITY(field)                                                                              \
+    field(symbol, text) field(mean, number) field(u, number) field(u_type_a, number) field(count, number)  \
+        field(freedom, number) field(partner, text) field(covariance, number) field(limit, text)           \
+            field(fit_x_mean, number) field(fit_u_y_mean, number) field(unit, text) field(fit_group, text) \
+                field(fit_index, number) field(fit_covariances, doubles)
 TYPEA_RECORD(quantity_record, TYPEA_QUANTITY);
 using page_quantity_records = page_records;
 
@@ -137,10 +146,11 @@ using page_quantity_records = page_records;
 // the term 2·c_i·c_j·cov_ij in u_C² and its share of u_C² (negative where
 // it takes from it).
 // With a fitted line's centre: the intercept's symbol and their part of
-// u_C² through ȳ and b, (c_a·u(ȳ))² and ((c_b − x̄·c_a)·u(b))² ("" else).
+// u_C² through ȳ and b, (c_a·u(ȳ))² and ((c_b − x̄·c_a)·u(b))² ("" else);
+// whether the two are of one fit's group.
 #define TYPEA_COVARIANCE_ROW(field)                                                                                  \
     field(first, text) field(second, text) field(c_text, text) field(cov, text) field(term, text) field(share, text) \
-        field(intercept, text) field(y_part, text) field(b_part, text)
+        field(intercept, text) field(y_part, text) field(b_part, text) field(grouped, flag)
 #define TYPEA_INDIRECT_ANSWER(field)                                                                       \
     field(fault, text) field(name, text) field(value, number) field(value_text, text) field(rows, records) \
         field(covariances, records) field(u_c, number) field(u_c_text, text) field(relative, text)         \

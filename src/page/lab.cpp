@@ -150,8 +150,22 @@ int quantities_of(const page_records& records, given_quantity* given, quantity* 
     const int count = records.count < most_quantities ? static_cast<int>(records.count) : most_quantities;
     for (int k = 0; k < count; ++k) {
         const quantity_record& q = records_given[k];
-        given[k] = {view(q.symbol),  q.mean,       q.u,           q.u_type_a,   q.count,        q.freedom,
-                    view(q.partner), q.covariance, view(q.limit), q.fit_x_mean, q.fit_u_y_mean, view(q.unit)};
+        given[k] = {view(q.symbol),
+                    q.mean,
+                    q.u,
+                    q.u_type_a,
+                    q.count,
+                    q.freedom,
+                    view(q.partner),
+                    q.covariance,
+                    view(q.limit),
+                    q.fit_x_mean,
+                    q.fit_u_y_mean,
+                    view(q.unit),
+                    view(q.fit_group),
+                    q.fit_index,
+                    q.fit_covariances.data,
+                    static_cast<int>(q.fit_covariances.count)};
     }
     return quantities_of(given, count, quantities);
 }
@@ -165,18 +179,28 @@ const indirect_answer* indirect_call(const indirect_arguments& a) {
     static given_quantity given[most_quantities];
     static quantity quantities[most_quantities];
     static lab_text symbols[most_quantities];  // (the answer's own: the arguments' room is any call's)
-    static covariance_record covariances[most_quantities / 2];
-    static fixed_text<64> firsts[most_quantities / 2];
-    static fixed_text<64> seconds[most_quantities / 2];
-    if (kept_on_heap(kept) == nullptr) {
+    // (The covariance rows, on the heap too: a group's pairs are many.)
+    struct covariance_rows {
+        covariance_record row[most_covariance_rows];
+        fixed_text<64> first[most_covariance_rows];
+        fixed_text<64> second[most_covariance_rows];
+    };
+    static covariance_rows* covariance = nullptr;
+    if (kept_on_heap(kept) == nullptr || kept_on_heap(covariance) == nullptr) {
         return fault_alone(answer, no_room_for_result);
     }
+    covariance_record* covariances = covariance->row;
+    fixed_text<64>* firsts = covariance->first;
+    fixed_text<64>* seconds = covariance->second;
     const int count = quantities_of(a.quantities, given, quantities);
-    *kept = a.formula.data == nullptr ? indirect_result{}
-                                      : indirect_of(view(a.formula), quantities, count, a.round_up.set != 0,
-                                                    chosen(a.k, coverage_values), view(a.unit));
-    if (a.formula.data == nullptr) {
-        kept->fault.add(formula_beyond_holding);
+    static lab_text group_said;
+    group_said = group_fault(given, count);
+    if (a.formula.data == nullptr || group_said.size > 0) {
+        *kept = indirect_result{};
+        kept->fault.add(a.formula.data == nullptr ? formula_beyond_holding : group_said.view());
+    } else {
+        *kept = indirect_of(view(a.formula), quantities, count, a.round_up.set != 0, chosen(a.k, coverage_values),
+                            view(a.unit));
     }
     const indirect_result& r = *kept;
     for (int k = 0; k < r.rows; ++k) {
@@ -209,7 +233,8 @@ const indirect_answer* indirect_call(const indirect_arguments& a) {
                                                              : row.intercept == row.second ? seconds[k].view()
                                                                                            : std::string_view(),
                                                 .y_part = row.y_part_text.view(),
-                                                .b_part = row.b_part_text.view()});
+                                                .b_part = row.b_part_text.view(),
+                                                .grouped = row.grouped});
     }
     answer = indirect_answer::of({.fault = r.fault.view(),
                                   .name = r.name.view(),

@@ -33,7 +33,9 @@ export function lab_records(all) {
     return all.map((q) => ({symbol: q.symbol, mean: q.mean, u: q.u, u_type_a: q.u_type_a ?? q.u_a ?? NaN, count: q.count,
                             freedom: q.freedom ?? NaN, partner: q.partner ?? "", covariance: q.covariance ?? 0,
                             limit: q.limit ?? "", fit_x_mean: q.fit_x_mean ?? NaN,
-                            fit_u_y_mean: q.fit_u_y_mean ?? NaN, unit: q.unit ?? ""}));
+                            fit_u_y_mean: q.fit_u_y_mean ?? NaN, unit: q.unit ?? "",
+                            fit_group: q.fit_group ?? "", fit_index: q.fit_index ?? 0,
+                            fit_covariances: q.fit_covariances ?? []}));
 }
 
 // What the Monte Carlo method is asked beside answer a (mc_panel.js's
@@ -109,7 +111,12 @@ export function budget_table(a, name, u) {
     // row of its own (its share negative where it takes from u_C²).
     rows.push(...a.covariances.map((r) => [`cov(${r.first}, ${r.second})`, `2·c·c = ${r.c_text}`, `cov = ${r.cov}`, "—",
                                             `2·c·c·cov = ${r.term}`, share(r.share, null)]));
-    const note = !a.covariance_cancels ? "" : a.covariances.map((r) => {
+    // (A fit's group: one sentence for all its pairs.)
+    const grouped = [...new Set(a.covariances.filter((r) => r.grouped).flatMap((r) => [r.first, r.second]))];
+    const group_note = !a.covariance_cancels || grouped.length === 0 ? ""
+        : `${grouped.join("、")} 中同一次拟合的参数彼此相关：协方差项抵消了它们各自的项的大部分，单独一项占 u_C² 的` +
+          "比例会超过 100%，没有意义，故不列出；各项连同协方差项之和才是 u_C²（按它们的协方差矩阵整体算出）。";
+    const note = !a.covariance_cancels ? "" : a.covariances.filter((r) => !r.grouped).map((r) => {
         const slope = r.intercept === r.first ? r.second : r.first;
         return `${r.first} 和 ${r.second} 相关（同一条拟合直线的截距和斜率）：协方差项为负，抵消了它们各自的项的大部分，` +
                "单独一项占 u_C² 的比例会超过 100%，没有意义，故不列出" +
@@ -118,7 +125,7 @@ export function budget_table(a, name, u) {
                    : `。u_C² 中它们的部分按拟合直线在 x̄ 处的值 ȳ 和斜率 ${slope} 计算（两者不相关，${r.intercept} = ȳ − ${slope}·x̄，` +
                      `没有这种抵消）：(c_${r.intercept}·u(ȳ))² = ${r.y_part}，` +
                      `((c_${slope} − x̄·c_${r.intercept})·u(${slope}))² = ${r.b_part}${squared}。`);
-    }).join("");
+    }).join("") + group_note;
     return {head, rows, note};
 }
 

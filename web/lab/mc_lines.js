@@ -30,6 +30,7 @@ export function drawn_words(d, units) {
         return `${d.symbol} 按${rectangular || "定值（没有不确定度）"}`;
     }
     const t = d.kind === "paired" ? `二元 t 分布（ν = ${d.freedom}，与同一条拟合直线的另一参数一同抽样，计入相关）`
+        : d.kind === "grouped" ? `多元 t 分布（ν = ${d.freedom}，与同一次拟合的其他参数一同抽样，计入协方差）`
         : `t 分布（ν = ${d.freedom}，尺度 ${d.scale}${unit}）`;
     return `${d.symbol} 按 ${t}${rectangular === "" ? "" : `加${rectangular}`}`;
 }
