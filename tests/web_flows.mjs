@@ -507,6 +507,11 @@ ${await driver.value(fault)}`));
         if (JSON.stringify(group) !== JSON.stringify([["U0", true, 0, 2, 9], ["τ", true, 1, 2, 9]])) {
             fail(`the parameters kept: ${JSON.stringify(group)}`);
         }
+        // A formula over both takes their covariance (a row of the budget).
+        await type_formula(driver, "I0 = U0/τ");
+        await wait_for(driver, `${indirect_section}.some((line) => line.startsWith('cov(U0, τ)|'))`,
+                       "the group's covariance in the budget", 10000)
+            .catch(async (error) => fail(`${error.message}\n${(await driver.value(indirect_section)).join("\n")}`));
         await driver.click("#fit-keep");
         await wait_for(driver, `${fit_kept("U0", "τ")} === ''`, "the parameters kept no more", 10000);
         // Back after a reload: the model, the formula and its starting values.
