@@ -68,12 +68,13 @@ async function free_port() {
     return port;
 }
 
-// WebKitWebDriver on a free port, once it answers.
+// WebKitWebDriver on a free port, once it answers (a minute each time: a
+// machine loaded with builds can take long to start it).
 async function web_driver(display) {
     for (let attempt = 1; ; ++attempt) {
         const port = await free_port();
         const service = start(driver_path, [`--port=${port}`, "--host=127.0.0.1"], {env: {...process.env, DISPLAY: display}});
-        const deadline = Date.now() + 20000;
+        const deadline = Date.now() + 60000;
         while (Date.now() < deadline && service.child.exitCode === null) {
             try {
                 const answer = await fetch(`http://127.0.0.1:${port}/status`);
@@ -87,7 +88,7 @@ async function web_driver(display) {
         }
         service.child.kill();
         if (attempt === 3) {
-            fail(`WebKitWebDriver did not answer: ${service.errors()}`);
+            fail(`WebKitWebDriver did not answer in three tries of a minute: ${service.errors()}`);
         }
     }
 }
