@@ -131,6 +131,7 @@ def model(formula, shown_unit, quantities):
              "abs": abs, "adiff": adiff}
     means = []
     scales = []
+    offsets = []
     known = True
     for symbol, mean, u, unit in quantities:
         factor = unit_factor(unit)
@@ -140,6 +141,7 @@ def model(formula, shown_unit, quantities):
         scale, celsius = factor
         means.append(mean * scale + (mpf("273.15") if celsius else 0))
         scales.append(scale)
+        offsets.append(1 if celsius else 0)
     symbols = [q[0] for q in quantities]
     code = compile(python_of(formula), "formula", "eval")
 
@@ -154,7 +156,12 @@ def model(formula, shown_unit, quantities):
             continue
         c = mp.diff(lambda x: f(*(means[:k] + [x] + means[k + 1:])), means[k])
         u2 += (c * quantities[k][2] * scales[k]) ** 2
-    return value, mp.sqrt(u2), shown
+    # A temperature moves with its inputs' zero: put every input in °C 1 K
+    # higher and it moves by 1 K; a difference of temperatures does not
+    # move, and is shown in °C as it is in K.
+    moved = f(*(m + o for m, o in zip(means, offsets))) - value if any(offsets) else mpf(1)
+    difference = abs(moved) < mpf("0.5")
+    return value, mp.sqrt(u2), shown, difference
 
 
 def main():
@@ -183,11 +190,11 @@ def main():
         quantities = quantities_of(field)
         if unit == "-" and shown_unit == "°" and not in_degrees(formula, quantities):
             failures.append(f"{what}: shown in ° though not every angle it takes is in °")
-        value, u_c, shown = model(formula, unit if unit != "-" else shown_unit, quantities)
+        value, u_c, shown, difference = model(formula, unit if unit != "-" else shown_unit, quantities)
         factor, celsius = shown
         plain_as_typed = "纯数" in case[8]
         if not plain_as_typed:
-            value = (value - (mpf("273.15") if celsius else 0)) / factor
+            value = (value - (mpf("273.15") if celsius and not difference else 0)) / factor
             u_c = u_c / factor
         got_value = mpf(float.fromhex(value_hex))
         got_u = mpf(float.fromhex(u_hex))

@@ -74,7 +74,8 @@ struct dual {
     double v;
     double d;
     bool varies;
-    int kelvins = 0;
+    int kelvins = 0;        // offsets of 273.15 K kept apart from v (a value in °C taken in K)
+    bool absolute = false;  // such offsets taken into v: a temperature, not a difference of two
 };
 
 // Runs the code at the quantities' values (at: one for each quantity, in

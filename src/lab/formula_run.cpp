@@ -60,6 +60,7 @@ void settle(dual& a) {
     if (a.kelvins != 0) {
         a.v = with_kelvins(a.v, a.kelvins);
         a.kelvins = 0;
+        a.absolute = true;
     }
 }
 
@@ -86,6 +87,7 @@ void add_at_means(lab_text& fault, int at, std::string_view what) {
 dual run_dual(const formula_code& p, const double* at, int seed, lab_text& fault) {
     static dual stack[formula_most_characters + 1];
     int depth = 0;
+    bool uses_celsius = false;
     for (int s = 0; s < p.count; ++s) {
         const step& x = p.steps[s];
         if (x.code == op::number) {
@@ -96,6 +98,7 @@ dual run_dual(const formula_code& p, const double* at, int seed, lab_text& fault
             // (In SI units: a value in °C keeps its 273.15 K apart.)
             const double scale = p.scale[x.index];
             stack[depth++] = {at[x.index] * scale, x.index == seed ? scale : 0.0, true, p.celsius[x.index] ? 1 : 0};
+            uses_celsius = uses_celsius || p.celsius[x.index];
             continue;
         }
         // The operands: a, whose place takes the result, and b (none for
@@ -108,16 +111,19 @@ dual run_dual(const formula_code& p, const double* at, int seed, lab_text& fault
         if (x.code == op::add || x.code == op::subtract) {
             // (The offsets in kelvin apart: t₁ − t₂ is exact where it is.)
             const int kelvins = x.code == op::add ? a.kelvins + b.kelvins : a.kelvins - b.kelvins;
+            const bool absolute = a.absolute || b.absolute;
             a = x.code == op::add ? dual{a.v + b.v, a.d + b.d, varies} : dual{a.v - b.v, a.d - b.d, varies};
             a.kelvins = kelvins;
+            a.absolute = absolute;
             continue;
         }
         if (x.code == op::negate) {
-            a = {-a.v, -a.d, a.varies, -a.kelvins};
+            a = {-a.v, -a.d, a.varies, -a.kelvins, a.absolute};
             continue;
         }
         settle(a);
         settle(b);
+        const bool absolute = a.absolute || b.absolute;
         switch (x.code) {
             case op::multiply:
                 a = {a.v * b.v, a.d * b.v + a.v * b.d, varies};
@@ -247,10 +253,13 @@ dual run_dual(const formula_code& p, const double* at, int seed, lab_text& fault
             default:
                 break;
         }
+        a.absolute = absolute;
     }
-    // In the unit the value is shown in.
+    // In the unit the value is shown in. In °C: a temperature less its
+    // 273.15 K; a difference of temperatures in °C (their offsets gone,
+    // none taken into the value) as it is, a difference in K being one in °C.
     dual y = stack[0];
-    if (p.result_celsius) {
+    if (p.result_celsius && !(y.kelvins == 0 && !y.absolute && uses_celsius)) {
         --y.kelvins;
     }
     settle(y);
