@@ -218,28 +218,39 @@ export function draw_fit(document, answer, decimals, labels, id, size = saved_si
     // The axes, their ticks and names.
     svg.append(...axes_of(element, g, x_name, y_name));
 
-    // The points.
-    const marks = element("g", {class: "points", fill: colours.point});
-    const r = n <= 100 ? 3.5 : 2.5;
-    for (const mark of g.marks) {
-        marks.append(element("circle", {cx: mark.x, cy: mark.y, r}));
-    }
-    svg.append(marks);
+    // The points; the legend above the plot.
+    svg.append(points_of(element, g.marks, n), legend_of(element, g.legend));
+    return svg;
+}
 
-    // The legend above the plot.
+// The points' marks, n of them (smaller where there are many).
+function points_of(element, marks, n) {
+    const points = element("g", {class: "points", fill: colours.point});
+    const r = n <= 100 ? 3.5 : 2.5;
+    for (const mark of marks) {
+        points.append(element("circle", {cx: mark.x, cy: mark.y, r}));
+    }
+    return points;
+}
+
+// The legend's items: a point, a line or an error bar beside its text, or
+// a text alone.
+function legend_of(element, items) {
     const legend = element("g", {class: "legend", fill: colours.text});
-    for (const item of g.legend) {
+    for (const item of items) {
         const {x, y} = item;
         if (item.kind === "point") {
             legend.append(element("circle", {class: "key-point", cx: x + 12, cy: y - 4, r: 3.5, fill: colours.point}));
         } else if (item.kind === "line") {
             legend.append(element("line", {class: "key-line", x1: x, x2: x + 24, y1: y - 4, y2: y - 4,
                                            stroke: colours.mean, "stroke-width": 2}));
+        } else if (item.kind === "bar") {
+            legend.append(element("line", {class: "key-bar", x1: x + 12, x2: x + 12, y1: y - 11, y2: y + 3,
+                                           stroke: colours.point, "stroke-width": 1}));
         }
         legend.append(element("text", {x: item.kind === "text" ? x : x + 30, y}, item.text));
     }
-    svg.append(legend);
-    return svg;
+    return legend;
 }
 
 // Why an answer of model_fit gives no picture (one line), or null: the
@@ -417,28 +428,7 @@ export function draw_model(document, answer, decimals, labels, id, size = saved_
         }
         svg.append(bars);
     }
-    const marks = element("g", {class: "points", fill: colours.point});
-    const r = n <= 100 ? 3.5 : 2.5;
-    for (const mark of g.marks) {
-        marks.append(element("circle", {cx: mark.x, cy: mark.y, r}));
-    }
-    svg.append(marks);
-
-    const legend = element("g", {class: "legend", fill: colours.text});
-    for (const item of g.legend) {
-        const {x, y} = item;
-        if (item.kind === "point") {
-            legend.append(element("circle", {class: "key-point", cx: x + 12, cy: y - 4, r: 3.5, fill: colours.point}));
-        } else if (item.kind === "line") {
-            legend.append(element("line", {class: "key-line", x1: x, x2: x + 24, y1: y - 4, y2: y - 4,
-                                           stroke: colours.mean, "stroke-width": 2}));
-        } else if (item.kind === "bar") {
-            legend.append(element("line", {class: "key-bar", x1: x + 12, x2: x + 12, y1: y - 11, y2: y + 3,
-                                           stroke: colours.point, "stroke-width": 1}));
-        }
-        legend.append(element("text", {x: x + 30, y}, item.text));
-    }
-    svg.append(legend);
+    svg.append(points_of(element, g.marks, n), legend_of(element, g.legend));
     return svg;
 }
 
