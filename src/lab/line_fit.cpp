@@ -280,6 +280,13 @@ void add_correlation(lab_text& text, double r) {
     }
 }
 
+std::string_view next_line(std::string_view& text) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    return line;
+}
+
 void fit_line(std::string_view text, std::string_view y_limit, bool round_up, coverage kind, line_fit& f) {
     // Every member back to its default, made afresh in place (a member added
     // later with the rest): nothing of an earlier call is left. (The points'
@@ -291,9 +298,7 @@ void fit_line(std::string_view text, std::string_view y_limit, bool round_up, co
     // The pairs, a line at a time.
     long long line_number = 0;
     while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        const std::string_view line = next_line(text);
         ++line_number;
         bool blank = true;
         for (const char c : line) {

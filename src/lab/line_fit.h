@@ -89,6 +89,9 @@ struct line_fit {
 // The result goes into fit (which is large: keep it apart from the stack).
 void fit_line(std::string_view text, std::string_view y_limit, bool round_up, coverage kind, line_fit& fit);
 
+// The first line of text (without its '\n'), taken off text.
+std::string_view next_line(std::string_view& text);
+
 // One line of numbers as the fits take them: each by the program's own
 // number rules, apart by white space or one comma (with white space about
 // it), nothing but white space after the last: how many (at most most,

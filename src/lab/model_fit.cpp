@@ -38,9 +38,7 @@ bool points_read(std::string_view text, weighting weights, model_fit& f) {
     const int columns = weights == weighting::none ? 2 : weights == weighting::u_y ? 3 : 4;
     long long line_number = 0;
     while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        const std::string_view line = next_line(text);
         ++line_number;
         if (trimmed(line).empty()) {
             continue;
@@ -308,6 +306,21 @@ void set_curve_x(model_fit& f, int count) {
     }
 }
 
+// A parameter of the line as line_fit gives it: "name = value，u = …".
+void line_parameter(model_parameter& p, std::string_view name, double value, double u, const lab_text& value_text,
+                    const lab_text& u_text, const lab_text& expression, const coverage_result& coverage) {
+    p.symbol.add(name);
+    p.value = value;
+    p.u = u;
+    p.line.add(name);
+    p.line.add(" = ");
+    p.line.add(value_text.view());
+    p.line.add("，u = ");
+    p.line.add(u_text.view());
+    p.expression = expression;
+    p.coverage = coverage;
+}
+
 void fit_straight(model_fit& f) {
     const line_fit& l = f.line;
     f.n = l.n;
@@ -318,27 +331,9 @@ void fit_straight(model_fit& f) {
     std::fill(f.u_y, f.u_y + l.n, 0.0);
     std::fill(f.u_x, f.u_x + l.n, 0.0);
     std::copy(l.residual, l.residual + l.n, f.residual);
-    model_parameter& a = f.parameter[0];
-    model_parameter& b = f.parameter[1];
     // (line_fit's own texts, figure for figure.)
-    a.symbol.add("a");
-    a.value = l.a;
-    a.u = l.u_a;
-    a.line.add("a = ");
-    a.line.add(l.a_text.view());
-    a.line.add("，u = ");
-    a.line.add(l.u_a_text.view());
-    a.expression = l.a_expression;
-    a.coverage = l.a_coverage;
-    b.symbol.add("b");
-    b.value = l.b;
-    b.u = l.u_b;
-    b.line.add("b = ");
-    b.line.add(l.b_text.view());
-    b.line.add("，u = ");
-    b.line.add(l.u_b_text.view());
-    b.expression = l.b_expression;
-    b.coverage = l.b_coverage;
+    line_parameter(f.parameter[0], "a", l.a, l.u_a, l.a_text, l.u_a_text, l.a_expression, l.a_coverage);
+    line_parameter(f.parameter[1], "b", l.b, l.u_b, l.b_text, l.u_b_text, l.b_expression, l.b_coverage);
     f.covariance[0] = l.u_a * l.u_a;
     f.covariance[1] = l.cov_ab;
     f.covariance[2] = l.cov_ab;

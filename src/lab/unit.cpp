@@ -478,6 +478,24 @@ bool is_one_of(std::string_view symbol, const std::string_view* list, std::size_
     return false;
 }
 
+// The unit a symbol is a prefix glued to (one that takes prefixes), with
+// the prefix's power of ten; null where it is not so ("da" before "d").
+const unit_entry* prefixed_unit(std::string_view symbol, int& ten) {
+    for (const prefix_entry& p : prefixes) {
+        if (symbol.size() <= p.symbol.size() || symbol.substr(0, p.symbol.size()) != p.symbol) {
+            continue;
+        }
+        const std::string_view rest = symbol.substr(p.symbol.size());
+        for (const unit_entry& u : units) {
+            if (u.symbol == rest && u.kind == takes::prefixes) {
+                ten = p.ten;
+                return &u;
+            }
+        }
+    }
+    return nullptr;
+}
+
 // The unit a symbol names, whole, or as a prefix and a unit that takes
 // one; whether it is °C.
 bool unit_named(std::string_view symbol, amount& value, bool& celsius) {
@@ -496,19 +514,12 @@ bool unit_named(std::string_view symbol, amount& value, bool& celsius) {
         value = arc_second;
         return true;
     }
-    for (const prefix_entry& p : prefixes) {
-        if (symbol.size() <= p.symbol.size() || symbol.substr(0, p.symbol.size()) != p.symbol) {
-            continue;
-        }
-        const std::string_view rest = symbol.substr(p.symbol.size());
-        for (const unit_entry& u : units) {
-            if (u.symbol == rest && u.kind == takes::prefixes) {
-                value = u.value;
-                value.factor[0] += p.ten;
-                value.factor[2] += p.ten;
-                return true;
-            }
-        }
+    int ten = 0;
+    if (const unit_entry* u = prefixed_unit(symbol, ten)) {
+        value = u->value;
+        value.factor[0] += ten;
+        value.factor[2] += ten;
+        return true;
     }
     return false;
 }
@@ -1374,17 +1385,8 @@ std::string_view unit_of_symbol(std::string_view symbol, int& ten) {
         is_one_of(symbol, second_marks, std::size(second_marks))) {
         return symbol;
     }
-    for (const prefix_entry& p : prefixes) {
-        if (symbol.size() <= p.symbol.size() || symbol.substr(0, p.symbol.size()) != p.symbol) {
-            continue;
-        }
-        const std::string_view rest = symbol.substr(p.symbol.size());
-        for (const unit_entry& u : units) {
-            if (u.symbol == rest && u.kind == takes::prefixes) {
-                ten = p.ten;
-                return rest;
-            }
-        }
+    if (const unit_entry* u = prefixed_unit(symbol, ten)) {
+        return u->symbol;
     }
     return symbol;
 }
